@@ -1,0 +1,69 @@
+#pragma once
+// The phone-book file: which dialed numbers reach what.
+//
+//   # comment
+//   555-1234          loopback
+//   9,(555) 987-6543  tcp:bbs.example.org:23
+//   *70 555 0000      telnet:[::1]:2323
+//   1                 exec:/bin/sh -l
+//   2                 pipe:sz -y file.bin
+//
+// One entry a line: the number as it is dialed, blanks, the target. The number
+// may hold blanks and punctuation; only its digits, '#' and '*' are matched, as
+// the modem dials them. A '#' that begins a word starts a comment, so a number
+// that begins with '#' is written behind punctuation: "(#31#)555-1234".
+// Targets: exec:COMMAND (a program on a pseudo-terminal), pipe:COMMAND (a
+// program on pipes), tcp:HOST:PORT, telnet:HOST:PORT, loopback. An IPv6 host
+// goes in brackets. Parsing only: nothing is run or connected here.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class TargetKind { exec, pipe, tcp, telnet, loopback };
+
+struct PhoneBookTarget {
+  TargetKind kind = TargetKind::loopback;
+  std::string command;  // exec, pipe: the rest of the line
+  std::string host;     // tcp, telnet: without brackets
+  std::uint16_t port = 0;
+};
+
+struct PhoneBookEntry {
+  int line = 0;        // from 1
+  std::string number;  // as written
+  std::string digits;  // what matches the dialed digits
+  PhoneBookTarget target;
+};
+
+struct PhoneBookError {
+  int line = 0;
+  std::string message;
+  std::string text() const;  // "line 3: ..."
+};
+
+class PhoneBookFile {
+ public:
+  // Every good line becomes an entry, every bad one an error; a caller that
+  // must not run on a half-read book checks ok().
+  static PhoneBookFile parse(std::string_view text);
+
+  bool ok() const { return errors_.empty(); }
+  const std::vector<PhoneBookEntry>& entries() const { return entries_; }
+  const std::vector<PhoneBookError>& errors() const { return errors_; }
+
+  // The entry for a dialed number (punctuation ignored), or nullptr.
+  const PhoneBookEntry* find(std::string_view dialed) const;
+
+ private:
+  void parse_line(int line, std::string_view text);
+
+  std::vector<PhoneBookEntry> entries_;
+  std::vector<PhoneBookError> errors_;
+  std::map<std::string, std::size_t, std::less<>> by_digits_;
+};
+
+}  // namespace host

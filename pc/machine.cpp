@@ -1,0 +1,420 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "pc/bios/bios.h"
+#include "pc/crtc6845.h"
+#include "pc/dos/dos.h"
+#include "pc/keyboard_port.h"
+#include "pc/machine_stopped.h"
+#include "pc/pic8259.h"
+#include "pc/pit8253.h"
+#include "pc/serial_line.h"
+#include "pc/speaker.h"
+#include "pc/uart8250.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint16_t kHandlerAreaStart = 0xE000;  // handler slots in BIOS and DOS segments
+constexpr Nanos kRealTimeSlice = 10 * kMillisecond;  // longest the host loop goes unserved
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)), clock_(config_.clock), port_index_(0x400, -1) {
+  pic_ = std::make_unique<Pic8259>();
+  pit_ = std::make_unique<Pit8253>(clock_.now());
+  com1_ = std::make_unique<Uart8250>();
+  com2_ = std::make_unique<Uart8250>();
+  crtc_ = std::make_unique<Crtc6845>(config_.video == VideoAdapter::mda ? 0x3B4 : 0x3D4);
+  speaker_ = std::make_unique<Speaker>();
+  keyboard_ = std::make_unique<KeyboardPort>();
+  wire_devices();
+  bios::install(*this);
+  dos_ = std::make_unique<Dos>(*this);
+}
+
+Machine::~Machine() = default;
+
+// ---- wiring -----------------------------------------------------------------------
+
+void Machine::map_ports(std::uint16_t first, std::uint16_t last,
+                        std::function<std::uint8_t(std::uint16_t)> read,
+                        std::function<void(std::uint16_t, std::uint8_t)> write) {
+  ports_.push_back({first, last, std::move(read), std::move(write)});
+  for (std::uint32_t p = first; p <= last; ++p) port_index_[p] = static_cast<std::int16_t>(ports_.size() - 1);
+}
+
+void Machine::wire_devices() {
+  map_ports(0x20, 0x21, [this](std::uint16_t p) { return pic_->read(static_cast<std::uint8_t>(p - 0x20)); },
+            [this](std::uint16_t p, std::uint8_t v) { pic_->write(static_cast<std::uint8_t>(p - 0x20), v); });
+  map_ports(0x40, 0x43, [this](std::uint16_t p) { return pit_->read(static_cast<std::uint8_t>(p - 0x40)); },
+            [this](std::uint16_t p, std::uint8_t v) { pit_->write(static_cast<std::uint8_t>(p - 0x40), v, now()); });
+  pit_->on_channel2_change = [this] { speaker_->set_frequency(pit_->channel2_hz()); };
+  map_ports(0x60, 0x60, [this](std::uint16_t) { return keyboard_->read_scan_code(); }, nullptr);
+  map_ports(0x61, 0x61, [this](std::uint16_t) { return speaker_->read(); },
+            [this](std::uint16_t, std::uint8_t v) {
+              if (v & 0x80) keyboard_->acknowledge();
+              speaker_->write(v & 0x7F);
+            });
+  map_ports(0x6A, 0x6A, [this](std::uint16_t) { return keyboard_->read_character(); }, nullptr);
+  keyboard_->on_irq = [this](bool level) { pic_->set_irq(1, level); };
+
+  struct ComWiring {
+    Uart8250* uart;
+    std::uint16_t base;
+    int irq;
+  };
+  for (ComWiring w : {ComWiring{com1_.get(), 0x3F8, 4}, ComWiring{com2_.get(), 0x2F8, 3}}) {
+    Uart8250* u = w.uart;
+    std::uint16_t base = w.base;
+    map_ports(base, base + 7, [this, u, base](std::uint16_t p) { return u->read(static_cast<std::uint8_t>(p - base), now()); },
+              [this, u, base](std::uint16_t p, std::uint8_t v) { u->write(static_cast<std::uint8_t>(p - base), v, now()); });
+    int irq = w.irq;
+    u->on_irq = [this, irq](bool level) { pic_->set_irq(irq, level); };
+  }
+
+  std::uint16_t crt = crtc_->base();
+  map_ports(crt, crt + 6, [this, crt](std::uint16_t p) { return crtc_->read(static_cast<std::uint8_t>(p - crt), cycles_); },
+            [this, crt](std::uint16_t p, std::uint8_t v) { crtc_->write(static_cast<std::uint8_t>(p - crt), v); });
+}
+
+Uart8250& Machine::com(int number) { return number == 1 ? *com1_ : *com2_; }
+
+void Machine::attach_serial(int number, SerialLine* line) { com(number).attach(line, now()); }
+
+std::uint16_t Machine::video_segment() const {
+  return memory_.read8(0x449) == 7 ? 0xB000 : 0xB800;
+}
+
+// ---- handlers and interrupts -----------------------------------------------------
+
+void Machine::register_handler(FarPtr at, Handler handler) { handlers_[at.linear()] = std::move(handler); }
+
+FarPtr Machine::add_handler(std::uint16_t segment, Handler handler) {
+  auto [it, inserted] = next_handler_slot_.try_emplace(segment, kHandlerAreaStart);
+  if (segment != layout::bios_segment && inserted) stop("handlers added to a segment without a handler area");
+  FarPtr at{segment, it->second};
+  memory_.write8(at, 0xCF);  // an IRET byte, so the address looks like code
+  it->second = static_cast<std::uint16_t>(it->second + 1);
+  register_handler(at, std::move(handler));
+  return at;
+}
+
+void Machine::set_handler_area(std::uint16_t segment, std::uint16_t first_offset) {
+  next_handler_slot_[segment] = first_offset;
+}
+
+bool Machine::has_handler(FarPtr at) const { return handlers_.count(at.linear()) != 0; }
+
+void Machine::remove_handlers(std::uint32_t begin, std::uint32_t end) {
+  std::erase_if(handlers_, [&](const auto& kv) { return kv.first >= begin && kv.first < end; });
+}
+
+void Machine::run_handler(FarPtr target, Registers& r) {
+  auto it = handlers_.find(target.linear());
+  if (it == handlers_.end()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "call to %04X:%04X, where no code is", target.segment, target.offset);
+    stop(text);
+  }
+  // Copy: the handler may replace itself (a hook installing over its own vector).
+  Handler h = it->second;
+  h(r);
+}
+
+void Machine::interrupt(std::uint8_t n, Registers& r) {
+  boundary();
+  FarPtr target = vector(n);
+  if (!has_handler(target)) {
+    char text[112];
+    std::snprintf(text, sizeof text, "INT %02Xh: vector %04X:%04X points at no code", n, target.segment,
+                  target.offset);
+    stop(text);
+  }
+  bool saved_if = interrupt_flag_;
+  r.set_flag(flag::if_, saved_if);
+  interrupt_flag_ = false;
+  run_handler(target, r);
+  interrupt_flag_ = saved_if;
+  r.set_flag(flag::if_, saved_if);
+}
+
+void Machine::call_handler(FarPtr target, Registers& r) {
+  boundary();
+  run_handler(target, r);
+}
+
+// ---- ports ---------------------------------------------------------------------------
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  boundary();
+  std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
+  if (i < 0 || !ports_[i].read) return 0xFF;
+  return ports_[i].read(port);
+}
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  boundary();
+  std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
+  if (i < 0 || !ports_[i].write) return;
+  ports_[i].write(port, value);
+}
+
+// ---- time ------------------------------------------------------------------------------
+
+void Machine::update_devices() {
+  Nanos t = now();
+  if (pit_->tick_due(t) && !pic_->request_pending(0)) {
+    pic_->set_irq(0, true);
+    pic_->set_irq(0, false);
+    pit_->take_tick();
+  }
+  com1_->update(t);
+  com2_->update(t);
+}
+
+void Machine::deliver_interrupts() {
+  while (interrupt_flag_) {
+    auto vec = pic_->pending_vector();
+    if (!vec) return;
+    pic_->acknowledge();
+    idle_polls_ = 0;
+    Registers r = registers();
+    FarPtr target = vector(*vec);
+    interrupt_flag_ = false;
+    ++delivering_depth_;
+    run_handler(target, r);
+    --delivering_depth_;
+    interrupt_flag_ = true;
+  }
+}
+
+void Machine::boundary() {
+  if (stopped_ && !on_driver()) yield_to_driver();
+  cycles_ += config_.boundary_quantum;
+  if (clock_.is_virtual()) clock_.advance_by(config_.boundary_quantum);
+  update_devices();
+  deliver_interrupts();
+  if (on_driver()) return;
+  if (clock_.is_virtual()) {
+    if (now() >= run_deadline_) yield_to_driver();
+  } else if (clock_.now() - last_yield_ >= kRealTimeSlice) {
+    yield_to_driver();
+  }
+}
+
+Nanos Machine::next_activity() const {
+  Nanos t = now();
+  if (keyboard_->has_keys()) return t;
+  return std::min(com1_->next_event(t), com2_->next_event(t));
+}
+
+Nanos Machine::next_event() const { return std::min(next_activity(), pit_->next_tick()); }
+
+void Machine::advance_idle(WaitReason reason) {
+  Nanos activity = next_activity();
+  if (activity <= now()) return;
+  if (reason == WaitReason::key && running_until_idle_ && activity == kNever) {
+    yield_to_driver();
+    return;
+  }
+  Nanos next = std::min(activity, pit_->next_tick());
+  if (next >= run_deadline_) {
+    clock_.advance_to(run_deadline_);
+    yield_to_driver();
+    return;
+  }
+  clock_.advance_to(next);
+  update_devices();
+  deliver_interrupts();
+}
+
+void Machine::idle(WaitReason reason) {
+  if (on_driver()) {
+    // A service called straight from a test: time passes only by events, and
+    // a status poll with nothing to come just returns.
+    Nanos next = reason == WaitReason::key ? next_activity() : next_event();
+    if (!clock_.is_virtual() || next == kNever) return;
+    clock_.advance_to(next);
+    update_devices();
+    deliver_interrupts();
+    return;
+  }
+  if (clock_.is_virtual()) {
+    advance_idle(reason);
+  } else {
+    yield_to_driver();
+  }
+  // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.
+  update_devices();
+  deliver_interrupts();
+}
+
+void Machine::delay(Nanos duration) {
+  Nanos end = now() + duration;
+  if (!clock_.is_virtual()) {
+    while (now() < end) {
+      boundary();
+      if (on_driver()) continue;
+      yield_to_driver();
+    }
+    return;
+  }
+  while (now() < end) {
+    Nanos next = std::min(next_event(), end);
+    if (next >= run_deadline_ && !on_driver()) {
+      clock_.advance_to(run_deadline_);
+      yield_to_driver();
+      continue;
+    }
+    clock_.advance_to(std::max(next, now()));
+    boundary();
+  }
+}
+
+// ---- fibers ---------------------------------------------------------------------------
+
+Fiber& Machine::create_fiber(std::function<void()> body, std::size_t stack_size) {
+  fibers_.push_back(std::make_unique<Fiber>(
+      [this, body = std::move(body)] {
+        body();
+        stop("a DOS-side fiber ended with nowhere to go");
+      },
+      stack_size));
+  return *fibers_.back();
+}
+
+void Machine::switch_to(Fiber& target) {
+  if (&target == current_) return;
+  Fiber& from = *current_;
+  if (&target != &driver_fiber_) dos_side_ = &target;
+  current_ = &target;
+  Fiber::switch_to(from, target);
+  // Back on `from`: release fibers that were given up while we were away.
+  if (!discarded_.empty()) {
+    std::vector<Fiber*> keep;
+    for (Fiber* f : discarded_) {
+      if (f == current_) {
+        keep.push_back(f);
+        continue;
+      }
+      contexts_.erase(f);
+      std::erase_if(fibers_, [f](const auto& p) { return p.get() == f; });
+    }
+    discarded_ = std::move(keep);
+  }
+}
+
+void Machine::discard(Fiber& fiber) { discarded_.push_back(&fiber); }
+
+void Machine::yield_to_driver() {
+  if (on_driver()) return;
+  dos_side_ = current_;
+  Fiber& from = *current_;
+  current_ = &driver_fiber_;
+  Fiber::switch_to(from, driver_fiber_);
+  last_yield_ = clock_.now();
+  if (stopped_) {
+    // Never resumed after a stop; park for good.
+    for (;;) Fiber::switch_to(from, driver_fiber_);
+  }
+}
+
+void Machine::resume_dos_side() {
+  if (dos_side_ == nullptr || stopped_ || dos_finished_) return;
+  current_ = dos_side_;
+  Fiber::switch_to(driver_fiber_, *dos_side_);
+  current_ = &driver_fiber_;
+  if (!discarded_.empty()) {
+    for (Fiber* f : discarded_) {
+      if (f == dos_side_) continue;
+      contexts_.erase(f);
+      std::erase_if(fibers_, [f](const auto& p) { return p.get() == f; });
+    }
+    std::erase_if(discarded_, [this](Fiber* f) { return f != dos_side_; });
+  }
+}
+
+void Machine::run_pop_up(std::function<void()> body, std::size_t stack_size) {
+  Fiber& interrupted = *current_;
+  Fiber& f = create_fiber(std::move(body), stack_size);
+  pop_ups_.push_back({&f, &interrupted});
+  switch_to(f);
+}
+
+void Machine::end_pop_up() {
+  if (pop_ups_.empty() || pop_ups_.back().pop_up != current_) stop("a pop-up ended that is not running");
+  PopUp p = pop_ups_.back();
+  pop_ups_.pop_back();
+  discard(*p.pop_up);
+  switch_to(*p.interrupted);
+  stop("an ended pop-up was resumed");
+}
+
+void Machine::start(std::function<void()> dos_main) {
+  Fiber& f = create_fiber([this, dos_main = std::move(dos_main)] {
+    dos_main();
+    dos_finished_ = true;
+    for (;;) yield_to_driver();
+  });
+  dos_side_ = &f;
+}
+
+bool Machine::run_until_idle(Nanos limit) {
+  running_until_idle_ = true;
+  run_deadline_ = clock_.is_virtual() ? now() + limit : kNever;
+  resume_dos_side();
+  running_until_idle_ = false;
+  run_deadline_ = kNever;
+  return !dos_finished_ && !stopped_;
+}
+
+void Machine::run_for(Nanos duration) {
+  if (!clock_.is_virtual()) {
+    resume_dos_side();
+    return;
+  }
+  Nanos end = now() + duration;
+  run_deadline_ = end;
+  while (now() < end && !dos_finished_ && !stopped_ && dos_side_ != nullptr) resume_dos_side();
+  if (dos_finished_ || stopped_ || dos_side_ == nullptr) clock_.advance_to(end);
+  run_deadline_ = kNever;
+}
+
+Registers Machine::registers() const {
+  Registers r;
+  auto it = contexts_.find(current_);
+  GuestContext c = it == contexts_.end() ? GuestContext{} : it->second;
+  r.ss = c.ss;
+  r.sp = c.sp;
+  r.ds = c.ds;
+  r.es = c.ds;
+  r.set_flag(flag::if_, interrupt_flag_);
+  return r;
+}
+
+void Machine::set_context(std::uint16_t ss, std::uint16_t sp, std::uint16_t ds) {
+  contexts_[current_] = GuestContext{ss, sp, ds};
+}
+
+// ---- stopping -----------------------------------------------------------------------
+
+void Machine::stop(const std::string& diagnostic) {
+  if (!stopped_) {
+    stopped_ = true;
+    diagnostic_ = diagnostic;
+  }
+  if (on_driver()) throw MachineStopped(diagnostic_);
+  for (;;) yield_to_driver();
+}
+
+void Machine::report_unimplemented(const std::string& what) {
+  if (std::find(unimplemented_.begin(), unimplemented_.end(), what) == unimplemented_.end())
+    unimplemented_.push_back(what);
+}
+
+}  // namespace pc

@@ -1,0 +1,238 @@
+#pragma once
+// One virtual IBM PC: memory, interrupt vectors with native handlers, the port
+// bus with its devices, time, and the fibers the DOS side runs on.
+//
+// Guest code (BIOS, DOS, programs) is native C++ that reaches the machine only
+// through interrupts, ports and memory. Every interrupt call and port access is
+// an instruction boundary: time advances by one quantum and pending hardware
+// interrupts are delivered when IF is set.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/fiber.h"
+#include "pc/far_ptr.h"
+#include "pc/machine_config.h"
+#include "pc/memory.h"
+#include "pc/registers.h"
+
+namespace pc {
+
+class Pic8259;
+class Pit8253;
+class Uart8250;
+class Crtc6845;
+class Speaker;
+class KeyboardPort;
+class SerialLine;
+class Dos;
+
+using Handler = std::function<void(Registers&)>;
+
+// Fixed places of the machine's own code and data.
+namespace layout {
+constexpr std::uint16_t bios_data_segment = 0x0040;
+constexpr std::uint16_t bios_segment = 0xF000;
+constexpr std::uint16_t dos_segment = 0x0070;       // DOS kernel code, data and stack
+constexpr std::uint16_t hardware_stack_segment = 0x0030;  // stack for hardware interrupts
+constexpr std::uint16_t video_parameter_offset = 0xF0A4;  // INT 1Dh table in the ROM
+constexpr std::uint16_t rom_date_offset = 0xFFF5;
+}  // namespace layout
+
+// Why guest code waits; decides how idle time is spent.
+enum class WaitReason {
+  key,   // waiting for or polling the keyboard
+  time,  // polling the clock or a device register
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Clock& clock() { return clock_; }
+  Nanos now() const { return clock_.now(); }
+  // Emulated processor time: advances one quantum per boundary in either clock
+  // mode. Devices whose state depends on how long code ran (the CRT status
+  // bits) follow it rather than host time, so polling them costs no host time.
+  Nanos cycles() const { return cycles_; }
+
+  // ---- interrupts and handlers -------------------------------------------------
+  // Registers a native handler at a far address; the address then behaves as code.
+  void register_handler(FarPtr at, Handler handler);
+  // Registers at the next free slot of segment's handler area (BIOS, DOS).
+  FarPtr add_handler(std::uint16_t segment, Handler handler);
+  // Where add_handler starts in a segment (the BIOS segment's area is preset).
+  void set_handler_area(std::uint16_t segment, std::uint16_t first_offset);
+  bool has_handler(FarPtr at) const;
+  // Drops every handler in [begin, end) (linear), as when memory is freed.
+  void remove_handlers(std::uint32_t begin, std::uint32_t end);
+
+  FarPtr vector(std::uint8_t n) const { return memory_.read_far({0, static_cast<std::uint16_t>(n * 4)}); }
+  void set_vector(std::uint8_t n, FarPtr target) { memory_.write_far({0, static_cast<std::uint16_t>(n * 4)}, target); }
+
+  // INT n: pushes flags and a return address on the caller's stack, clears IF,
+  // runs the handler the vector points at, and restores IF as IRET would.
+  void interrupt(std::uint8_t n, Registers& r);
+  // PUSHF + CALL FAR to a handler: how a hook chains to the previous vector.
+  void call_handler(FarPtr target, Registers& r);
+
+  void cli() { interrupt_flag_ = false; }
+  void sti() { interrupt_flag_ = true; }
+  bool interrupts_enabled() const { return interrupt_flag_; }
+
+  // ---- ports -------------------------------------------------------------------
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+  std::uint16_t in16(std::uint16_t port) { return static_cast<std::uint16_t>(in(port) | (in(port + 1) << 8)); }
+
+  // ---- time and waiting --------------------------------------------------------
+  // An instruction boundary: advance one quantum, update devices, deliver
+  // pending hardware interrupts.
+  void boundary();
+  // Guest code found nothing to do (an empty key status, an unchanged clock);
+  // lets idle time pass: virtual time skips to the next event, real time sleeps
+  // in the driver. Returns after something may have changed.
+  void idle(WaitReason reason);
+  // A busy wait of fixed length (delay loops).
+  void delay(Nanos duration);
+  // The earliest pending event of any device, kNever when none.
+  Nanos next_event() const;
+  // Next event other than the periodic timer tick.
+  Nanos next_activity() const;
+
+  // ---- the DOS side ------------------------------------------------------------
+  // Starts the machine's first DOS fiber (the shell or a single program).
+  void start(std::function<void()> dos_main);
+  // Driver side. Runs the DOS side until it waits for a key with nothing else
+  // scheduled, it ends, the machine stops, or `limit` of machine time passed.
+  // Returns true when the DOS side is waiting (not ended, not stopped).
+  bool run_until_idle(Nanos limit = 3600 * kSecond);
+  // Runs the DOS side for `duration` of machine time (virtual), or until it next
+  // waits (real time).
+  void run_for(Nanos duration);
+  bool dos_finished() const { return dos_finished_; }
+
+  // Fibers for the DOS side. A new fiber runs body; switching to it suspends the
+  // running one. A fiber that will never run again is released with `discard`.
+  Fiber& create_fiber(std::function<void()> body, std::size_t stack_size = 512 * 1024);
+  Fiber& current_fiber() { return *current_; }
+  void switch_to(Fiber& target);
+  // Frees a fiber that is not running and will never be resumed.
+  void discard(Fiber& fiber);
+  // From guest code: give control to the driver until it resumes the DOS side.
+  void yield_to_driver();
+  bool on_driver() const { return current_ == &driver_fiber_; }
+
+  // A resident program's pop-up: runs body on a fresh fiber of its own and
+  // returns here when the pop-up calls end_pop_up. The pop-up's fiber is then
+  // discarded, so the next pop-up starts fresh again.
+  void run_pop_up(std::function<void()> body, std::size_t stack_size = 512 * 1024);
+  // From the running pop-up: back to the call of run_pop_up that started it.
+  [[noreturn]] void end_pop_up();
+  bool in_pop_up() const { return !pop_ups_.empty(); }
+
+  // Registers to start a guest call with: the running fiber's stack and data
+  // segments (set by the program loader, or by a pop-up switching stacks).
+  Registers registers() const;
+  void set_context(std::uint16_t ss, std::uint16_t sp, std::uint16_t ds);
+
+  // ---- stopping ----------------------------------------------------------------
+  // Stops the machine for good with a diagnostic; from guest code this never returns.
+  [[noreturn]] void stop(const std::string& diagnostic);
+  bool stopped() const { return stopped_; }
+  const std::string& diagnostic() const { return diagnostic_; }
+  // Guest calls that the machine does not implement, by category; tests fail on them.
+  void report_unimplemented(const std::string& what);
+  const std::vector<std::string>& unimplemented() const { return unimplemented_; }
+
+  // ---- devices, for the driver side -------------------------------------------
+  Pic8259& pic() { return *pic_; }
+  Pit8253& pit() { return *pit_; }
+  Uart8250& com(int number);  // 1 or 2
+  Crtc6845& crtc() { return *crtc_; }
+  Speaker& speaker() { return *speaker_; }
+  KeyboardPort& keyboard() { return *keyboard_; }
+  Dos& dos() { return *dos_; }
+  // Connects the far side of COM1 or COM2 (nullptr: nothing plugged in).
+  void attach_serial(int number, SerialLine* line);
+  // Video memory segment of the current mode (B000h in mode 7, else B800h).
+  std::uint16_t video_segment() const;
+  // Called when the driver should look again (screen, bell); host rendering hook.
+  std::function<void()> on_wait;
+
+ private:
+  struct PortRange {
+    std::uint16_t first, last;
+    std::function<std::uint8_t(std::uint16_t)> read;
+    std::function<void(std::uint16_t, std::uint8_t)> write;
+  };
+  void wire_devices();
+  void map_ports(std::uint16_t first, std::uint16_t last,
+                 std::function<std::uint8_t(std::uint16_t)> read,
+                 std::function<void(std::uint16_t, std::uint8_t)> write);
+  void update_devices();
+  void deliver_interrupts();
+  void push16(Registers& r, std::uint16_t v);
+  std::uint16_t pop16(Registers& r);
+  void run_handler(FarPtr target, Registers& r);
+  void resume_dos_side();
+  void advance_idle(WaitReason reason);
+
+  MachineConfig config_;
+  Clock clock_;
+  Memory memory_;
+  Nanos cycles_ = 0;
+  bool interrupt_flag_ = true;
+  int delivering_depth_ = 0;
+
+  std::unordered_map<std::uint32_t, Handler> handlers_;
+  std::unordered_map<std::uint16_t, std::uint16_t> next_handler_slot_;
+  std::vector<PortRange> ports_;
+  std::vector<std::int16_t> port_index_;  // port -> index into ports_, -1 none
+
+  std::unique_ptr<Pic8259> pic_;
+  std::unique_ptr<Pit8253> pit_;
+  std::unique_ptr<Uart8250> com1_, com2_;
+  std::unique_ptr<Crtc6845> crtc_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<KeyboardPort> keyboard_;
+  std::unique_ptr<Dos> dos_;
+
+  Fiber driver_fiber_;
+  Fiber* current_ = &driver_fiber_;
+  Fiber* dos_side_ = nullptr;  // the fiber the driver resumes
+  struct GuestContext {
+    std::uint16_t ss = layout::hardware_stack_segment, sp = 0x0100, ds = 0;
+  };
+  std::unordered_map<const Fiber*, GuestContext> contexts_;
+  std::vector<std::unique_ptr<Fiber>> fibers_;
+  std::vector<Fiber*> discarded_;
+  struct PopUp {
+    Fiber* pop_up;
+    Fiber* interrupted;
+  };
+  std::vector<PopUp> pop_ups_;
+  bool dos_finished_ = false;
+  bool stopped_ = false;
+  std::string diagnostic_;
+  std::vector<std::string> unimplemented_;
+
+  // Driver run state.
+  bool running_until_idle_ = false;
+  Nanos run_deadline_ = kNever;
+  bool yielded_idle_ = false;
+  int idle_polls_ = 0;
+  Nanos last_yield_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,33 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+enum class VideoAdapter { mda, cga, ega };
+
+struct DosVersion {
+  int major = 3;
+  int minor = 30;
+  bool operator==(const DosVersion&) const = default;
+};
+
+struct MachineConfig {
+  Clock::Kind clock = Clock::Kind::virtual_time;
+  VideoAdapter video = VideoAdapter::cga;
+  DosVersion dos = {3, 30};
+  // ROM BIOS date as stored at F000:FFF5, "MM/DD/YY".
+  std::string rom_date = "01/10/86";
+  // Host folder of drive C: (and of A:/B: when set).
+  std::filesystem::path drive_c;
+  std::filesystem::path drive_a;
+  std::filesystem::path drive_b;
+  // Where INT 05h (print screen) appends the screen text.
+  std::filesystem::path print_file;
+  // Emulated time one instruction boundary stands for.
+  Nanos boundary_quantum = 2 * kMicrosecond;
+};
+
+}  // namespace pc

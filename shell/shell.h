@@ -1,0 +1,21 @@
+#pragma once
+// The DOS command interpreter: an ordinary application of the machine that reads
+// its command lines through DOS (so pop-ups open over it) and writes through DOS.
+#include "pc/dos/dos.h"
+
+namespace shell {
+
+// Program name under which the shell is registered with the DOS loader.
+inline constexpr const char* kProgramName = "COMMAND";
+
+// The shell's main routine: runs AUTOEXEC.BAT when the tail is empty, then
+// prompts until `exit`. Returns the exit code.
+int run_shell(pc::Machine& m, const pc::ProgramStart& start);
+
+// Registers the shell with the machine's DOS.
+void register_shell(pc::Dos& dos);
+
+// Starts the shell as the machine's first program.
+void boot_shell(pc::Machine& m);
+
+}  // namespace shell
