@@ -15,7 +15,12 @@ constexpr std::uint8_t kCriticalWrite = 0x01;
 constexpr std::uint8_t kMayFail = 0x08;
 constexpr std::uint8_t kMayRetry = 0x10;
 constexpr std::uint8_t kMayIgnore = 0x20;
-enum CriticalAnswer : std::uint8_t { answer_ignore = 0, answer_retry = 1, answer_abort = 2, answer_fail = 3 };
+enum CriticalAnswer : std::uint8_t {
+  answer_ignore = 0,
+  answer_retry = 1,
+  answer_abort = 2,
+  answer_fail = 3
+};
 
 // The block device header BP:SI points at for a disk error; kept above the
 // kernel stack.
@@ -37,7 +42,8 @@ std::uint16_t dos_error_of(int host_errno) {
   }
 }
 
-DosFiles::DosFiles(Machine& m, Dos& dos) : m_(m), dos_(dos), impl_(std::make_unique<Impl>(*this, m, dos)) {
+DosFiles::DosFiles(Machine& m, Dos& dos)
+    : m_(m), dos_(dos), impl_(std::make_unique<Impl>(*this, m, dos)) {
   impl_->install_device_header();
 }
 
@@ -72,7 +78,8 @@ bool DosFiles::handle(Registers& r) {
     case 0x13:  // delete files matching FCB at DS:DX -> AL 0, FFh none deleted
       f.delete_fcb(r);
       break;
-    case 0x14:  // sequential read into the DTA -> AL 0, 1 end of file, 2 DTA wraps, 3 partial record
+    case 0x14:  // sequential read into the DTA -> AL 0, 1 end of file, 2 DTA wraps, 3 partial
+                // record
       f.read_sequential(r);
       break;
     case 0x15:  // sequential write from the DTA -> AL 0, 1 disk full, 2 DTA wraps
@@ -196,7 +203,8 @@ int DosFiles::Impl::fcb_drive(std::uint8_t code) const {
   return drive_exists(drive) ? drive : -1;
 }
 
-std::uint16_t DosFiles::Impl::parse_path(const std::string& text, bool wildcards, Target* out) const {
+std::uint16_t DosFiles::Impl::parse_path(const std::string& text, bool wildcards,
+                                         Target* out) const {
   std::string_view rest = text;
   int drive = files.default_drive();
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -232,7 +240,8 @@ void DosFiles::Impl::install_device_header() {
   mem.fill((at + 11).linear(), 0, 7);
 }
 
-DosFiles::Impl::Outcome DosFiles::Impl::disk_access(const Registers& r, int drive, Access access, Area area) {
+DosFiles::Impl::Outcome DosFiles::Impl::disk_access(const Registers& r, int drive, Access access,
+                                                    Area area) {
   const bool dos3 = dos.version().major >= 3;
   // An error in the directory cannot be passed over: Ignore fails the function.
   const bool may_ignore = area == Area::data;

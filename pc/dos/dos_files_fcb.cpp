@@ -31,14 +31,17 @@ constexpr std::string_view kSeparators = ":.;,=+";
 // End a name field.
 constexpr std::string_view kTerminators = ".\"/\\[]:|<>+=;,";
 
-std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c; }
+std::uint8_t upper(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 0x20) : c;
+}
 bool is_blank(std::uint8_t c) { return c == ' ' || c == '\t'; }
 bool is_terminator(std::uint8_t c) {
   return c <= ' ' || kTerminators.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 std::uint32_t record_position(const Fcb& fcb, std::uint16_t record_size) {
-  std::uint32_t record = static_cast<std::uint32_t>(fcb.current_block) * kRecordsPerBlock + fcb.current_record;
+  std::uint32_t record =
+      static_cast<std::uint32_t>(fcb.current_block) * kRecordsPerBlock + fcb.current_record;
   return record * record_size;
 }
 
@@ -57,7 +60,8 @@ std::uint16_t record_size_of(Fcb& fcb) {
   return fcb.record_size;
 }
 
-void describe_open(Fcb& fcb, int drive, const dos_names::FileName& name, const dos_host::FileInfo& info) {
+void describe_open(Fcb& fcb, int drive, const dos_names::FileName& name,
+                   const dos_host::FileInfo& info) {
   fcb.drive = static_cast<std::uint8_t>(drive + 1);
   std::copy(name.chars.begin(), name.chars.begin() + 8, fcb.name.begin());
   std::copy(name.chars.begin() + 8, name.chars.end(), fcb.ext.begin());
@@ -132,7 +136,8 @@ DosFiles::Impl::OpenFile* DosFiles::Impl::fcb_file(Fcb& fcb) {
 
 void DosFiles::Impl::release_fcb(Fcb& fcb) {
   std::uint16_t slot = fcb.open_slot;
-  if (slot >= 1 && slot <= kFcbSlots && fcb_files[slot - 1] && fcb_files[slot - 1]->serial == fcb.serial)
+  if (slot >= 1 && slot <= kFcbSlots && fcb_files[slot - 1] &&
+      fcb_files[slot - 1]->serial == fcb.serial)
     fcb_files[slot - 1].reset();
   fcb.open_slot = 0;
   fcb.serial = 0;
@@ -228,7 +233,8 @@ void DosFiles::Impl::read_sequential(Registers& r) {
     n = dos_host::read_at(file->fd.get(), position, record.data(), record.size());
   }
   if (n <= 0) return r.set_al(kEndOfFile);
-  if (outcome == Outcome::proceed) m.memory().write_block(dta.linear(), record.data(), record.size());
+  if (outcome == Outcome::proceed)
+    m.memory().write_block(dta.linear(), record.data(), record.size());
   next_record(fcb);
   r.set_al(n < size ? kPartialRecord : kDone);
 }
@@ -304,7 +310,8 @@ void DosFiles::Impl::rename_fcb(Registers& r) {
   for (const dos_host::Entry& e : dir->list()) {
     if (!e.regular || !dos_names::matches(*pattern, e.name)) continue;
     dos_names::FileName target = dos_names::apply_rename(*new_pattern, e.name);
-    if (!dos_names::valid(target, false) || dos_names::is_device(target) || dir->find(target)) return;
+    if (!dos_names::valid(target, false) || dos_names::is_device(target) || dir->find(target))
+      return;
     if (dir->rename(e.host_name, target.text()) != 0) return;
     renamed = true;
   }

@@ -15,7 +15,9 @@ std::string name_at(const Memory& mem, std::uint16_t segment, std::uint16_t offs
   return mem.read_asciiz(FarPtr{segment, offset}, kMaxPath);
 }
 
-std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) { return FarPtr{segment, offset}.linear(); }
+std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
+  return FarPtr{segment, offset}.linear();
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ std::optional<std::uint16_t> DosFiles::Impl::new_handle(OpenFile file) {
 // even when the new file is read-only.
 void DosFiles::Impl::create_handle(Registers& r) {
   Target t;
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t)) return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t))
+    return set_error(r, e);
   if (r.cx & (file_attribute::volume_label | file_attribute::directory))
     return set_error(r, dos_error::access_denied);
   if (std::none_of(handles.begin(), handles.end(), [](const auto& h) { return !h; }))
@@ -64,7 +67,8 @@ void DosFiles::Impl::open_handle(Registers& r) {
   const std::uint8_t access = r.al() & 0x07;
   if (access > 2) return set_error(r, dos_error::invalid_access);
   Target t;
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t)) return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t))
+    return set_error(r, e);
   if (std::none_of(handles.begin(), handles.end(), [](const auto& h) { return !h; }))
     return set_error(r, dos_error::too_many_open_files);
   auto dir = folder(t.drive);
@@ -76,7 +80,8 @@ void DosFiles::Impl::open_handle(Registers& r) {
   if (!entry || !entry->regular) return set_error(r, dos_error::file_not_found);
   auto fd = dir->open_file(entry->host_name, access != 0);
   if (!fd) return set_error(r, dos_error_of(fd.error));
-  r.ax = *new_handle(OpenFile{std::move(fd.value), t.drive, entry->host_name, access != 1, access != 0});
+  r.ax = *new_handle(
+      OpenFile{std::move(fd.value), t.drive, entry->host_name, access != 1, access != 0});
   set_ok(r);
 }
 
@@ -124,7 +129,8 @@ void DosFiles::Impl::write_handle(Registers& r) {
   if (r.bx <= kLastDevice) {
     // Handles 1 and 2 are the kernel's; CON is handle 0 too, AUX and PRN take all.
     if (r.bx == 0) {
-      for (std::uint16_t i = 0; i < r.cx; ++i) dos.console_write(m.memory().read8(linear(r.ds, r.dx) + i));
+      for (std::uint16_t i = 0; i < r.cx; ++i)
+        dos.console_write(m.memory().read8(linear(r.ds, r.dx) + i));
     }
     r.ax = r.cx;
     return set_ok(r);
@@ -143,13 +149,15 @@ void DosFiles::Impl::write_handle(Registers& r) {
     return set_ok(r);
   }
   if (r.cx == 0) {
-    if (dos_host::resize(h->file.fd.get(), h->position) != 0) return set_error(r, dos_error::access_denied);
+    if (dos_host::resize(h->file.fd.get(), h->position) != 0)
+      return set_error(r, dos_error::access_denied);
     r.ax = 0;
     return set_ok(r);
   }
   std::vector<std::uint8_t> bytes(r.cx);
   m.memory().read_block(linear(r.ds, r.dx), bytes.data(), bytes.size());
-  long n = std::max(0L, dos_host::write_at(h->file.fd.get(), h->position, bytes.data(), bytes.size()));
+  long n =
+      std::max(0L, dos_host::write_at(h->file.fd.get(), h->position, bytes.data(), bytes.size()));
   h->position += static_cast<std::uint32_t>(n);
   r.ax = static_cast<std::uint16_t>(n);
   set_ok(r);
@@ -158,7 +166,8 @@ void DosFiles::Impl::write_handle(Registers& r) {
 // 41h: delete DS:DX; read-only files are refused.
 void DosFiles::Impl::delete_file(Registers& r) {
   Target t;
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t)) return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t))
+    return set_error(r, e);
   auto dir = folder(t.drive);
   if (!dir) return set_error(r, dos_error::path_not_found);
   if (disk_access(r, t.drive, Access::write, Area::directory) != Outcome::proceed)
@@ -205,12 +214,14 @@ void DosFiles::Impl::attributes(Registers& r) {
   const bool set = r.al() == 1;
   if (r.al() > 1) return set_error(r, dos_error::invalid_function);
   Target t;
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t)) return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &t))
+    return set_error(r, e);
   if (set && (r.cx & (file_attribute::volume_label | file_attribute::directory)))
     return set_error(r, dos_error::access_denied);
   auto dir = folder(t.drive);
   if (!dir) return set_error(r, dos_error::path_not_found);
-  if (disk_access(r, t.drive, set ? Access::write : Access::read, Area::directory) != Outcome::proceed)
+  if (disk_access(r, t.drive, set ? Access::write : Access::read, Area::directory) !=
+      Outcome::proceed)
     return set_error(r, fail_code());
   auto entry = dir->find(t.name);
   auto info = entry ? dir->info(entry->host_name) : std::nullopt;
@@ -238,8 +249,10 @@ void DosFiles::Impl::current_directory(Registers& r) {
 // 56h: rename DS:DX to ES:DI on the same drive; an existing new name is refused.
 void DosFiles::Impl::rename_file(Registers& r) {
   Target from, to;
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &from)) return set_error(r, e);
-  if (std::uint16_t e = parse_path(name_at(m.memory(), r.es, r.di), false, &to)) return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.ds, r.dx), false, &from))
+    return set_error(r, e);
+  if (std::uint16_t e = parse_path(name_at(m.memory(), r.es, r.di), false, &to))
+    return set_error(r, e);
   if (from.drive != to.drive) return set_error(r, dos_error::not_same_device);
   auto dir = folder(from.drive);
   if (!dir) return set_error(r, dos_error::path_not_found);
@@ -248,7 +261,8 @@ void DosFiles::Impl::rename_file(Registers& r) {
   auto entry = dir->find(from.name);
   if (!entry || !entry->regular) return set_error(r, dos_error::file_not_found);
   if (dir->find(to.name)) return set_error(r, dos_error::access_denied);
-  if (int err = dir->rename(entry->host_name, to.name.text())) return set_error(r, dos_error_of(err));
+  if (int err = dir->rename(entry->host_name, to.name.text()))
+    return set_error(r, dos_error_of(err));
   set_ok(r);
 }
 

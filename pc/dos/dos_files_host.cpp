@@ -179,7 +179,8 @@ int set_read_only(int fd, bool read_only) {
 long read_at(int fd, std::uint32_t offset, std::uint8_t* out, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = pread(fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ssize_t n =
+        pread(fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return done ? static_cast<long>(done) : -1;
     if (n == 0) break;
@@ -191,7 +192,8 @@ long read_at(int fd, std::uint32_t offset, std::uint8_t* out, std::size_t count)
 long write_at(int fd, std::uint32_t offset, const std::uint8_t* in, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = pwrite(fd, in + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ssize_t n =
+        pwrite(fd, in + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return done ? static_cast<long>(done) : -1;
     done += static_cast<std::size_t>(n);
@@ -199,6 +201,8 @@ long write_at(int fd, std::uint32_t offset, const std::uint8_t* in, std::size_t 
   return static_cast<long>(done);
 }
 
-int resize(int fd, std::uint32_t size) { return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno; }
+int resize(int fd, std::uint32_t size) {
+  return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
 
 }  // namespace pc::dos_host

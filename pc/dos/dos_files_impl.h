@@ -90,13 +90,16 @@ struct DosFiles::Impl {
     std::size_t next = 0;
   };
   std::deque<Search> searches;
-  std::uint32_t start_search(int drive, const dos_names::FileName& pattern, const dos_host::Folder& folder);
+  std::uint32_t start_search(int drive, const dos_names::FileName& pattern,
+                             const dos_host::Folder& folder);
   // The next match still present, or nullopt at the end (or for a forgotten search).
   std::optional<FoundFile> next_found(std::uint32_t serial);
 
   // ---- drives and names -----------------------------------------------------------
   bool drive_exists(int drive) const { return drive >= 0 && !files.drive_folder(drive).empty(); }
-  std::optional<dos_host::Folder> folder(int drive) const { return dos_host::Folder::open(files.drive_folder(drive)); }
+  std::optional<dos_host::Folder> folder(int drive) const {
+    return dos_host::Folder::open(files.drive_folder(drive));
+  }
   // FCB drive byte (0 default, 1 = A:) to a drive, -1 when there is none.
   int fcb_drive(std::uint8_t code) const;
 

@@ -11,17 +11,17 @@ namespace pc {
 
 // Bytes 18h-1Fh belong to DOS; this one keeps its bookkeeping there.
 struct Fcb {
-  u8 drive;                    // 0 default, 1 = A:
-  std::array<u8, 8> name;      // blank padded
+  u8 drive;                // 0 default, 1 = A:
+  std::array<u8, 8> name;  // blank padded
   std::array<u8, 3> ext;
-  le16 current_block;          // 128 records each
+  le16 current_block;  // 128 records each
   le16 record_size;
   le32 file_size;
   le16 date;
   le16 time;
-  le16 open_slot;              // open-file slot + 1, 0 when not open
-  le32 serial;                 // identifies the slot's file, or the search under way
-  u8 dos_flags;                // fcb_flag bits
+  le16 open_slot;  // open-file slot + 1, 0 when not open
+  le32 serial;     // identifies the slot's file, or the search under way
+  u8 dos_flags;    // fcb_flag bits
   u8 dos_reserved;
   u8 current_record;
   le32 random_record;
@@ -74,7 +74,7 @@ static_assert(sizeof(DirEntry) == 0x20);
 
 // Functions 4Eh/4Fh: the first 21 bytes are DOS's own and carry the search.
 struct FindData {
-  u8 drive;                      // 1 = A:
+  u8 drive;  // 1 = A:
   std::array<u8, 11> pattern;
   u8 search_attribute;
   le32 serial;
@@ -83,7 +83,7 @@ struct FindData {
   le16 time;
   le16 date;
   le32 size;
-  std::array<u8, 13> name;       // "NAME.EXT", zero terminated
+  std::array<u8, 13> name;  // "NAME.EXT", zero terminated
 };
 static_assert(offsetof(FindData, pattern) == 0x01);
 static_assert(offsetof(FindData, search_attribute) == 0x0C);

@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::string_view kForbidden = ".\"/\\[]:|<>+=;,*? ";
 
-constexpr std::array<std::string_view, 12> kDevices = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                       "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+constexpr std::array<std::string_view, 12> kDevices = {
+    "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -68,7 +68,9 @@ std::string FileName::text() const {
   return ext.empty() ? name : name + "." + ext;
 }
 
-bool FileName::has_wildcards() const { return std::find(chars.begin(), chars.end(), '?') != chars.end(); }
+bool FileName::has_wildcards() const {
+  return std::find(chars.begin(), chars.end(), '?') != chars.end();
+}
 
 bool is_name_char(std::uint8_t c) {
   return c > 0x20 && c < 0x7F && kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
@@ -80,7 +82,8 @@ std::optional<FileName> parse(std::string_view text, bool wildcards) {
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
   if (name.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
   FileName f;
-  if (!fill_part(name, f.chars.data(), 8, wildcards) || !fill_part(ext, f.chars.data() + 8, 3, wildcards))
+  if (!fill_part(name, f.chars.data(), 8, wildcards) ||
+      !fill_part(ext, f.chars.data() + 8, 3, wildcards))
     return std::nullopt;
   return f;
 }
@@ -119,7 +122,8 @@ bool matches(const FileName& pattern, const FileName& name) {
 
 FileName apply_rename(const FileName& pattern, const FileName& old_name) {
   FileName f;
-  for (std::size_t i = 0; i < 11; ++i) f.chars[i] = pattern.chars[i] == '?' ? old_name.chars[i] : pattern.chars[i];
+  for (std::size_t i = 0; i < 11; ++i)
+    f.chars[i] = pattern.chars[i] == '?' ? old_name.chars[i] : pattern.chars[i];
   return f;
 }
 

@@ -31,7 +31,8 @@ std::uint32_t DosFiles::Impl::start_search(int drive, const dos_names::FileName&
 }
 
 std::optional<FoundFile> DosFiles::Impl::next_found(std::uint32_t serial) {
-  auto it = std::find_if(searches.begin(), searches.end(), [&](const Search& s) { return s.serial == serial; });
+  auto it = std::find_if(searches.begin(), searches.end(),
+                         [&](const Search& s) { return s.serial == serial; });
   if (it == searches.end()) return std::nullopt;
   auto dir = folder(it->drive);
   while (dir && it->next < it->host_names.size()) {
@@ -84,7 +85,8 @@ void DosFiles::Impl::search_first_fcb(Registers& r) {
   int drive = fcb_drive(fcb.drive);
   auto pattern = fcb_name(fcb, true);
   if (drive < 0 || !pattern) return;
-  if (at.extended && at.attribute == file_attribute::volume_label) return;  // no disk has a label here
+  if (at.extended && at.attribute == file_attribute::volume_label)
+    return;  // no disk has a label here
   auto dir = folder(drive);
   if (!dir) return;
   if (disk_access(r, drive, Access::read, Area::directory) != Outcome::proceed) return;
@@ -134,7 +136,8 @@ void DosFiles::Impl::find_first(Registers& r) {
   Memory& mem = m.memory();
   Target t;
   std::uint16_t e = parse_path(mem.read_asciiz(FarPtr{r.ds, r.dx}, kMaxPath), true, &t);
-  if (e == dos_error::access_denied) return set_error(r, dos_error::no_more_files);  // a device name
+  if (e == dos_error::access_denied)
+    return set_error(r, dos_error::no_more_files);  // a device name
   if (e) return set_error(r, e);
   // A search for the volume label alone finds nothing: these disks have none.
   if (r.cl() == file_attribute::volume_label) return set_error(r, dos_error::no_more_files);

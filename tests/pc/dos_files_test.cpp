@@ -1,6 +1,8 @@
 // The DOS file layer through INT 21h: handle and FCB files on a host folder,
 // name parsing, searches, names that try to leave the folder, read-only files,
 // and critical errors for injected disk faults.
+#include "pc/dos/dos_files.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include <sstream>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/dos_files.h"
 #include "pc/dos/dos_files_layout.h"
 #include "pc/machine.h"
 #include "pc/program_image.h"
@@ -50,11 +51,15 @@ void write_host(const fs::path& p, const std::string& bytes) {
 // Every path below a folder with its file contents, to see that nothing changed.
 std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
     std::string key = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) files[key] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_regular_file()) files[key] = read_host(it->path());
-    else files[key] = "<dir>";
+    if (it->is_symlink())
+      files[key] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      files[key] = read_host(it->path());
+    else
+      files[key] = "<dir>";
   }
   return files;
 }
@@ -128,7 +133,8 @@ class DosFilesTest : public ::testing::Test {
   }
 
   // ---- handle calls ----
-  Registers name_call(std::uint8_t ah, std::uint8_t al, const std::string& name, std::uint16_t cx = 0) {
+  Registers name_call(std::uint8_t ah, std::uint8_t al, const std::string& name,
+                      std::uint16_t cx = 0) {
     put(kName, name);
     Registers r = regs(ah, al);
     r.dx = kName;
@@ -138,7 +144,9 @@ class DosFilesTest : public ::testing::Test {
   Registers create(const std::string& name, std::uint16_t attributes = 0) {
     return name_call(0x3C, 0, name, attributes);
   }
-  Registers open(const std::string& name, std::uint8_t access) { return name_call(0x3D, access, name); }
+  Registers open(const std::string& name, std::uint8_t access) {
+    return name_call(0x3D, access, name);
+  }
   Registers write(std::uint16_t handle, const std::string& data) {
     mem().write_block(FarPtr{kSeg, kData}.linear(), data.data(), data.size());
     Registers r = regs(0x40);
@@ -189,7 +197,9 @@ class DosFilesTest : public ::testing::Test {
     r.dx = at;
     return int21(r).al();
   }
-  std::string fcb_name(std::uint16_t at) { return bytes_at(static_cast<std::uint16_t>(at + 1), 11); }
+  std::string fcb_name(std::uint16_t at) {
+    return bytes_at(static_cast<std::uint16_t>(at + 1), 11);
+  }
 
   // ---- critical errors ----
   void install_critical_handler() {
@@ -306,7 +316,8 @@ TEST_F(DosFilesTest, AccessModesAndTheOpenFileLimit) {
   EXPECT_FALSE(open("DATA.BIN", 2).cf());
 }
 
-// ---- FCB files -----------------------------------------------------------------------------------
+// ---- FCB files
+// -----------------------------------------------------------------------------------
 
 TEST_F(DosFilesTest, FcbRecordsWriteAndReadBack) {
   ASSERT_EQ(parse_into(kFcb, "c:rec.dat"), 0);
@@ -388,8 +399,6 @@ TEST_F(DosFilesTest, FcbsLeftOpenKeepWorkingWhenTheirSlotIsTakenOver) {
 TEST_F(DosFilesTest, FcbDeleteAndRenameWithWildcards) {
   for (const char* n : {"ONE.TXT", "TWO.TXT", "KEEP.DAT"}) write_host(drive_c_ / n, n);
   parse_into(kFcb, "*.TXT");
-  put(kName, "????????BAK");
-  mem().read_block(FarPtr{kSeg, kName}.linear(), nullptr, 0);
   mem().write_block(FarPtr{kSeg, kFcb + 0x11}.linear(), "????????BAK", 11);
   ASSERT_EQ(fcb_call(0x17), 0);
   EXPECT_EQ(read_host(drive_c_ / "ONE.BAK"), "ONE.TXT");
@@ -402,7 +411,8 @@ TEST_F(DosFilesTest, FcbDeleteAndRenameWithWildcards) {
   EXPECT_EQ(fcb_call(0x13), 0xFF);
 }
 
-// ---- function 29h --------------------------------------------------------------------------------
+// ---- function 29h
+// --------------------------------------------------------------------------------
 
 struct ParseCase {
   const char* text;
@@ -451,7 +461,8 @@ TEST_F(DosFilesTest, ParseFileNameTable) {
   }
 }
 
-// ---- searches ------------------------------------------------------------------------------------
+// ---- searches
+// ------------------------------------------------------------------------------------
 
 class DosFilesSearchTest : public DosFilesTest {
  protected:
@@ -502,11 +513,7 @@ TEST_F(DosFilesSearchTest, FcbSearchWithDeletesOnTheWay) {
     EXPECT_EQ(mem().read8(FarPtr{kSeg, kDta}), 3);  // drive C:
     found.push_back(fcb_name(kDta));
     // Delete through the FCB the search put in the transfer area, as DOS 1 programs do.
-    Registers r = regs(0x1A);
-    r.dx = kDta + 0x40;
-    int21(r);
     ASSERT_EQ(fcb_call(0x13, kDta), 0);
-    set_dta(kDta);
   }
   EXPECT_EQ(found, (std::vector<std::string>{"A       TXT", "B       TXT", "C       DAT"}));
   EXPECT_FALSE(fs::exists(drive_c_ / "A.TXT"));
@@ -527,7 +534,8 @@ TEST_F(DosFilesSearchTest, ExtendedFcbSearchReturnsAnExtendedEntry) {
   EXPECT_EQ(fcb_call(0x12, kExtended), 0xFF);
 }
 
-// ---- names that try to leave the folder -----------------------------------------------------------
+// ---- names that try to leave the folder
+// -----------------------------------------------------------
 
 TEST_F(DosFilesTest, NamesOutsideTheFolderNeverReachTheHost) {
   fs::create_symlink(outside_ / "secret.txt", drive_c_ / "link.txt");
@@ -535,26 +543,35 @@ TEST_F(DosFilesTest, NamesOutsideTheFolderNeverReachTheHost) {
   const auto before = snapshot(root_);
   struct Case {
     const char* name;
-    std::uint16_t error;  // of create and open
+    std::uint16_t create_error;
+    std::uint16_t open_error;
   };
+  constexpr std::uint16_t kPath = dos_error::path_not_found;
+  constexpr std::uint16_t kDenied = dos_error::access_denied;
   const Case cases[] = {
-      {"..\\X", dos_error::path_not_found},       {"../X", dos_error::path_not_found},
-      {"/etc/passwd", dos_error::path_not_found}, {"C:\\..\\X", dos_error::path_not_found},
-      {"C:/X", dos_error::path_not_found},        {"..", dos_error::path_not_found},
-      {"OUT\\SECRET.TXT", dos_error::path_not_found}, {"C:..", dos_error::path_not_found},
-      {"LINK.TXT", dos_error::access_denied},     {"CON", dos_error::access_denied},
-      {"nul.txt", dos_error::access_denied},      {"COM1", dos_error::access_denied},
-      {"X:FOO", dos_error::path_not_found},       {"A:FOO", dos_error::path_not_found},
+      {"..\\X", kPath, kPath},
+      {"../X", kPath, kPath},
+      {"/etc/passwd", kPath, kPath},
+      {"C:\\..\\X", kPath, kPath},
+      {"C:/X", kPath, kPath},
+      {"..", kPath, kPath},
+      {"C:..", kPath, kPath},
+      {"OUT\\SECRET.TXT", kPath, kPath},
+      {"LINK.TXT", kDenied, dos_error::file_not_found},  // a link is no file here
+      {"CON", kDenied, kDenied},
+      {"nul.txt", kDenied, kDenied},
+      {"COM1", kDenied, kDenied},
+      {"X:FOO", kPath, kPath},
+      {"A:FOO", kPath, kPath},  // no folder for A:
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Registers r = create(c.name);
     EXPECT_TRUE(r.cf());
-    EXPECT_EQ(r.ax, c.error);
+    EXPECT_EQ(r.ax, c.create_error);
     r = open(c.name, 2);
     EXPECT_TRUE(r.cf());
-    if (c.error == dos_error::access_denied && std::string_view(c.name) == "LINK.TXT")
-      EXPECT_EQ(r.ax, dos_error::file_not_found);  // a link is no file here
+    EXPECT_EQ(r.ax, c.open_error);
     EXPECT_TRUE(name_call(0x41, 0, c.name).cf());
     EXPECT_TRUE(name_call(0x43, 1, c.name, 0x01).cf());
     EXPECT_TRUE(rename(c.name, "NEW.TXT").cf());
@@ -581,11 +598,13 @@ TEST_F(DosFilesTest, NamesOutsideTheFolderNeverReachTheHost) {
   EXPECT_EQ(snapshot(root_), before);
 }
 
-// ---- read-only files ---------------------------------------------------------------------------------
+// ---- read-only files
+// ---------------------------------------------------------------------------------
 
 TEST_F(DosFilesTest, HostFileWithoutWritePermissionIsReadOnly) {
   write_host(drive_c_ / "LOCKED.TXT", "locked");
-  fs::permissions(drive_c_ / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(drive_c_ / "LOCKED.TXT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   EXPECT_EQ(open("LOCKED.TXT", 1).ax, dos_error::access_denied);
   EXPECT_EQ(open("LOCKED.TXT", 2).ax, dos_error::access_denied);
@@ -624,7 +643,8 @@ TEST_F(DosFilesTest, HostFileWithoutWritePermissionIsReadOnly) {
   EXPECT_EQ(read_host(drive_c_ / "MADE.RO"), "once");
 }
 
-// ---- drives ------------------------------------------------------------------------------------------
+// ---- drives
+// ------------------------------------------------------------------------------------------
 
 TEST_F(DosFilesTest, DefaultDriveAndCurrentDirectory) {
   boot({3, 30}, true);
@@ -641,7 +661,7 @@ TEST_F(DosFilesTest, DefaultDriveAndCurrentDirectory) {
   ASSERT_FALSE(r.cf());
   close(r.ax);
   EXPECT_TRUE(fs::exists(drive_a_ / "ON_A.TXT"));
-  EXPECT_EQ(rename("ON_A.TXT", "C:ON_C.TXT").ax, dos_error::not_same_device);
+  EXPECT_EQ(rename("ON_A.TXT", "C:ON_C.TXT").ax, 17);  // not the same device
 
   mem().write8(FarPtr{kSeg, kName}, 'X');
   r = regs(0x47);
@@ -655,7 +675,8 @@ TEST_F(DosFilesTest, DefaultDriveAndCurrentDirectory) {
   EXPECT_EQ(int21(r).ax, dos_error::invalid_drive);
 }
 
-// ---- critical errors --------------------------------------------------------------------------------
+// ---- critical errors
+// --------------------------------------------------------------------------------
 
 TEST_F(DosFilesTest, WriteProtectAsksInt24hAndRetryAndIgnoreTakeEffect) {
   install_critical_handler();
@@ -670,12 +691,12 @@ TEST_F(DosFilesTest, WriteProtectAsksInt24hAndRetryAndIgnoreTakeEffect) {
   EXPECT_EQ(r.ax, 4);
   ASSERT_EQ(calls_.size(), 3u);
   for (const CriticalCall& c : calls_) {
-    EXPECT_EQ(c.ah & 0x80, 0);      // a disk
-    EXPECT_EQ(c.ah & 0x01, 0x01);   // writing
-    EXPECT_EQ(c.ah & 0x06, 0x06);   // the data area
-    EXPECT_EQ(c.ah & 0x38, 0x38);   // fail, retry and ignore allowed
-    EXPECT_EQ(c.al, 2);             // drive C:
-    EXPECT_EQ(c.di & 0xFF, 0x00);   // write protect
+    EXPECT_EQ(c.ah & 0x80, 0);                      // a disk
+    EXPECT_EQ(c.ah & 0x01, 0x01);                   // writing
+    EXPECT_EQ(c.ah & 0x06, 0x06);                   // the data area
+    EXPECT_EQ(c.ah & 0x38, 0x38);                   // fail, retry and ignore allowed
+    EXPECT_EQ(c.al, 2);                             // drive C:
+    EXPECT_EQ(c.di & 0xFF, 0x00);                   // write protect
     EXPECT_EQ(mem().read16(c.device + 2), 0xFFFF);  // a device header: last in the chain
   }
   EXPECT_EQ(read_host(drive_c_ / "OUT.DAT"), "");
@@ -759,7 +780,9 @@ TEST_F(DosFilesTest, FcbWriteFaultOnDriveA) {
 }
 
 // Abort, and Fail before DOS 3, end the program that made the call.
-class DosFilesAbortTest : public DosFilesTest, public ::testing::WithParamInterface<std::pair<DosVersion, std::uint8_t>> {};
+class DosFilesAbortTest
+    : public DosFilesTest,
+      public ::testing::WithParamInterface<std::pair<DosVersion, std::uint8_t>> {};
 
 TEST_P(DosFilesAbortTest, EndsTheProgram) {
   boot(GetParam().first);
@@ -767,13 +790,14 @@ TEST_P(DosFilesAbortTest, EndsTheProgram) {
   answers_ = {GetParam().second};
   bool went_on = false;
   m().dos().register_program("WRITER", [&](Machine& mm, const ProgramStart&) {
+    // An FCB create: DOS 1 has no handles.
     files().inject_fault(2, DiskFault::write_protect, 1);
-    put(kName, "ABORT.DAT");
+    mem().write8(FarPtr{kSeg, kFcb}, 0);
+    mem().write_block(FarPtr{kSeg, kFcb + 1}.linear(), "ABORT   DAT", 11);
     Registers r = mm.registers();
     r.ds = kSeg;
-    r.dx = kName;
-    r.ax = 0x3C00;
-    r.cx = 0;
+    r.dx = kFcb;
+    r.ax = 0x1600;
     mm.interrupt(0x21, r);
     went_on = true;
     return 7;
@@ -792,8 +816,14 @@ TEST_P(DosFilesAbortTest, EndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DosFilesAbortTest,
-                         ::testing::Values(std::pair{DosVersion{3, 30}, kAbort}, std::pair{DosVersion{2, 10}, kFail},
-                                           std::pair{DosVersion{1, 10}, kFail}));
+                         ::testing::Values(std::pair{DosVersion{3, 30}, kAbort},
+                                           std::pair{DosVersion{2, 10}, kFail},
+                                           std::pair{DosVersion{1, 10}, kFail}),
+                         [](const auto& p) {
+                           const DosVersion v = p.param.first;
+                           return "Dos" + std::to_string(v.major) + std::to_string(v.minor) +
+                                  (p.param.second == kAbort ? "Abort" : "Fail");
+                         });
 
 }  // namespace
 }  // namespace pc

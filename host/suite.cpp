@@ -1,0 +1,29 @@
+#include "host/suite.h"
+
+#include <fstream>
+
+namespace host {
+
+std::vector<SuiteProgram> suite_programs() {
+  std::vector<SuiteProgram> programs;
+  return programs;
+}
+
+void register_suite(pc::Dos& dos) {
+  for (auto& p : suite_programs()) dos.register_program(p.image.program_name, p.entry);
+}
+
+bool write_suite_images(const std::filesystem::path& folder, std::string* error) {
+  for (const auto& p : suite_programs()) {
+    auto bytes = pc::encode_program_image(p.image);
+    std::ofstream out(folder / p.file_name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      if (error) *error = "cannot write " + (folder / p.file_name).string();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace host
