@@ -2,10 +2,17 @@
 
 #include <fstream>
 
+#include "modem/ktmodem_image.h"
+#include "modem/ktmodem_main.h"
+#include "voice/ktvoice_image.h"
+#include "voice/ktvoice_main.h"
+
 namespace host {
 
 std::vector<SuiteProgram> suite_programs() {
   std::vector<SuiteProgram> programs;
+  programs.push_back({"KTMODEM.EXE", modem::program_image(), modem::ktmodem_main});
+  programs.push_back({"KTVOICE.EXE", voice::program_image(), voice::ktvoice_main});
   return programs;
 }
 

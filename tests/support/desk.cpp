@@ -11,6 +11,7 @@
 #include "pc/bios/bios_data.h"
 #include "pc/keyboard_port.h"
 #include "pc/program_image.h"
+#include "host/suite.h"
 #include "shell/shell.h"
 
 namespace desk {
@@ -35,6 +36,9 @@ Desk::Desk(DeskOptions options) : options_(std::move(options)), drive_(make_temp
   config.drive_c = drive_;
   config.print_file = drive_ / "PRINTER.OUT";
   machine_ = std::make_unique<pc::Machine>(config);
+  host::register_suite(machine_->dos());
+  std::string error;
+  if (!host::write_suite_images(drive_, &error)) ADD_FAILURE() << error;
   if (options_.boot_shell) {
     shell::boot_shell(*machine_);
     run();
@@ -99,7 +103,8 @@ void Desk::keys(std::string_view names) {
 }
 
 void Desk::run() {
-  machine_->run_until_idle();
+  // A DOS side that keeps polling without waiting gets two minutes of machine time.
+  machine_->run_until_idle(120 * pc::kSecond);
   EXPECT_FALSE(machine_->stopped()) << machine_->diagnostic();
   for (const auto& u : machine_->unimplemented()) ADD_FAILURE() << "unimplemented guest call: " << u;
 }

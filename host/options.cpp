@@ -1,0 +1,176 @@
+#include "host/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <cctype>
+#include <sstream>
+
+#include "host/key_decoder.h"
+#include "host/serial_backend.h"
+
+namespace host {
+
+namespace {
+
+struct DosChoice {
+  const char* text;
+  pc::DosVersion version;
+};
+constexpr std::array<DosChoice, 3> kDosChoices = {{{"1.1", {1, 10}}, {"2.1", {2, 10}}, {"3.3", {3, 30}}}};
+
+struct VideoChoice {
+  const char* text;
+  pc::VideoAdapter adapter;
+};
+constexpr std::array<VideoChoice, 3> kVideoChoices = {
+    {{"mda", pc::VideoAdapter::mda}, {"cga", pc::VideoAdapter::cga}, {"ega", pc::VideoAdapter::ega}}};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string base_name(const char* argv0) {
+  std::string s = argv0 ? argv0 : "";
+  std::size_t slash = s.rfind('/');
+  return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// MM/DD/YY with a real month and day: the BIOS date is eight bytes as written.
+std::string check_rom_date(const std::string& text) {
+  auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  bool shape = text.size() == 8 && text[2] == '/' && text[5] == '/';
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) shape = shape && std::isdigit(static_cast<unsigned char>(text[i]));
+  if (!shape || two(0) < 1 || two(0) > 12 || two(3) < 1 || two(3) > 31) return "a date MM/DD/YY, e.g. 01/10/86";
+  return "";
+}
+
+}  // namespace
+
+std::string dos_tail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const std::string& a : arguments) tail += " " + a;
+  return tail;
+}
+
+ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
+  ParsedCommandLine result;
+  DwpcOptions o;
+
+  const std::string called = base_name(argc > 0 ? argv[0] : nullptr);
+  for (const char* name : kMultiCallNames) {
+    if (called != name) continue;
+    o.command = DwpcCommand::run;
+    o.program = name;
+    o.tail = dos_tail(std::vector<std::string>(argv + 1, argv + argc));
+    result.options = o;
+    return result;
+  }
+
+  CLI::App app{
+      "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave suite.\n"
+      "The desk boots the PC with drive C: in the current folder and runs AUTOEXEC.BAT;\n"
+      "`exit` at the prompt ends dwpc.",
+      "dwpc"};
+  app.set_help_flag("-h,--help", "Show this help and exit");
+
+  std::string dos_text = "3.3", video_text = "cga", com1_text;
+  app.add_option("--drive", o.drive, "Host folder that is drive C: (default: the current folder)")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")->type_name("VERSION");
+  app.add_option("--video", video_text, "Video adapter: mda (monochrome), cga or ega (default cga)")
+      ->type_name("ADAPTER");
+  app.add_option("--rom-date", o.rom_date, "ROM BIOS date at F000:FFF5 (default 01/10/86)")->type_name("MM/DD/YY");
+  app.add_option("--com1", com1_text,
+                 "What COM1 is plugged into: " + serial_backend_help() +
+                     " (default: modem when drive C: holds phonebook.txt, else none)")
+      ->type_name("SPEC");
+  app.add_option("--com2", o.com2, "What COM2 is plugged into, as --com1 (default none)")->type_name("SPEC");
+  app.add_option("--print-file", o.print_file,
+                 "File that print screen (INT 05h) appends to (default PRINTER.OUT on drive C:)")
+      ->type_name("FILE");
+  app.add_option("--write-images", o.images_folder,
+                 "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "Run one program headless: PROGRAM, PROGRAM.EXE or PROGRAM.COM from drive C:, else the suite's\n"
+      "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status is\n"
+      "the program's. A program that draws on the screen gets the terminal until it ends.\n"
+      "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.");
+  run->add_flag("--raw", o.raw, "Write DOS standard output as the code page 437 bytes");
+  run->add_option("PROGRAM", o.program, "Program to run")->required();
+  run->prefix_command();
+  run->fallthrough();
+
+  app.footer("\n" + KeyDecoder().fallback_help() +
+             "\nExamples:\n"
+             "  dwpc                          the desk in the current folder\n"
+             "  dwpc --drive demo --video mda a monochrome desk on folder demo\n"
+             "  dwpc run modemcfg             patch ktmodem.exe from config.dwv here\n"
+             "  dwpc run keytest ALT-M F1     show key words without the desk");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    result.message = app.help();
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.message = std::string("dwpc: ") + e.what() + "\nRun with --help for more information.\n";
+    result.message_is_error = true;
+    result.exit_status = 2;
+    return result;
+  }
+
+  auto fail = [&](const std::string& text) {
+    result.message = "dwpc: " + text + "\n";
+    result.message_is_error = true;
+    result.exit_status = 2;
+    return result;
+  };
+  bool dos_found = false;
+  for (const DosChoice& d : kDosChoices) {
+    if (dos_text == d.text) {
+      o.dos = d.version;
+      dos_found = true;
+    }
+  }
+  if (!dos_found) return fail("--dos: " + dos_text + " is not one of 1.1, 2.1, 3.3");
+  bool video_found = false;
+  for (const VideoChoice& v : kVideoChoices) {
+    if (lower(video_text) == v.text) {
+      o.video = v.adapter;
+      video_found = true;
+    }
+  }
+  if (!video_found) return fail("--video: " + video_text + " is not one of mda, cga, ega");
+  if (std::string why = check_rom_date(o.rom_date); !why.empty())
+    return fail("--rom-date: " + o.rom_date + " is not " + why);
+  if (!com1_text.empty()) o.com1 = com1_text;
+
+  if (run->parsed()) {
+    o.command = DwpcCommand::run;
+    o.tail = dos_tail(run->remaining());
+  } else if (!o.images_folder.empty()) {
+    o.command = DwpcCommand::write_images;
+  }
+  result.options = o;
+  return result;
+}
+
+pc::MachineConfig machine_config(const DwpcOptions& options) {
+  pc::MachineConfig c;
+  c.clock = pc::Clock::Kind::real_time;
+  c.video = options.video;
+  c.dos = options.dos;
+  c.rom_date = options.rom_date;
+  c.drive_c = options.drive.empty() ? std::filesystem::current_path() : options.drive;
+  c.print_file = options.print_file.empty() ? c.drive_c / "PRINTER.OUT" : options.print_file;
+  return c;
+}
+
+}  // namespace host

@@ -1,0 +1,115 @@
+#include "host/signal_watch.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr std::array kWatched = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+
+// Signal dispositions belong to the process, so what the handler needs lives
+// here and nowhere else; it is written only while no handler can run into it
+// half-way (before install, and by set_emergency_restore with the signals held).
+struct HandlerState {
+  int pipe_fd = -1;
+  volatile std::sig_atomic_t terminating = 0;
+  int tty_fd = -1;
+  termios modes{};
+  std::array<char, 128> bytes{};
+  std::size_t byte_count = 0;
+};
+HandlerState handler_state;
+
+void on_signal(int signal_number) {
+  int saved_errno = errno;
+  if (signal_number != SIGWINCH) {
+    if (handler_state.terminating && handler_state.tty_fd >= 0) {
+      [[maybe_unused]] ssize_t n = write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
+      tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
+      _exit(128 + signal_number);
+    }
+    handler_state.terminating = 1;
+  }
+  unsigned char byte = static_cast<unsigned char>(signal_number);
+  if (handler_state.pipe_fd >= 0) {
+    [[maybe_unused]] ssize_t n = write(handler_state.pipe_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kWatched) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+  }
+  handler_state.pipe_fd = write_fd_;
+  handler_state.terminating = 0;
+  install();
+  std::signal(SIGPIPE, SIG_IGN);  // a vanished terminal shows as a failed write, not a kill
+}
+
+SignalWatch::~SignalWatch() {
+  for (int s : kWatched) std::signal(s, SIG_DFL);
+  handler_state.pipe_fd = -1;
+  if (read_fd_ >= 0) close(read_fd_);
+  if (write_fd_ >= 0) close(write_fd_);
+}
+
+void SignalWatch::install() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (int s : kWatched) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  for (int s : kWatched) sigaction(s, &action, nullptr);
+}
+
+std::vector<int> SignalWatch::take() {
+  std::vector<int> signals;
+  unsigned char buffer[64];
+  for (;;) {
+    ssize_t n = read(read_fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) signals.push_back(buffer[i]);
+  }
+  return signals;
+}
+
+void SignalWatch::set_emergency_restore(int tty_fd, const termios& modes, const std::string& bytes) {
+  BlockedSignals held;
+  handler_state.tty_fd = tty_fd;
+  handler_state.modes = modes;
+  handler_state.byte_count = std::min(bytes.size(), handler_state.bytes.size());
+  std::memcpy(handler_state.bytes.data(), bytes.data(), handler_state.byte_count);
+}
+
+void SignalWatch::clear_emergency_restore() {
+  BlockedSignals held;
+  handler_state.tty_fd = -1;
+}
+
+}  // namespace host

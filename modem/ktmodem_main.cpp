@@ -1,0 +1,155 @@
+#include "modem/ktmodem_main.h"
+
+#include <span>
+
+#include "modem/ktmodem_data.h"
+#include "resident/command_tail.h"
+#include "resident/reslib.h"
+#include "screen/colour.h"
+
+namespace modem {
+
+namespace {
+
+constexpr std::uint8_t kFirstScanCode = 15;
+constexpr std::uint8_t kLastScanCode = 132;
+
+KtModemData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtModemData>(pc::FarPtr{ds, 0}); }
+
+void print(pc::Machine& m, std::uint16_t ds, const std::array<u8, kInstallTextSize>& text) {
+  pc::Registers r = m.registers();
+  r.ax = 0x0900;
+  r.ds = ds;
+  r.dx = static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds)));
+  m.interrupt(0x21, r);
+}
+
+// The colour choices of c=, by character: a pair number, or -1 for monochrome.
+int colour_choice(char c) {
+  switch (c) {
+    case '1': case 'B': case 'b': return 5;
+    case '2': case 'G': case 'g': return 4;
+    case '3': case 'C': case 'c': return 3;
+    case '4': case 'R': case 'r': return 2;
+    case '5': return 1;
+    case '6': return 0;
+    case '0': case '7': return -1;
+    default: return -2;
+  }
+}
+
+void choose_colour(KtModemData& d, int pair) {
+  if (pair < 0) {
+    d.text_attribute = screen::mono_text;
+    d.highlight_attribute = screen::mono_highlight;
+    return;
+  }
+  screen::ColourPair p = screen::colour_table[static_cast<std::size_t>(pair)];
+  d.colour_scheme = static_cast<std::uint16_t>(pair);
+  d.colour_text = p.text;
+  d.colour_highlight = p.highlight;
+  d.text_attribute = p.text;
+  d.highlight_attribute = p.highlight;
+  // The stored images go from monochrome to the pair once.
+  screen::convert_attributes(std::span(d.tab_image).subspan(kTabImageSize / 2), p);
+  screen::convert_attributes(std::span(d.window_image).subspan(kWindowImageSize / 2), p);
+}
+
+bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t& pos) {
+  auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
+  settings::ModemSettingsBlock& block = d.settings.block;
+  switch (letter) {
+    case 'c': {
+      int c = next();
+      int pair = c < 0 ? -2 : colour_choice(static_cast<char>(c));
+      if (pair == -2) return false;
+      choose_colour(d, pair);
+      return true;
+    }
+    case 'i': {
+      std::int16_t v = resident::read_decimal(tail, pos);
+      if (v < kFirstScanCode || v > kLastScanCode) return false;
+      d.invocation_scan_code = static_cast<std::uint16_t>(v);
+      return true;
+    }
+    case 'l': {
+      int c = next();
+      if (c == 't' || c == 'T') d.window_position = 0;
+      else if (c == 'b' || c == 'B') d.window_position = 3;
+      else return false;
+      return true;
+    }
+    case 't': {
+      int c = next();
+      std::uint16_t terminal, menus_off;
+      if (c == 'D' || c == 'd') terminal = 0, menus_off = 0;
+      else if (c == '1') terminal = 2, menus_off = 1;
+      else if (c == '5') terminal = 1, menus_off = 1;
+      else return false;
+      while (pos < tail.size() && tail[pos] != ' ' && tail[pos] != '\t') ++pos;
+      block.entry_terminal[0] = terminal;
+      block.menus_off[0] = menus_off;
+      d.current_terminal = terminal;
+      return true;
+    }
+    case 'w': {
+      int c = next();
+      std::uint16_t mode;
+      if (c == 'm' || c == 'M') mode = 0;
+      else if (c == 'f' || c == 'F') mode = 1;
+      else return false;
+      block.entry_screen[0] = mode;
+      d.current_screen_mode = mode;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void pop_up_entry(pc::Machine& m, std::uint16_t ds) { resident::return_to_application(m, ds); }
+
+int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
+  const std::uint16_t ds = start.data_segment;
+  KtModemData& d = data(m, ds);
+  // 1. Banner.
+  for (const auto& line : d.install.banner) print(m, ds, line);
+  // 2. A resident copy under any key takes this copy's settings block.
+  for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
+    if (resident::find_resident_copy(m, ds, static_cast<std::uint8_t>(k), kIdentityOffset,
+                                     settings::kModemIdentityLength)) {
+      resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::ModemSettingsBlock));
+      print(m, ds, d.install.already_installed);
+      return 0;
+    }
+  }
+  // 3. The full-screen image's attributes.
+  std::fill(d.full_image.begin() + kFullImageSize / 2, d.full_image.end(), u8{0x07});
+  // 4. Options.
+  d.invocation_scan_code = 50;
+  d.current_terminal = d.settings.block.entry_terminal[0];
+  d.current_screen_mode = d.settings.block.entry_screen[0];
+  pc::Memory& mem = m.memory();
+  std::string tail = mem.read_until(pc::FarPtr{start.psp_segment, 0x81}, '\r', mem.read8(pc::FarPtr{start.psp_segment, 0x80}));
+  bool ok = resident::parse_command_tail(tail, "cilt" "w", [&](char letter, std::string_view t, std::size_t& pos) {
+    return read_option(d, letter, t, pos);
+  });
+  if (!ok) {
+    print(m, ds, d.install.command_error);
+    return 0;
+  }
+  // 5. Closing line.
+  print(m, ds, d.invocation_scan_code == 50 ? d.install.press_alt_m : d.install.user_defined);
+  // 6. Resident from here on.
+  resident::install_resident(m, start,
+                             {.scan_code = static_cast<std::uint8_t>(d.invocation_scan_code),
+                              .identity_offset = kIdentityOffset,
+                              .identity_length = static_cast<std::uint8_t>(settings::kModemIdentityLength),
+                              .stack_size = kResidentStack,
+                              .installation_start = kInstallationStart,
+                              .pop_up_entry = pop_up_entry});
+}
+
+}  // namespace modem

@@ -1,0 +1,117 @@
+#include "voice/ktvoice_main.h"
+
+#include <span>
+
+#include "resident/command_tail.h"
+#include "resident/reslib.h"
+#include "screen/colour.h"
+#include "voice/ktvoice_data.h"
+
+namespace voice {
+
+namespace {
+
+constexpr std::uint8_t kFirstScanCode = 15;
+constexpr std::uint8_t kLastScanCode = 132;
+constexpr std::uint16_t kAltV = 47;
+
+KtVoiceData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtVoiceData>(pc::FarPtr{ds, 0}); }
+
+void print(pc::Machine& m, std::uint16_t ds, const std::array<u8, kInstallTextSize>& text) {
+  pc::Registers r = m.registers();
+  r.ax = 0x0900;
+  r.ds = ds;
+  r.dx = static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds)));
+  m.interrupt(0x21, r);
+}
+
+// c= choices: a pair number, -1 for monochrome, -2 when not accepted.
+int colour_choice(char c) {
+  switch (c) {
+    case '1': case 'B': case 'b': case 'C': case 'c': return 5;
+    case '2': case 'G': case 'g': return 4;
+    case '3': return 3;
+    case '4': case 'R': case 'r': return 2;
+    case '5': return 1;
+    case '6': return 0;
+    case '0': case '7': return -1;
+    default: return -2;
+  }
+}
+
+bool read_option(KtVoiceData& d, char letter, std::string_view tail, std::size_t& pos) {
+  auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
+  switch (letter) {
+    case 'c': {
+      int c = next();
+      int pair = c < 0 ? -2 : colour_choice(static_cast<char>(c));
+      if (pair == -2) return false;
+      if (pair < 0) {
+        d.text_attribute = screen::mono_text;
+        d.highlight_attribute = screen::mono_highlight;
+        return true;
+      }
+      screen::ColourPair p = screen::colour_table[static_cast<std::size_t>(pair)];
+      d.colour_scheme = static_cast<std::uint16_t>(pair);
+      d.colour_text = p.text;
+      d.colour_highlight = p.highlight;
+      d.text_attribute = p.text;
+      d.highlight_attribute = p.highlight;
+      screen::convert_attributes(std::span(d.tab_image).subspan(kTabImageSize / 2), p);
+      screen::convert_attributes(std::span(d.window_image).subspan(kWindowImageSize / 2), p);
+      return true;
+    }
+    case 'i': {
+      std::int16_t v = resident::read_decimal(tail, pos);
+      if (v < kFirstScanCode || v > kLastScanCode) return false;
+      d.invocation_scan_code = static_cast<std::uint16_t>(v);
+      return true;
+    }
+    case 'l': {
+      int c = next();
+      if (c == 't' || c == 'T') d.window_position = 0;
+      else if (c == 'b' || c == 'B') d.window_position = 3;
+      else return false;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void pop_up_entry(pc::Machine& m, std::uint16_t ds) { resident::return_to_application(m, ds); }
+
+int ktvoice_main(pc::Machine& m, const pc::ProgramStart& start) {
+  const std::uint16_t ds = start.data_segment;
+  KtVoiceData& d = data(m, ds);
+  for (const auto& line : d.install.banner) print(m, ds, line);
+  for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
+    if (resident::find_resident_copy(m, ds, static_cast<std::uint8_t>(k), kIdentityOffset,
+                                     settings::kVoiceIdentityLength)) {
+      resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::VoiceSettingsBlock));
+      return 0;
+    }
+  }
+  d.invocation_scan_code = kAltV;
+  pc::Memory& mem = m.memory();
+  std::string tail = mem.read_until(pc::FarPtr{start.psp_segment, 0x81}, '\r', mem.read8(pc::FarPtr{start.psp_segment, 0x80}));
+  bool ok = resident::parse_command_tail(tail, "cil", [&](char letter, std::string_view t, std::size_t& pos) {
+    return read_option(d, letter, t, pos);
+  });
+  if (!ok) {
+    print(m, ds, d.install.command_error);
+    return 0;
+  }
+  print(m, ds, d.invocation_scan_code == kAltV ? d.install.press_alt_v : d.install.user_defined);
+  resident::install_resident(m, start,
+                             {.scan_code = static_cast<std::uint8_t>(d.invocation_scan_code),
+                              .identity_offset = kIdentityOffset,
+                              .identity_length = static_cast<std::uint8_t>(settings::kVoiceIdentityLength),
+                              .stack_size = kResidentStack,
+                              .installation_start = kInstallationStart,
+                              .pop_up_entry = pop_up_entry});
+}
+
+}  // namespace voice
