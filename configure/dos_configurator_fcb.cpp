@@ -48,10 +48,10 @@ bool DosConfiguratorIo::open_fcb(std::string_view name) {
   return true;
 }
 
-bool DosConfiguratorIo::close_fcb() {
+bool DosConfiguratorIo::close_fcb(std::uint32_t length) {
   // DOS 1 writes the FCB's length into the directory: the length this program
   // made, which also cuts off the tail of a last record written whole.
-  data().fcb.file_size = size_;
+  data().fcb.file_size = length;
   pc::Registers r = registers();
   r.ax = 0x1000;
   r.dx = kFcbOffset;
@@ -108,9 +108,8 @@ std::optional<std::string> DosConfiguratorIo::read_text_fcb(std::string_view nam
     text.append(data().transfer.begin(), data().transfer.begin() + static_cast<std::ptrdiff_t>(n));
     if (result == kPartialRecord) break;
   }
-  // Closing sets the length: the one the file has, as nothing was written.
-  size_ = size;
-  close_fcb();
+  // Nothing was written, so a failed close loses nothing.
+  close_fcb(size);
   if (!whole) return std::nullopt;
   return text;
 }

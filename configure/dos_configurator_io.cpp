@@ -54,7 +54,10 @@ bool DosConfiguratorIo::set_name(std::string_view name) {
 // ---- the interface -------------------------------------------------------------------
 
 std::optional<std::string> DosConfiguratorIo::read_text_file(std::string_view name) {
-  return dos1_ ? read_text_fcb(name) : read_text_handle(name);
+  if (!dos1_) return read_text_handle(name);
+  // There is one FCB, and it holds the executable while that is open.
+  if (open_) return std::nullopt;
+  return read_text_fcb(name);
 }
 
 bool DosConfiguratorIo::open_executable(std::string_view name) {
@@ -71,8 +74,6 @@ std::size_t DosConfiguratorIo::read_executable(std::uint32_t offset, std::span<s
 
 bool DosConfiguratorIo::write_executable(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
   if (!open_) return false;
-  // To DOS a write of no bytes cuts the file: leave it alone instead.
-  if (bytes.empty()) return true;
   return dos1_ ? write_executable_fcb(offset, bytes) : write_executable_handle(offset, bytes);
 }
 
@@ -84,7 +85,7 @@ bool DosConfiguratorIo::truncate_executable(std::uint32_t size) {
 bool DosConfiguratorIo::close_executable() {
   if (!open_) return false;
   open_ = false;
-  return dos1_ ? close_fcb() : close_handle(handle_);
+  return dos1_ ? close_fcb(size_) : close_handle(handle_);
 }
 
 void DosConfiguratorIo::print(std::string_view text) {
@@ -214,6 +215,7 @@ std::size_t DosConfiguratorIo::read_executable_handle(std::uint32_t offset,
   return done;
 }
 
+// No bytes make no call: to DOS a write of nothing would cut the file.
 bool DosConfiguratorIo::write_executable_handle(std::uint32_t offset,
                                                 std::span<const std::uint8_t> bytes) {
   if (seek(handle_, kFromStart, offset) != offset) return false;

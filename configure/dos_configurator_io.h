@@ -79,7 +79,7 @@ class DosConfiguratorIo : public ConfiguratorIo {
 
   // ---- file-control block (dos_configurator_fcb.cpp) ----
   bool open_fcb(std::string_view name);
-  bool close_fcb();
+  bool close_fcb(std::uint32_t length);
   // Function 14h or 15h on the record; the result in AL.
   std::uint8_t read_record(std::uint32_t record);
   std::uint8_t write_record(std::uint32_t record);

@@ -78,7 +78,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string dos_text = "3.3", video_text = "cga", com1_text;
   app.add_option("--drive", o.drive, "Host folder that is drive C: (default: the current folder)")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")->type_name("VERSION");
   app.add_option("--video", video_text, "Video adapter: mda (monochrome), cga or ega (default cga)")
       ->type_name("ADAPTER");
@@ -94,18 +94,23 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
 
   CLI::App* run = app.add_subcommand(
       "run",
       "Run one program headless: PROGRAM, PROGRAM.EXE or PROGRAM.COM from drive C:, else the suite's\n"
       "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status is\n"
       "the program's. A program that draws on the screen gets the terminal until it ends.\n"
-      "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.");
+      "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.\n"
+      "dwpc's own exit statuses: 2 bad options, 70 the PC stopped, 126 cannot run, 127 no such program,\n"
+      "128+N signal N.");
   run->add_flag("--raw", o.raw, "Write DOS standard output as the code page 437 bytes");
-  run->add_option("PROGRAM", o.program, "Program to run")->required();
+  run->add_option("PROGRAM", o.program, "Program to run; the arguments after it are its command tail")->required();
   run->prefix_command();
   run->fallthrough();
+  // The program's arguments reach the top level as extras; they are checked
+  // to belong to `run` below.
+  app.allow_extras();
 
   app.footer("\n" + KeyDecoder().fallback_help() +
              "\nExamples:\n"
@@ -154,7 +159,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   if (run->parsed()) {
     o.command = DwpcCommand::run;
-    o.tail = dos_tail(run->remaining());
+    o.tail = dos_tail(app.remaining());
+  } else if (!app.remaining().empty()) {
+    return fail("unexpected argument " + app.remaining().front() + "; run with --help for more information");
   } else if (!o.images_folder.empty()) {
     o.command = DwpcCommand::write_images;
   }

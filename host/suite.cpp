@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "configure/configurator_programs.h"
+#include "host/keytest.h"
 #include "modem/ktmodem_image.h"
 #include "modem/ktmodem_main.h"
 #include "voice/ktvoice_image.h"
@@ -13,6 +15,9 @@ std::vector<SuiteProgram> suite_programs() {
   std::vector<SuiteProgram> programs;
   programs.push_back({"KTMODEM.EXE", modem::program_image(), modem::ktmodem_main});
   programs.push_back({"KTVOICE.EXE", voice::program_image(), voice::ktvoice_main});
+  programs.push_back({"MODEMCFG.EXE", configure::modemcfg_image(), configure::modemcfg_main});
+  programs.push_back({"VOICECFG.EXE", configure::voicecfg_image(), configure::voicecfg_main});
+  programs.push_back({kKeytestFileName, keytest_image(), keytest_main});
   return programs;
 }
 

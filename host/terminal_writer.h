@@ -29,6 +29,8 @@ class TerminalWriter {
   // terminal.
   static std::unique_ptr<TerminalWriter> open(int in_fd, int out_fd, const char* term, std::string* error);
   ~TerminalWriter();
+  // Whether the locale set from the environment encodes text as UTF-8.
+  static bool locale_is_utf8();
   TerminalWriter(const TerminalWriter&) = delete;
   TerminalWriter& operator=(const TerminalWriter&) = delete;
 
@@ -73,6 +75,7 @@ class TerminalWriter {
   bool fits_ = false;
   CursorOp cursor_;
   int cursor_mode_ = -1;  // last curs_set value
+  int shape_sent_ = -1;   // last DECSCUSR shape
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "modem/serial_port_state.h"
 #include "pc/le_types.h"
 #include "resident/reslib_state.h"
 #include "settings/settings_area.h"
@@ -12,6 +13,7 @@
 namespace modem {
 
 using pc::le16;
+using pc::le32;
 using pc::u8;
 
 constexpr std::size_t kTabImageSize = 12 * 2 * 2;
@@ -45,6 +47,14 @@ struct KtModemData {
   std::array<u8, kFullImageSize> full_image;
   std::array<u8, kContentImageSize> content_image;
   settings::ModemSettingsArea settings;
+  SerialPortState serial;
+  // the pop-up's screens
+  le16 full_screen;      // nonzero while the full-screen view is shown
+  le16 menu_selection;   // main menu, 0-7, kept between pop-ups
+  le16 cursor_position;  // last set_cursor: row high, column low
+  le16 dial_number;      // offset of the number of the entry being dialed
+  le32 call_start;       // clock seconds the call time counts from
+  le32 shown_call_time;  // elapsed seconds last shown, -1 none
   ModemInstallTexts install;
 };
 
@@ -55,7 +65,14 @@ static_assert(offsetof(KtModemData, window_image) == offsetof(KtModemData, tab_i
 static_assert(offsetof(KtModemData, full_image) == offsetof(KtModemData, window_image) + kWindowImageSize);
 static_assert(offsetof(KtModemData, content_image) == offsetof(KtModemData, full_image) + kFullImageSize);
 static_assert(offsetof(KtModemData, settings) == offsetof(KtModemData, content_image) + kContentImageSize);
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, settings) + sizeof(settings::ModemSettingsArea));
+static_assert(offsetof(KtModemData, serial) == offsetof(KtModemData, settings) + sizeof(settings::ModemSettingsArea));
+static_assert(offsetof(KtModemData, full_screen) == offsetof(KtModemData, serial) + sizeof(SerialPortState));
+static_assert(offsetof(KtModemData, menu_selection) == offsetof(KtModemData, full_screen) + 2);
+static_assert(offsetof(KtModemData, cursor_position) == offsetof(KtModemData, menu_selection) + 2);
+static_assert(offsetof(KtModemData, dial_number) == offsetof(KtModemData, cursor_position) + 2);
+static_assert(offsetof(KtModemData, call_start) == offsetof(KtModemData, dial_number) + 2);
+static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, call_start) + 4);
+static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "modem/ktmodem_data.h"
+#include "modem/serial_port.h"
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
 #include "screen/colour.h"
@@ -109,8 +110,6 @@ bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t
 
 }  // namespace
 
-void pop_up_entry(pc::Machine& m, std::uint16_t ds) { resident::return_to_application(m, ds); }
-
 int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   const std::uint16_t ds = start.data_segment;
   KtModemData& d = data(m, ds);
@@ -142,7 +141,10 @@ int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   }
   // 5. Closing line.
   print(m, ds, d.invocation_scan_code == 50 ? d.install.press_alt_m : d.install.user_defined);
-  // 6. Resident from here on.
+  // 6. Resident from here on. The receive handlers find the data segment in
+  // the code segment's word 0 whenever a port is opened in a pop-up.
+  mem.write16(pc::FarPtr{start.code_segment, resident::code::data_segment_word}, ds);
+  register_receive_handlers(m, start.code_segment, offsetof(KtModemData, serial));
   resident::install_resident(m, start,
                              {.scan_code = static_cast<std::uint8_t>(d.invocation_scan_code),
                               .identity_offset = kIdentityOffset,

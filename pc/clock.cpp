@@ -16,9 +16,7 @@ Clock::Clock(Kind kind) : kind_(kind) {
   if (kind_ == Kind::real_time) real_origin_ = host_monotonic();
 }
 
-Nanos Clock::now() const {
-  return kind_ == Kind::virtual_time ? virtual_now_ : host_monotonic() - real_origin_;
-}
+Nanos Clock::host_now() const { return host_monotonic() - real_origin_; }
 
 void Clock::advance_to(Nanos t) {
   if (kind_ == Kind::virtual_time && t > virtual_now_) virtual_now_ = t;

@@ -22,13 +22,14 @@ class Clock {
   bool is_virtual() const { return kind_ == Kind::virtual_time; }
 
   // Current machine time.
-  Nanos now() const;
+  Nanos now() const { return kind_ == Kind::virtual_time ? virtual_now_ : host_now(); }
 
   // Virtual time only: move forward (never backward).
   void advance_to(Nanos t);
   void advance_by(Nanos d) { advance_to(now() + d); }
 
  private:
+  Nanos host_now() const;
   Kind kind_;
   Nanos virtual_now_ = 0;
   Nanos real_origin_ = 0;

@@ -9,7 +9,10 @@ namespace pc {
 Fiber::Fiber() : started_(true) {}
 
 Fiber::Fiber(std::function<void()> body, std::size_t stack_size)
-    : stack_(new unsigned char[stack_size]), body_(std::move(body)) {
+    : Fiber(std::move(body), std::unique_ptr<unsigned char[]>(new unsigned char[stack_size]), stack_size) {}
+
+Fiber::Fiber(std::function<void()> body, std::unique_ptr<unsigned char[]> stack, std::size_t stack_size)
+    : stack_(std::move(stack)), stack_size_(stack_size), body_(std::move(body)) {
   getcontext(&context_);
   context_.uc_stack.ss_sp = stack_.get();
   context_.uc_stack.ss_size = stack_size;

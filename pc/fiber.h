@@ -16,6 +16,11 @@ class Fiber {
   Fiber();
   // A new fiber that will run body on a stack of its own at its first switch.
   Fiber(std::function<void()> body, std::size_t stack_size);
+  // The same on a stack the caller hands over (reused from a finished fiber).
+  Fiber(std::function<void()> body, std::unique_ptr<unsigned char[]> stack, std::size_t stack_size);
+  // Gives the stack back for reuse; the fiber must never run again.
+  std::unique_ptr<unsigned char[]> take_stack() { return std::move(stack_); }
+  std::size_t stack_size() const { return stack_size_; }
   ~Fiber();
   Fiber(const Fiber&) = delete;
   Fiber& operator=(const Fiber&) = delete;
@@ -31,6 +36,7 @@ class Fiber {
 
   ucontext_t context_{};
   std::unique_ptr<unsigned char[]> stack_;
+  std::size_t stack_size_ = 0;
   std::function<void()> body_;
   Fiber* return_to_ = nullptr;  // where a finished body goes
   bool started_ = false;

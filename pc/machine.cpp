@@ -21,6 +21,7 @@ namespace pc {
 namespace {
 constexpr std::uint16_t kHandlerAreaStart = 0xE000;  // handler slots in BIOS and DOS segments
 constexpr Nanos kRealTimeSlice = 10 * kMillisecond;  // longest the host loop goes unserved
+constexpr Nanos kLinePollInterval = 500 * kMicrosecond;  // real-time serial lines
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -92,7 +93,9 @@ std::uint16_t Machine::video_segment() const {
 
 // ---- handlers and interrupts -----------------------------------------------------
 
-void Machine::register_handler(FarPtr at, Handler handler) { handlers_[at.linear()] = std::move(handler); }
+void Machine::register_handler(FarPtr at, Handler handler) {
+  handlers_[at.linear()] = std::make_shared<const Handler>(std::move(handler));
+}
 
 FarPtr Machine::add_handler(std::uint16_t segment, Handler handler) {
   auto [it, inserted] = next_handler_slot_.try_emplace(segment, kHandlerAreaStart);
@@ -121,15 +124,15 @@ void Machine::run_handler(FarPtr target, Registers& r) {
     std::snprintf(text, sizeof text, "call to %04X:%04X, where no code is", target.segment, target.offset);
     stop(text);
   }
-  // Copy: the handler may replace itself (a hook installing over its own vector).
-  Handler h = it->second;
-  h(r);
+  // Held for the call: the handler may replace itself at its own address.
+  std::shared_ptr<const Handler> h = it->second;
+  (*h)(r);
 }
 
 void Machine::interrupt(std::uint8_t n, Registers& r) {
   boundary();
   FarPtr target = vector(n);
-  if (!has_handler(target)) {
+  if (handlers_.find(target.linear()) == handlers_.end()) {
     char text[112];
     std::snprintf(text, sizeof text, "INT %02Xh: vector %04X:%04X points at no code", n, target.segment,
                   target.offset);
@@ -154,6 +157,7 @@ std::uint8_t Machine::in(std::uint16_t port) {
   boundary();
   std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
   if (i < 0 || !ports_[i].read) return 0xFF;
+  device_deadline_ = 0;
   return ports_[i].read(port);
 }
 
@@ -162,12 +166,19 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
   std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
   if (i < 0 || !ports_[i].write) return;
   ports_[i].write(port, value);
+  device_deadline_ = 0;
 }
 
 // ---- time ------------------------------------------------------------------------------
 
+void Machine::refresh_device_deadline() {
+  Nanos t = now();
+  device_deadline_ = std::min({pit_->next_tick(), com1_->next_event(t), com2_->next_event(t)});
+}
+
 void Machine::update_devices() {
   Nanos t = now();
+  last_device_update_ = clock_.is_virtual() ? t : clock_.now();
   if (pit_->tick_due(t) && !pic_->request_pending(0)) {
     pic_->set_irq(0, true);
     pic_->set_irq(0, false);
@@ -175,10 +186,11 @@ void Machine::update_devices() {
   }
   com1_->update(t);
   com2_->update(t);
+  refresh_device_deadline();
 }
 
 void Machine::deliver_interrupts() {
-  while (interrupt_flag_) {
+  while (interrupt_flag_ && pic_->any_unmasked_request()) {
     auto vec = pic_->pending_vector();
     if (!vec) return;
     pic_->acknowledge();
@@ -197,7 +209,12 @@ void Machine::boundary() {
   if (stopped_ && !on_driver()) yield_to_driver();
   cycles_ += config_.boundary_quantum;
   if (clock_.is_virtual()) clock_.advance_by(config_.boundary_quantum);
-  update_devices();
+  // Devices are updated when something is due, a port was touched, the driver
+  // calls, or a real-time line has not been polled for a while.
+  Nanos t = now();
+  if (t >= device_deadline_ || on_driver() ||
+      (!clock_.is_virtual() && t - last_device_update_ >= kLinePollInterval))
+    update_devices();
   deliver_interrupts();
   if (on_driver()) return;
   if (clock_.is_virtual()) {
@@ -279,13 +296,27 @@ void Machine::delay(Nanos duration) {
 // ---- fibers ---------------------------------------------------------------------------
 
 Fiber& Machine::create_fiber(std::function<void()> body, std::size_t stack_size) {
-  fibers_.push_back(std::make_unique<Fiber>(
-      [this, body = std::move(body)] {
-        body();
-        stop("a DOS-side fiber ended with nowhere to go");
-      },
-      stack_size));
+  auto wrapped = [this, body = std::move(body)] {
+    body();
+    stop("a DOS-side fiber ended with nowhere to go");
+  };
+  constexpr std::size_t kPooledSize = 512 * 1024;
+  if (stack_size == kPooledSize && !free_stacks_.empty()) {
+    auto stack = std::move(free_stacks_.back());
+    free_stacks_.pop_back();
+    fibers_.push_back(std::make_unique<Fiber>(std::move(wrapped), std::move(stack), stack_size));
+  } else {
+    fibers_.push_back(std::make_unique<Fiber>(std::move(wrapped), stack_size));
+  }
   return *fibers_.back();
+}
+
+void Machine::release_fiber(Fiber* f) {
+  contexts_.erase(f);
+  auto it = std::find_if(fibers_.begin(), fibers_.end(), [f](const auto& p) { return p.get() == f; });
+  if (it == fibers_.end()) return;
+  if ((*it)->stack_size() == 512 * 1024 && free_stacks_.size() < 4) free_stacks_.push_back((*it)->take_stack());
+  fibers_.erase(it);
 }
 
 void Machine::switch_to(Fiber& target) {
@@ -302,8 +333,7 @@ void Machine::switch_to(Fiber& target) {
         keep.push_back(f);
         continue;
       }
-      contexts_.erase(f);
-      std::erase_if(fibers_, [f](const auto& p) { return p.get() == f; });
+      release_fiber(f);
     }
     discarded_ = std::move(keep);
   }
@@ -326,14 +356,14 @@ void Machine::yield_to_driver() {
 
 void Machine::resume_dos_side() {
   if (dos_side_ == nullptr || stopped_ || dos_finished_) return;
+  device_deadline_ = 0;  // the driver may have fed lines or keys
   current_ = dos_side_;
   Fiber::switch_to(driver_fiber_, *dos_side_);
   current_ = &driver_fiber_;
   if (!discarded_.empty()) {
     for (Fiber* f : discarded_) {
       if (f == dos_side_) continue;
-      contexts_.erase(f);
-      std::erase_if(fibers_, [f](const auto& p) { return p.get() == f; });
+      release_fiber(f);
     }
     std::erase_if(discarded_, [this](Fiber* f) { return f != dos_side_; });
   }

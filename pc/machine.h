@@ -181,6 +181,8 @@ class Machine {
                  std::function<std::uint8_t(std::uint16_t)> read,
                  std::function<void(std::uint16_t, std::uint8_t)> write);
   void update_devices();
+  void refresh_device_deadline();
+  void release_fiber(Fiber* f);
   void deliver_interrupts();
   void push16(Registers& r, std::uint16_t v);
   std::uint16_t pop16(Registers& r);
@@ -195,7 +197,7 @@ class Machine {
   bool interrupt_flag_ = true;
   int delivering_depth_ = 0;
 
-  std::unordered_map<std::uint32_t, Handler> handlers_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Handler>> handlers_;
   std::unordered_map<std::uint16_t, std::uint16_t> next_handler_slot_;
   std::vector<PortRange> ports_;
   std::vector<std::int16_t> port_index_;  // port -> index into ports_, -1 none
@@ -233,6 +235,11 @@ class Machine {
   bool yielded_idle_ = false;
   int idle_polls_ = 0;
   Nanos last_yield_ = 0;
+  // Devices need no update before this time unless a port was touched or the
+  // driver ran; real-time lines are still polled every kLinePollInterval.
+  Nanos device_deadline_ = 0;
+  Nanos last_device_update_ = 0;
+  std::vector<std::unique_ptr<unsigned char[]>> free_stacks_;
 };
 
 }  // namespace pc

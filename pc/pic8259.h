@@ -35,6 +35,9 @@ class Pic8259 {
   // IRQn is requested (its IRR bit is set), masked or not.
   bool request_pending(int line) const;
 
+  // Some unmasked request is waiting (a cheap test before pending_vector).
+  bool any_unmasked_request() const { return (requests() & ~imr_) != 0; }
+
   // Vector of the highest-priority unmasked request above everything in service.
   std::optional<std::uint8_t> pending_vector() const;
   // The processor's interrupt acknowledge: moves that request from IRR to ISR

@@ -1,4 +1,5 @@
 // Finding a resident copy, updating it, and going resident.
+#include <algorithm>
 #include <string>
 
 #include "resident/reslib.h"
@@ -141,11 +142,18 @@ void install_resident(pc::Machine& m, const pc::ProgramStart& start, const Insta
   m.set_vector(0x16, pc::FarPtr{cs, code::keyboard_handler});
   m.sti();
 
-  // 8. Stay resident.
+  // 8. Stay resident. DOS 1 has no function 31h; its INT 27h keeps DX bytes.
   r = m.registers();
-  r.ax = 0x3100;
-  r.dx = resident_paragraphs(start, s.resident_stack_top);
-  m.interrupt(0x21, r);
+  std::uint16_t paragraphs = resident_paragraphs(start, s.resident_stack_top);
+  if (s.dos2_or_later) {
+    r.ax = 0x3100;
+    r.dx = paragraphs;
+    m.interrupt(0x21, r);
+  } else {
+    r.ds = start.psp_segment;
+    r.dx = static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFF, paragraphs * 16u));
+    m.interrupt(0x27, r);
+  }
   m.stop("the resident program did not stay resident");
 }
 

@@ -296,11 +296,16 @@ class Shell {
 int run_shell(Machine& m, const pc::ProgramStart& start) {
   // Give back the memory DOS handed over whole, keeping data and a stack.
   const std::uint16_t keep = static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
-  Registers r = m.registers();
-  r.set_ah(0x4A);
-  r.es = start.psp_segment;
-  r.bx = keep;
-  m.interrupt(0x21, r);
+  if (m.dos().version().major >= 2) {
+    Registers r = m.registers();
+    r.set_ah(0x4A);
+    r.es = start.psp_segment;
+    r.bx = keep;
+    m.interrupt(0x21, r);
+  } else {
+    // DOS 1 has no memory functions; the shell is part of DOS and sizes its own block.
+    m.dos().arena().resize(start.psp_segment, keep);
+  }
   m.set_context(start.data_segment, static_cast<std::uint16_t>(kDataParagraphs * 16 - 2), start.data_segment);
   Shell shell(m, start);
   return shell.run(start.tail.empty());

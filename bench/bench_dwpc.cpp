@@ -1,0 +1,184 @@
+// dwpc as a user meets it: the time from start to the prompt, the processor
+// time an idle desk takes, and the time to redraw a fully changed screen.
+// The first two run the built dwpc on a pseudo-terminal of 80x25; the last
+// drives the differ and the writer in this process, onto a pseudo-terminal.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/bench_timing.h"
+#include "host/screen_differ.h"
+#include "host/suite.h"
+#include "host/terminal_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The build puts dwpc at BUILD/host/dwpc beside BUILD/bench; $DWPC overrides.
+std::filesystem::path dwpc_path() {
+  if (const char* env = std::getenv("DWPC")) return env;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "dwpc";
+}
+
+double process_cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::size_t pos = close + 2;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the name.
+  if (fields.size() < 13) return 0;
+  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Reads what the child wrote until `text` shows or the deadline passes.
+bool read_until(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
+  while (seen.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void drain(int fd, Clock::time_point until) {
+  std::string ignored;
+  read_until(fd, ignored, std::string(1, '\0') + "never", until);
+}
+
+struct DeskFigures {
+  double startup_ms = -1;
+  double idle_cpu_percent = -1;
+};
+
+DeskFigures measure_desk(const std::filesystem::path& drive, double idle_seconds) {
+  DeskFigures f;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  auto start = Clock::now();
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return f;
+  if (pid == 0) {
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    setenv("TERM", "xterm-256color", 1);
+    std::string binary = dwpc_path().string(), drive_text = drive.string();
+    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  if (read_until(master, seen, "C>", start + std::chrono::seconds(10))) {
+    f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    drain(master, Clock::now() + std::chrono::milliseconds(200));
+    double cpu_before = process_cpu_seconds(pid);
+    auto idle_start = Clock::now();
+    drain(master, idle_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle_seconds)));
+    double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
+    f.idle_cpu_percent = 100.0 * (process_cpu_seconds(pid) - cpu_before) / wall;
+    const char exit_line[] = "exit\r";
+    [[maybe_unused]] ssize_t n = write(master, exit_line, sizeof exit_line - 1);
+    drain(master, Clock::now() + std::chrono::seconds(2));
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return f;
+}
+
+// Two frames that differ in every cell, glyph and colour.
+std::vector<std::uint8_t> frame(int which) {
+  std::vector<std::uint8_t> memory(16 * 1024, 0);
+  for (int i = 0; i < 80 * 25; ++i) {
+    memory[2 * i] = static_cast<std::uint8_t>(0x20 + (i + which * 7) % 0xDF);
+    memory[2 * i + 1] = static_cast<std::uint8_t>(which == 0 ? 0x1E : 0x4F);
+  }
+  return memory;
+}
+
+double full_redraw_ms() {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buffer[65536];
+    while (!done) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0) break;
+    }
+  });
+  std::string error;
+  auto writer = host::TerminalWriter::open(slave, slave, "xterm-256color", &error);
+  double best = -1;
+  if (writer) {
+    std::vector<std::uint8_t> frames[2] = {frame(0), frame(1)};
+    host::ScreenDiffer differ;
+    int which = 0;
+    auto redraw = [&] {
+      host::VideoSnapshot v;
+      v.memory = frames[which];
+      writer->apply(differ.update(v));
+      which ^= 1;
+    };
+    redraw();
+    best = bench::ns_per_call(50, redraw) / 1e6;
+    writer->restore();
+  } else {
+    std::fprintf(stderr, "bench_dwpc: %s\n", error.c_str());
+  }
+  done = true;
+  reader.join();
+  close(slave);
+  close(master);
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
+  double idle_seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  std::filesystem::path drive = std::filesystem::temp_directory_path() / ("bench-dwpc-" + std::to_string(getpid()));
+  std::filesystem::create_directories(drive);
+  std::string error;
+  if (!host::write_suite_images(drive, &error)) std::fprintf(stderr, "bench_dwpc: %s\n", error.c_str());
+  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nECHO Benchmark desk\r\n";
+
+  DeskFigures desk = measure_desk(drive, idle_seconds);
+  std::filesystem::remove_all(drive);
+  bench::report("startup_ms", desk.startup_ms, "ms");
+  bench::report("idle_cpu_percent", desk.idle_cpu_percent, "%");
+  bench::report("full_redraw_ms", full_redraw_ms(), "ms");
+  return desk.startup_ms < 0 ? 1 : 0;
+}

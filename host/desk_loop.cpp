@@ -1,0 +1,250 @@
+#include "host/desk_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "pc/bios/bios_data.h"
+#include "pc/crtc6845.h"
+#include "pc/keyboard_port.h"
+#include "pc/machine_stopped.h"
+#include "pc/speaker.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint32_t kColourMemory = 0xB8000;
+constexpr std::size_t kColourMemorySize = 16 * 1024;
+constexpr std::uint32_t kMonochromeMemory = 0xB0000;
+constexpr std::size_t kMonochromeMemorySize = 4 * 1024;
+constexpr std::uint8_t kMonochromeMode = 7;
+
+// A round that ran this long in host time used its slice: there is work.
+constexpr auto kBusyRound = std::chrono::milliseconds(4);
+// Sleeps of a round that ran a little: doubling from the first to the last.
+constexpr pc::Nanos kFirstBackoff = pc::kMillisecond;
+constexpr int kBackoffDoublings = 2;
+// Bells closer together than this ring once.
+constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
+
+std::vector<std::uint8_t> video_memory_copy(const pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  std::vector<std::uint8_t> bytes(mem.at(kColourMemory), mem.at(kColourMemory) + kColourMemorySize);
+  bytes.insert(bytes.end(), mem.at(kMonochromeMemory), mem.at(kMonochromeMemory) + kMonochromeMemorySize);
+  bytes.push_back(mem.read8(pc::bda::base + pc::bda::video_mode));
+  return bytes;
+}
+
+// Keys the BIOS ring in the data area can still take.
+std::size_t keyboard_ring_room(const pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  auto word = [&](std::uint16_t offset) { return mem.read16(pc::bda::base + offset); };
+  const int start = word(pc::bda::kbd_start), end = word(pc::bda::kbd_end);
+  const int size = end - start;
+  if (size <= 2) return 0;
+  const int used = ((word(pc::bda::kbd_tail) - word(pc::bda::kbd_head)) % size + size) % size;
+  return static_cast<std::size_t>((size - used) / 2 - 1);
+}
+
+}  // namespace
+
+VideoWatch::VideoWatch(const pc::Machine& m) : m_(m), start_(video_memory_copy(m)) {}
+
+bool VideoWatch::changed() const {
+  const pc::Memory& mem = m_.memory();
+  return std::memcmp(start_.data(), mem.at(kColourMemory), kColourMemorySize) != 0 ||
+         std::memcmp(start_.data() + kColourMemorySize, mem.at(kMonochromeMemory), kMonochromeMemorySize) != 0 ||
+         start_.back() != mem.read8(pc::bda::base + pc::bda::video_mode);
+}
+
+VideoSnapshot video_snapshot(pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  VideoSnapshot v;
+  v.mode = mem.read8(pc::bda::base + pc::bda::video_mode);
+  if (v.mode == kMonochromeMode) {
+    v.memory = std::span<const std::uint8_t>(mem.at(kMonochromeMemory), kMonochromeMemorySize);
+  } else {
+    v.memory = std::span<const std::uint8_t>(mem.at(kColourMemory), kColourMemorySize);
+  }
+  const pc::Crtc6845& crtc = m.crtc();
+  v.mode_select = crtc.mode_select();
+  v.colour_select = crtc.colour_select();
+  v.start_address = crtc.start_address();
+  v.cursor_address = crtc.cursor_address();
+  v.cursor_start = crtc.cursor_start();
+  v.cursor_end = crtc.cursor_end();
+  return v;
+}
+
+DeskLoop::DeskLoop(pc::Machine& m, SignalWatch& signals, DeskIo io, KeyDecoderOptions keys)
+    : m_(m), signals_(signals), io_(std::move(io)), decoder_(keys) {
+  input_open_ = io_.input_fd >= 0;
+}
+
+DeskResult DeskLoop::run() {
+  m_.speaker().on_tone = [this](bool on, std::uint32_t) {
+    if (on) bell_pending_ = true;
+  };
+  if (!io_.writer) video_watch_.emplace(m_);
+  signals_.install();
+  DeskResult result;
+  for (;;) {
+    if (handle_signals(&result)) return result;
+    feed_keyboard();
+    auto round_start = std::chrono::steady_clock::now();
+    pc::Nanos cycles_before = m_.cycles();
+    bool running = run_dos_side();
+    bool busy = std::chrono::steady_clock::now() - round_start >= kBusyRound;
+    bool waiting = m_.cycles() == cycles_before;
+
+    open_terminal_if_drawn();
+    bool changed = render();
+    if (io_.after_round) io_.after_round();
+    if (!running) {
+      if (m_.stopped()) return {DeskEnd::stopped, 0, m_.diagnostic()};
+      return {DeskEnd::dos_finished, 0, ""};
+    }
+    if (!input_open_ && io_.input_is_terminal && io_.writer) return {DeskEnd::input_closed, 0, ""};
+
+    bool quiet = !changed && !keys_arrived_;
+    keys_arrived_ = false;
+    quiet_rounds_ = quiet ? quiet_rounds_ + 1 : 0;
+    wait_and_read(wake_time(busy, waiting));
+    expire_keys();
+  }
+}
+
+bool DeskLoop::run_dos_side() {
+  try {
+    return m_.run_until_idle();
+  } catch (const pc::MachineStopped&) {
+    return false;
+  }
+}
+
+bool DeskLoop::handle_signals(DeskResult* result) {
+  for (int s : signals_.take()) {
+    if (s == SIGWINCH) {
+      if (io_.writer && io_.writer->resize()) force_full();
+      continue;
+    }
+    *result = {DeskEnd::signal, s, ""};
+    return true;
+  }
+  return false;
+}
+
+pc::Nanos DeskLoop::wake_time(bool busy, bool waiting) const {
+  pc::Nanos now = m_.now();
+  if (busy || (!typed_ahead_.empty() && keyboard_room() > 0)) return now;
+  pc::Nanos wake = std::min(m_.next_event(), decoder_.deadline());
+  if (!waiting) {
+    pc::Nanos backoff = kFirstBackoff << std::min(quiet_rounds_, kBackoffDoublings);
+    wake = std::min(wake, now + backoff);
+  }
+  return wake;
+}
+
+void DeskLoop::wait_and_read(pc::Nanos wake) {
+  constexpr int kSerialOnlyWakes = 3;
+  pc::Nanos wait = std::max<pc::Nanos>(0, wake - m_.now());
+  std::vector<pollfd> fds = {{signals_.fd(), POLLIN, 0}, {input_open_ ? io_.input_fd : -1, POLLIN, 0}};
+  if (io_.serial_fds && serial_only_wakes_ < kSerialOnlyWakes) {
+    for (int fd : io_.serial_fds()) fds.push_back({fd, POLLIN, 0});
+  }
+  timespec timeout{static_cast<time_t>(wait / pc::kSecond), static_cast<long>(wait % pc::kSecond)};
+  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) {
+    serial_only_wakes_ = 0;
+    return;
+  }
+  bool terminal = (fds[0].revents | fds[1].revents) != 0;
+  serial_only_wakes_ = terminal || quiet_rounds_ == 0 ? 0 : serial_only_wakes_ + 1;
+  if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) return;
+  char bytes[4096];
+  ssize_t n = read(io_.input_fd, bytes, sizeof bytes);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (n <= 0) {
+    input_open_ = false;
+    return;
+  }
+  std::string text(bytes, static_cast<std::size_t>(n));
+  if (!io_.input_is_terminal) std::replace(text.begin(), text.end(), '\n', '\r');
+  press(decoder_.feed(text, m_.now()));
+}
+
+void DeskLoop::expire_keys() {
+  if (decoder_.deadline() <= m_.now()) press(decoder_.expire(m_.now()));
+}
+
+void DeskLoop::press(const std::vector<KeyWord>& keys) {
+  typed_ahead_.insert(typed_ahead_.end(), keys.begin(), keys.end());
+  if (!keys.empty()) keys_arrived_ = true;
+}
+
+std::size_t DeskLoop::keyboard_room() const {
+  std::size_t room = keyboard_ring_room(m_);
+  std::size_t in_port = m_.keyboard().queued();
+  return room > in_port ? room - in_port : 0;
+}
+
+void DeskLoop::feed_keyboard() {
+  for (std::size_t room = keyboard_room(); room > 0 && !typed_ahead_.empty(); --room) {
+    m_.keyboard().press(typed_ahead_.front());
+    typed_ahead_.pop_front();
+  }
+}
+
+bool DeskLoop::render() {
+  if (!io_.writer) return false;
+  VideoSnapshot video = video_snapshot(m_);
+  const std::uint8_t registers[] = {video.mode,
+                                    video.mode_select,
+                                    video.colour_select,
+                                    static_cast<std::uint8_t>(video.start_address >> 8),
+                                    static_cast<std::uint8_t>(video.start_address),
+                                    static_cast<std::uint8_t>(video.cursor_address >> 8),
+                                    static_cast<std::uint8_t>(video.cursor_address),
+                                    video.cursor_start,
+                                    video.cursor_end};
+  const std::size_t size = sizeof registers + video.memory.size();
+  bool same = drawn_from_.size() == size && std::equal(std::begin(registers), std::end(registers), drawn_from_.begin()) &&
+              std::memcmp(drawn_from_.data() + sizeof registers, video.memory.data(), video.memory.size()) == 0;
+  if (!same) {
+    drawn_from_.assign(std::begin(registers), std::end(registers));
+    drawn_from_.insert(drawn_from_.end(), video.memory.begin(), video.memory.end());
+  }
+  ScreenUpdate update = same ? ScreenUpdate{} : differ_.update(video);
+  bool changed = !update.empty();
+  if (changed) io_.writer->apply(update);
+  if (bell_pending_) {
+    bell_pending_ = false;
+    if (m_.now() - last_bell_ >= kBellSpacing) {
+      io_.writer->bell();
+      last_bell_ = m_.now();
+    }
+  }
+  return changed;
+}
+
+void DeskLoop::open_terminal_if_drawn() {
+  if (io_.writer || !io_.open_when_drawn || !video_watch_ || !video_watch_->changed()) return;
+  auto open = std::move(io_.open_when_drawn);
+  io_.open_when_drawn = nullptr;
+  io_.writer = open();
+  signals_.install();
+  force_full();
+}
+
+void DeskLoop::force_full() {
+  differ_.force_full();
+  drawn_from_.clear();
+}
+
+void DeskLoop::close_terminal() { io_.writer.reset(); }
+
+}  // namespace host

@@ -1,0 +1,114 @@
+#pragma once
+// The real-time driver of one machine: runs the DOS side, shows what changed
+// on the terminal, turns terminal bytes into key presses, and sleeps in poll()
+// while the DOS side has nothing to do, until the next key, signal, timer tick
+// or device event.
+//
+// Telling a wait from work: the machine yields to the driver both when guest
+// code idles (a key wait, a status poll) and when a running slice is used up.
+// A resume after which no instruction ran is a plain wait and sleeps until the
+// next event. A short round that ran a little (a poll loop, a busy-wait delay)
+// sleeps 1, 2, then 4 ms while nothing changes, so that polling costs little
+// yet a delay is not stretched by more than that. A round that used its whole
+// slice is work and runs on at once.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/key_decoder.h"
+#include "host/screen_differ.h"
+#include "host/signal_watch.h"
+#include "host/terminal_writer.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// The video state of the machine's current mode, viewing its memory in place.
+VideoSnapshot video_snapshot(pc::Machine& m);
+
+// Whether a program has drawn: video memory (both adapters' and the mode byte)
+// against what it held when the watch began.
+class VideoWatch {
+ public:
+  explicit VideoWatch(const pc::Machine& m);
+  bool changed() const;
+
+ private:
+  const pc::Machine& m_;
+  std::vector<std::uint8_t> start_;
+};
+
+enum class DeskEnd { dos_finished, stopped, signal, input_closed };
+
+struct DeskResult {
+  DeskEnd end = DeskEnd::dos_finished;
+  int signal = 0;          // DeskEnd::signal
+  std::string diagnostic;  // DeskEnd::stopped
+};
+
+struct DeskIo {
+  int input_fd = 0;  // terminal bytes; -1 for none
+  // Input that is not a terminal (a pipe, a file) types its lines: LF is ENTER.
+  bool input_is_terminal = true;
+  // The desk's terminal, open from the start; or none, and then
+  // open_when_drawn is asked once the program changes video memory.
+  std::unique_ptr<TerminalWriter> writer;
+  std::function<std::unique_ptr<TerminalWriter>()> open_when_drawn;
+  // Called after each round; the headless run flushes standard output here.
+  std::function<void()> after_round;
+  // Descriptors of the serial back-ends: input on them wakes the loop.
+  std::function<std::vector<int>()> serial_fds;
+};
+
+class DeskLoop {
+ public:
+  DeskLoop(pc::Machine& m, SignalWatch& signals, DeskIo io, KeyDecoderOptions keys = {});
+
+  // Runs until the DOS side ends, the machine stops, a terminating signal
+  // arrives or the terminal's input ends.
+  DeskResult run();
+
+  // Gives the terminal back (before printing a diagnostic).
+  void close_terminal();
+  bool has_terminal() const { return io_.writer != nullptr; }
+
+ private:
+  bool run_dos_side();
+  bool handle_signals(DeskResult* result);
+  void expire_keys();
+  bool render();
+  void open_terminal_if_drawn();
+  void force_full();
+  pc::Nanos wake_time(bool busy, bool waiting) const;
+  // Sleeps in poll() until wake, a signal or input; decodes what came in.
+  void wait_and_read(pc::Nanos wake);
+  // Keys wait here until the BIOS ring has room: a paste or a burst of typed
+  // keys reaches the program whole, as fast as it reads, rather than
+  // overflowing the 15 places of the ring at once.
+  void press(const std::vector<KeyWord>& keys);
+  void feed_keyboard();
+  std::size_t keyboard_room() const;
+
+  pc::Machine& m_;
+  SignalWatch& signals_;
+  DeskIo io_;
+  KeyDecoder decoder_;
+  ScreenDiffer differ_;
+  // What the last frame was drawn from, so that an unchanged screen costs a
+  // comparison rather than a render.
+  std::vector<std::uint8_t> drawn_from_;
+  std::optional<VideoWatch> video_watch_;
+  bool bell_pending_ = false;
+  pc::Nanos last_bell_ = -pc::kSecond;
+  std::deque<KeyWord> typed_ahead_;
+  int quiet_rounds_ = 0;
+  bool input_open_ = true;
+  bool keys_arrived_ = false;
+  // Wakes by serial input alone with nothing changing: a line that leaves its
+  // descriptor readable must not keep the loop spinning.
+  int serial_only_wakes_ = 0;
+};
+
+}  // namespace host

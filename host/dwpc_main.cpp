@@ -1,0 +1,99 @@
+// dwpc: the virtual PC in the terminal (the desk), one program headless
+// (`dwpc run`), or the suite's program files (--write-images).
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "host/desk_loop.h"
+#include "host/headless_run.h"
+#include "host/options.h"
+#include "host/pc_session.h"
+#include "host/suite.h"
+#include "shell/shell.h"
+
+namespace {
+
+void complain(const std::string& text) { std::fprintf(stderr, "dwpc: %s\n", text.c_str()); }
+
+void report_unimplemented(const pc::Machine& m) {
+  if (m.unimplemented().empty()) return;
+  std::string list;
+  for (const std::string& u : m.unimplemented()) list += (list.empty() ? "" : ", ") + u;
+  complain("guest calls this PC does not implement: " + list);
+}
+
+int run_desk(const host::DwpcOptions& options) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
+    return host::kExitUsage;
+  }
+  std::string error;
+  auto session = host::open_pc_session(options, &error);
+  if (!session) {
+    complain(error);
+    return host::kExitUsage;
+  }
+  for (const std::string& a : session->attached()) complain(a);
+  host::SignalWatch signals;
+  auto writer = host::TerminalWriter::open(STDIN_FILENO, STDOUT_FILENO, nullptr, &error);
+  if (!writer) {
+    complain(error);
+    return host::kExitUsage;
+  }
+  pc::Machine& m = *session->machine;
+  shell::boot_shell(m);
+  host::DeskIo io;
+  io.input_fd = STDIN_FILENO;
+  io.writer = std::move(writer);
+  io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  host::DeskLoop loop(m, signals, std::move(io));
+  host::DeskResult result = loop.run();
+  loop.close_terminal();
+
+  for (const std::string& w : session->warnings) complain(w);
+  for (const std::string& a : session->attached()) complain(a);
+  report_unimplemented(m);
+  switch (result.end) {
+    case host::DeskEnd::dos_finished:
+      return 0;
+    case host::DeskEnd::stopped:
+      complain("the PC stopped: " + result.diagnostic);
+      return host::kExitMachineStopped;
+    case host::DeskEnd::signal:
+      return host::kExitSignalBase + result.signal;
+    case host::DeskEnd::input_closed:
+      complain("the terminal's input ended");
+      return 1;
+  }
+  return 1;
+}
+
+int write_images(const host::DwpcOptions& options) {
+  std::string error;
+  if (host::write_suite_images(options.images_folder, &error)) return 0;
+  complain(error);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  host::ParsedCommandLine parsed = host::parse_command_line(argc, argv);
+  if (!parsed.options) {
+    std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
+    return parsed.exit_status;
+  }
+  const host::DwpcOptions& options = *parsed.options;
+  switch (options.command) {
+    case host::DwpcCommand::write_images:
+      return write_images(options);
+    case host::DwpcCommand::run:
+      return host::headless_run(options);
+    case host::DwpcCommand::desk:
+      return run_desk(options);
+  }
+  return 1;
+}

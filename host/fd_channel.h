@@ -1,0 +1,78 @@
+#pragma once
+// One non-blocking host descriptor (pty master, pipe, socket, tty) as the
+// serial back-ends use it: reads go into a buffer and are rate-limited, since
+// the machine polls its lines at every instruction boundary; writes the
+// descriptor cannot take at once wait in a queue for the next poll.
+//
+// Writing never raises SIGPIPE: sockets are written with MSG_NOSIGNAL, other
+// descriptors with SIGPIPE held off for the call.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+
+#include "pc/clock.h"
+
+namespace host {
+
+class FdChannel {
+ public:
+  // Reads are tried at most this often (of the time passed to fill).
+  static constexpr pc::Nanos read_interval = 500 * pc::kMicrosecond;
+  // Bytes held for the reader; beyond that the writer waits in the kernel.
+  static constexpr std::size_t input_capacity = 4096;
+  // Bytes queued for a descriptor that does not take them; beyond that they are
+  // lost, as on a line whose receiver does not read.
+  static constexpr std::size_t output_capacity = 64 * 1024;
+
+  FdChannel() = default;
+  // Takes ownership of fd and makes it non-blocking.
+  explicit FdChannel(int fd);
+  ~FdChannel();
+  FdChannel(FdChannel&& other) noexcept;
+  FdChannel& operator=(FdChannel&& other) noexcept;
+  FdChannel(const FdChannel&) = delete;
+  FdChannel& operator=(const FdChannel&) = delete;
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+
+  // Reads what is waiting, unless the last try was less than read_interval
+  // before `now` (`force` tries anyway). Returns true when a read was tried.
+  bool fill(pc::Nanos now, bool force = false);
+  // The other side is gone: the last read found end of file (or EIO, as a pty
+  // master does when no slave is open). Cleared when a read brings bytes or
+  // finds none waiting.
+  bool hung_up() const { return hung_up_; }
+  // errno of the last read or write that failed for good; 0 when none did.
+  int error() const { return error_; }
+
+  std::size_t buffered() const { return input_.size(); }
+  std::size_t take(std::span<std::uint8_t> out);
+  std::optional<std::uint8_t> take_one();
+  void discard_input() { input_.clear(); }
+
+  // Queues bytes and writes as much as the descriptor takes now.
+  void write(std::span<const std::uint8_t> bytes);
+  // Writes what is queued, as far as the descriptor takes it.
+  void flush();
+  bool output_pending() const { return !output_.empty(); }
+  std::size_t output_lost() const { return output_lost_; }
+
+ private:
+  long write_some(const std::uint8_t* data, std::size_t size);
+
+  int fd_ = -1;
+  bool is_socket_ = false;
+  bool hung_up_ = false;
+  int error_ = 0;
+  pc::Nanos last_read_ = 0;
+  bool read_before_ = false;
+  std::deque<std::uint8_t> input_;
+  std::deque<std::uint8_t> output_;
+  std::size_t output_lost_ = 0;
+};
+
+}  // namespace host

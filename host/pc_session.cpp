@@ -1,0 +1,78 @@
+#include "host/pc_session.h"
+
+#include "host/suite.h"
+#include "shell/shell.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kPhoneBookNames[] = {"phonebook.txt", "PHONEBOOK.TXT"};
+
+}  // namespace
+
+std::string default_com1(const std::filesystem::path& drive) {
+  std::error_code ec;
+  for (const char* name : kPhoneBookNames) {
+    if (std::filesystem::is_regular_file(drive / name, ec)) return "modem";
+  }
+  return "none";
+}
+
+std::vector<int> PcSession::serial_wait_fds() const {
+  std::vector<int> fds;
+  for (const SerialBackend* b : {&com1, &com2}) {
+    if (!b->wait_fds) continue;
+    std::vector<int> more = b->wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
+  }
+  return fds;
+}
+
+std::vector<std::string> PcSession::attached() const {
+  std::vector<std::string> lines;
+  int number = 1;
+  for (const SerialBackend* b : {&com1, &com2}) {
+    if (b->line) lines.push_back("COM" + std::to_string(number) + ": " + b->description);
+    ++number;
+  }
+  return lines;
+}
+
+std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::string* error) {
+  auto session = std::make_unique<PcSession>();
+  pc::MachineConfig config = machine_config(options);
+
+  struct Port {
+    int number;
+    SerialBackend* backend;
+    std::string spec;
+    bool chosen;
+  };
+  Port ports[] = {
+      {1, &session->com1, options.com1.value_or(default_com1(config.drive_c)), options.com1.has_value()},
+      {2, &session->com2, options.com2, true},
+  };
+  for (Port& p : ports) {
+    std::string why;
+    *p.backend = make_serial_backend(p.spec, config.drive_c, &why);
+    if (why.empty()) continue;
+    std::string port = "--com" + std::to_string(p.number);
+    if (p.chosen) {
+      *error = port + " " + p.spec + ": " + why;
+      return nullptr;
+    }
+    session->warnings.push_back("COM" + std::to_string(p.number) + " has nothing attached: " + p.spec + ": " + why);
+    *p.backend = make_serial_backend("none", config.drive_c, &why);
+  }
+
+  session->machine = std::make_unique<pc::Machine>(config);
+  pc::Machine& m = *session->machine;
+  shell::register_shell(m.dos());
+  register_suite(m.dos());
+  m.attach_serial(1, session->com1.line.get());
+  m.attach_serial(2, session->com2.line.get());
+  return session;
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+// What runs at every press of the invocation key: the number at the
+// application's cursor into entry 0, the window, and the main screen.
+#include "modem/ktmodem_main.h"
+#include "modem/ktmodem_window.h"
+#include "modem/main_screen.h"
+#include "screen/number_capture.h"
+#include "screen/window_ops.h"
+
+namespace modem {
+
+void pop_up_entry(pc::Machine& m, std::uint16_t ds) {
+  KtModemData& d = modem_data(m, ds);
+  const screen::Window w = modem_window(m, ds);
+  d.serial.keep_line_on_close = 0;
+  d.dial_number = entry_number_offset(settings::kNewNumberEntry);
+  // A pop-up always opens as the small window; a full-screen view left by the
+  // last one becomes the screen mode on-line mode starts with.
+  if (d.full_screen) d.current_screen_mode = d.full_screen;
+  d.full_screen = 0;
+  screen::capture_number(w, entry_number_offset(settings::kNewNumberEntry));
+  screen::open_window(w);
+  run_main_screen(m, ds);
+}
+
+}  // namespace modem

@@ -1,0 +1,306 @@
+// The desk in a real terminal: dwpc runs in a tmux pane of 80x25, keys go in
+// with send-keys and the screen comes back with capture-pane. Real time is
+// unavoidable here; every wait polls the pane with a bounded deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "e2e_support.h"
+#include "host/suite.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 5s;
+
+bool tool_works(const std::vector<std::string>& argv) {
+  return run_process(argv).status == 0;
+}
+
+std::string find_tool(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    std::string path = std::string(dir) + "/" + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// One character of a captured line with the colours it was drawn in.
+struct StyledChar {
+  std::string glyph;
+  int fg = -1;  // terminal colour number, -1 default
+  int bg = -1;
+  bool bold = false;
+};
+
+// Reads the SGR sequences of `capture-pane -e` output.
+std::vector<StyledChar> styled_line(const std::string& line) {
+  std::vector<StyledChar> out;
+  StyledChar style;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      std::size_t end = line.find_first_of("m", i + 2);
+      if (end == std::string::npos) break;
+      std::vector<int> params;
+      std::stringstream ss(line.substr(i + 2, end - i - 2));
+      for (std::string p; std::getline(ss, p, ';');) params.push_back(p.empty() ? 0 : std::stoi(p));
+      if (params.empty()) params.push_back(0);
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        int p = params[k];
+        if (p == 0) style = StyledChar{};
+        else if (p == 1) style.bold = true;
+        else if (p == 22) style.bold = false;
+        else if (p >= 30 && p <= 37) style.fg = p - 30;
+        else if (p == 39) style.fg = -1;
+        else if (p >= 40 && p <= 47) style.bg = p - 40;
+        else if (p == 49) style.bg = -1;
+        else if (p >= 90 && p <= 97) style.fg = p - 90 + 8;
+        else if (p >= 100 && p <= 107) style.bg = p - 100 + 8;
+        else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+          (p == 38 ? style.fg : style.bg) = params[k + 2];
+          k += 2;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    std::size_t length = 1;
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c >= 0xF0) length = 4;
+    else if (c >= 0xE0) length = 3;
+    else if (c >= 0xC0) length = 2;
+    StyledChar ch = style;
+    ch.glyph = line.substr(i, length);
+    out.push_back(ch);
+    i += length;
+  }
+  return out;
+}
+
+class TmuxDesk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = find_tool("tmux");
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed: the terminal tests of dwpc need it";
+    // A terminal type ncurses and tmux both know, with 256 colours if possible.
+    term_ = tool_works({find_tool("infocmp"), "tmux-256color"}) ? "tmux-256color" : "screen";
+    base_socket_ = "dwpc-e2e-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string error;
+    ASSERT_TRUE(host::write_suite_images(drive_.path(), &error)) << error;
+    drive_.write("BOX.TXT", "\xC9\xCD\xCD\xBB\r\n\xBA\xB0\xB1\xBA\r\n\xC8\xCD\xCD\xBC\r\n");
+  }
+
+  void TearDown() override {
+    if (started_ > 0) tmux({"kill-server"});
+  }
+
+  ProcessResult tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {tmux_, "-L", socket_, "-f", "/dev/null"});
+    return run_process(args);
+  }
+
+  // Starts dwpc in a shell that reports its exit status and stays, so that the
+  // terminal's state after dwpc can be read.
+  // tmux sets TERM in the pane itself, so the command sets it.
+  void start(const std::string& dwpc_args = "", const std::string& lang = "C.UTF-8", std::string term = "") {
+    if (term.empty()) term = term_;
+    // A server of its own each time: a killed server's socket may linger a moment.
+    if (started_++ > 0) tmux({"kill-server"});
+    socket_ = base_socket_ + "-" + std::to_string(started_);
+    std::string command = "TERM=" + term + " " + dwpc_binary() + " --drive " + drive_.path().string() + " " +
+                          dwpc_args + "; echo dwpc exit status $?; exec sleep 60";
+    ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", "25", "-e", "LANG=" + lang, "-e",
+                            "LC_ALL=", "sh", "-c", command});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  std::string screen(bool colours = false) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", "desk"};
+    if (colours) args.push_back("-e");
+    return tmux(args).out;
+  }
+
+  std::string pane(const std::string& format) { return tmux({"display-message", "-p", "-t", "desk", format}).out; }
+
+  void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), {"send-keys", "-t", "desk"});
+    tmux(names);
+  }
+  void type(const std::string& text) {
+    tmux({"send-keys", "-t", "desk", "-l", text});
+    keys({"Enter"});
+  }
+
+  // Polls until the predicate holds for the screen text; false after kPatience.
+  bool wait_for(const std::function<bool(const std::string&)>& ok) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ok(screen())) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text) {
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+  bool wait_for_pane(const std::string& format, const std::string& value) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (pane(format) == value + "\n") return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  pid_t dwpc_pid() {
+    int shell = std::stoi(pane("#{pane_pid}"));
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
+
+  // alternate screen, cursor shown, keypad and cursor keys in application mode
+  static constexpr const char* kTerminalModes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}";
+
+  std::string tmux_, term_, base_socket_, socket_;
+  int started_ = 0;
+  TempFolder drive_;
+};
+
+TEST_F(TmuxDesk, ShellListsTheDriveAndTypesBoxDrawingCharacters) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("dir");
+  ASSERT_TRUE(wait_for_text("File(s)")) << screen();
+  EXPECT_NE(screen().find("KEYTEST  EXE"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("BOX      TXT"), std::string::npos) << screen();
+  type("type box.txt");
+  ASSERT_TRUE(wait_for_text("╚══╝")) << screen();
+  EXPECT_NE(screen().find("╔══╗\n║░▒║\n╚══╝"), std::string::npos) << screen();
+}
+
+TEST_F(TmuxDesk, ALongPastedLineArrivesWhole) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  const std::string line = "the quick brown fox jumps over the lazy dog 0123456789";  // more than the BIOS ring holds
+  type("echo " + line);
+  ASSERT_TRUE(wait_for_text("\n" + line + "\n")) << screen();
+}
+
+TEST_F(TmuxDesk, KeytestTitleIsYellowOnBlueWith16And8Colours) {
+  struct Palette {
+    std::string term;
+    int fg;  // yellow: bright colour 11, or brown (3) in bold
+    bool bold;
+  };
+  for (const Palette& p : {Palette{"tmux-256color", 11, false}, Palette{"screen", 3, true}}) {
+    if (!tool_works({find_tool("infocmp"), p.term})) continue;
+    start("", "C.UTF-8", p.term);
+    ASSERT_TRUE(wait_for_text("C>")) << screen();
+    type("keytest");
+    ASSERT_TRUE(wait_for_text("gives them:")) << screen();
+    std::string coloured = screen(true);
+    bool found = false;
+    std::istringstream rows(coloured);
+    for (std::string row; std::getline(rows, row);) {
+      std::vector<StyledChar> chars = styled_line(row);
+      std::string text;
+      for (const StyledChar& c : chars) text += c.glyph;
+      std::size_t at = text.find(" KEYTEST ");
+      if (at == std::string::npos) continue;
+      found = true;
+      const StyledChar& k = chars[at + 1];  // all ASCII up to here: byte index is the column
+      EXPECT_EQ(k.fg, p.fg) << p.term;
+      EXPECT_EQ(k.bold, p.bold) << p.term;
+      EXPECT_EQ(k.bg, 4) << p.term << ": blue background expected";
+      EXPECT_NE(chars[at + 10].bg, 4) << p.term << ": only the title is blue";
+    }
+    EXPECT_TRUE(found) << coloured;
+  }
+}
+
+TEST_F(TmuxDesk, KeytestShowsTheKeyWordsOfTerminalKeys) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("keytest");
+  ASSERT_TRUE(wait_for_text("gives them:")) << screen();
+
+  keys({"M-m"});
+  keys({"F1"});
+  keys({"C-Right"});
+  keys({"C-]", "v"});  // the fallback prefix: CTRL-] V is ALT-V
+  ASSERT_TRUE(wait_for_text("2F00h  ALT-V")) << screen();
+  EXPECT_NE(screen().find("3200h  ALT-M\n3B00h  F1\n7400h  CTRL-RIGHT\n2F00h  ALT-V"), std::string::npos)
+      << screen();
+
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("011Bh  ESC")) << screen();
+}
+
+TEST_F(TmuxDesk, ExitRestoresTheTerminal) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  EXPECT_EQ(pane(kTerminalModes), "1 1 1 1\n") << "the desk runs on the alternate screen in keypad mode";
+  type("exit");
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+  EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
+}
+
+TEST_F(TmuxDesk, TerminatingSignalsRestoreTheTerminal) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    start();
+    ASSERT_TRUE(wait_for_text("C>")) << screen();
+    pid_t pid = dwpc_pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+    EXPECT_TRUE(wait_for_text("dwpc exit status " + std::to_string(128 + signal_number))) << screen();
+    EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
+  }
+}
+
+TEST_F(TmuxDesk, SmallTerminalShowsAMessageAndTheScreenComesBack) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("dir");
+  ASSERT_TRUE(wait_for_text("File(s)")) << screen();
+  tmux({"resize-window", "-t", "desk", "-x", "60", "-y", "20"});
+  ASSERT_TRUE(wait_for_text("needs a terminal of at least 80x25")) << screen();
+  type("ver");  // the PC runs on meanwhile
+  tmux({"resize-window", "-t", "desk", "-x", "80", "-y", "25"});
+  ASSERT_TRUE(wait_for_text("DialWave PC-DOS Version 3.30")) << screen();
+  EXPECT_NE(screen().find("File(s)"), std::string::npos) << screen();
+}
+
+TEST_F(TmuxDesk, ANonUtf8LocaleIsRefusedClearly) {
+  start("", "C");
+  ASSERT_TRUE(wait_for_text("dwpc exit status 2")) << screen();
+  EXPECT_NE(screen().find("needs a UTF-8 locale"), std::string::npos) << screen();
+}
+
+TEST_F(TmuxDesk, RunGivesADrawingProgramTheTerminalUntilItEnds) {
+  start("run keytest");
+  ASSERT_TRUE(wait_for_text("gives them:")) << screen();
+  EXPECT_NE(screen().find(" KEYTEST "), std::string::npos) << screen();
+  EXPECT_EQ(pane("#{alternate_on}"), "1\n");
+  keys({"F1"});
+  ASSERT_TRUE(wait_for_text("3B00h  F1")) << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+  EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
+}
+
+}  // namespace
+}  // namespace e2e
