@@ -10,7 +10,6 @@
 //   line, over about 3 seconds; the line carries 960 bytes a second.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,12 +104,17 @@ void bench_uart_virtual() {
   m.attach_serial(1, &line);
   std::string data(kBytes, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
-  line.send(data);
   RingDriver driver(m);
   bool done = false;
   m.start([&] {
     driver.install();
-    while (driver.taken() < kBytes) driver.take_or_idle();
+    line.send(data);  // once the driver listens
+    // Twice the time the bytes take on the line, in case some are lost.
+    const Nanos limit = m.now() + 2 * static_cast<Nanos>(kBytes) * (10 * pc::kSecond / 9600);
+    while (driver.taken() < kBytes && m.now() < limit) driver.take_or_idle();
+    if (driver.taken() < kBytes) std::fprintf(stderr, "uart: %llu of %llu bytes arrived\n",
+                                              static_cast<unsigned long long>(driver.taken()),
+                                              static_cast<unsigned long long>(kBytes));
     done = true;
   });
   double start = cpu_seconds();
@@ -122,8 +126,6 @@ void bench_uart_virtual() {
 
 void bench_pty_real_time() {
   constexpr double kWarmUp = 0.3, kMeasure = 3.0;
-  // Sleeps end when asked, not up to 50 us later.
-  prctl(PR_SET_TIMERSLACK, 1UL);
   std::string error;
   host::SerialBackend backend = host::make_serial_backend("pty", {}, &error);
   if (!backend.line) {
@@ -172,6 +174,7 @@ void bench_pty_real_time() {
   const double elapsed = wall_seconds() - measure_from;
   const std::uint64_t bytes = driver.taken() - taken_at_start;
   stop = true;
+  m.attach_serial(1, nullptr);
   backend.line.reset();  // a writer blocked on the full pty gets EIO
   writer.join();
   std::printf("pty_9600_bytes_per_s: %.1f bytes/s\n", static_cast<double>(bytes) / elapsed);

@@ -27,8 +27,6 @@ constexpr std::uint8_t kMonochromeMode = 7;
 // A round that ran this long in host time used its slice: there is work.
 constexpr auto kBusyRound = std::chrono::milliseconds(4);
 // Sleeps of a round that ran a little: doubling from the first to the last.
-constexpr pc::Nanos kFirstBackoff = pc::kMillisecond;
-constexpr int kBackoffDoublings = 2;
 // Bells closer together than this ring once.
 constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
 
@@ -86,6 +84,8 @@ DeskLoop::DeskLoop(pc::Machine& m, SignalWatch& signals, DeskIo io, KeyDecoderOp
   input_open_ = io_.input_fd >= 0;
 }
 
+DeskLoop::~DeskLoop() { m_.speaker().on_tone = nullptr; }
+
 DeskResult DeskLoop::run() {
   m_.speaker().on_tone = [this](bool on, std::uint32_t) {
     if (on) bell_pending_ = true;
@@ -97,10 +97,8 @@ DeskResult DeskLoop::run() {
     if (handle_signals(&result)) return result;
     feed_keyboard();
     auto round_start = std::chrono::steady_clock::now();
-    pc::Nanos cycles_before = m_.cycles();
     bool running = run_dos_side();
     bool busy = std::chrono::steady_clock::now() - round_start >= kBusyRound;
-    bool waiting = m_.cycles() == cycles_before;
 
     open_terminal_if_drawn();
     bool changed = render();
@@ -114,7 +112,7 @@ DeskResult DeskLoop::run() {
     bool quiet = !changed && !keys_arrived_;
     keys_arrived_ = false;
     quiet_rounds_ = quiet ? quiet_rounds_ + 1 : 0;
-    wait_and_read(wake_time(busy, waiting));
+    wait_and_read(wake_time(busy));
     expire_keys();
   }
 }
@@ -139,15 +137,12 @@ bool DeskLoop::handle_signals(DeskResult* result) {
   return false;
 }
 
-pc::Nanos DeskLoop::wake_time(bool busy, bool waiting) const {
+pc::Nanos DeskLoop::wake_time(bool busy) const {
   pc::Nanos now = m_.now();
   if (busy || (!typed_ahead_.empty() && keyboard_room() > 0)) return now;
-  pc::Nanos wake = std::min(m_.next_event(), decoder_.deadline());
-  if (!waiting) {
-    pc::Nanos backoff = kFirstBackoff << std::min(quiet_rounds_, kBackoffDoublings);
-    wake = std::min(wake, now + backoff);
-  }
-  return wake;
+  // The machine says when its DOS side wants to run again: the end of a
+  // delay, the next event of a wait, or at once after a used-up time slice.
+  return std::min(m_.resume_time(), decoder_.deadline());
 }
 
 void DeskLoop::wait_and_read(pc::Nanos wake) {

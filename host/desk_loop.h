@@ -65,6 +65,9 @@ struct DeskIo {
 class DeskLoop {
  public:
   DeskLoop(pc::Machine& m, SignalWatch& signals, DeskIo io, KeyDecoderOptions keys = {});
+  ~DeskLoop();
+  DeskLoop(const DeskLoop&) = delete;
+  DeskLoop& operator=(const DeskLoop&) = delete;
 
   // Runs until the DOS side ends, the machine stops, a terminating signal
   // arrives or the terminal's input ends.
@@ -81,7 +84,7 @@ class DeskLoop {
   bool render();
   void open_terminal_if_drawn();
   void force_full();
-  pc::Nanos wake_time(bool busy, bool waiting) const;
+  pc::Nanos wake_time(bool busy) const;
   // Sleeps in poll() until wake, a signal or input; decodes what came in.
   void wait_and_read(pc::Nanos wake);
   // Keys wait here until the BIOS ring has room: a paste or a burst of typed

@@ -60,7 +60,7 @@ KtModemData initial_data() {
   put_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
   put_text(d.install.banner[1], resident::banner_middle(" Modem DialWave v1.00 is now available. ") + "\r\n");
   put_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
-  put_text(d.install.banner[3], resident::banner_middle(" Run DWVSETUP, then MODEMCFG, to set up.") + "\r\n");
+  put_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then MODEMCFG.") + "\r\n");
   put_text(d.install.already_installed, resident::banner_bottom(7, " Modem already installed. ", 7));
   put_text(d.install.press_alt_m, resident::banner_bottom(5, " Press ALT-M for Modem Comm. ", 6));
   put_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));

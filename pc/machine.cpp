@@ -220,6 +220,7 @@ void Machine::boundary() {
   if (clock_.is_virtual()) {
     if (now() >= run_deadline_) yield_to_driver();
   } else if (clock_.now() - last_yield_ >= kRealTimeSlice) {
+    resume_time_ = now();
     yield_to_driver();
   }
 }
@@ -264,6 +265,7 @@ void Machine::idle(WaitReason reason) {
   if (clock_.is_virtual()) {
     advance_idle(reason);
   } else {
+    resume_time_ = next_event();
     yield_to_driver();
   }
   // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.
@@ -277,6 +279,7 @@ void Machine::delay(Nanos duration) {
     while (now() < end) {
       boundary();
       if (on_driver()) continue;
+      resume_time_ = std::min(end, next_event());
       yield_to_driver();
     }
     return;

@@ -38,7 +38,11 @@ namespace layout {
 constexpr std::uint16_t bios_data_segment = 0x0040;
 constexpr std::uint16_t bios_segment = 0xF000;
 constexpr std::uint16_t dos_segment = 0x0070;       // DOS kernel code, data and stack
-constexpr std::uint16_t hardware_stack_segment = 0x0030;  // stack for hardware interrupts
+// The boot stack, below the DOS kernel: what code runs on before a program
+// sets its own. A frame copying the top of an interrupted stack (at SS:SP and
+// up) finds only the stack's top and the kernel's fixed entry code there.
+constexpr std::uint16_t boot_stack_segment = 0x0050;
+constexpr std::uint16_t boot_stack_top = 0x01F0;
 constexpr std::uint16_t video_parameter_offset = 0xF0A4;  // INT 1Dh table in the ROM
 constexpr std::uint16_t rom_date_offset = 0xFFF5;
 }  // namespace layout
@@ -121,6 +125,10 @@ class Machine {
   // waits (real time).
   void run_for(Nanos duration);
   bool dos_finished() const { return dos_finished_; }
+  // Real time: when the DOS side wants to run again after it last gave control
+  // back (now after a used-up time slice, the end of a delay, or the next event
+  // for a wait), so the driver can sleep exactly that long.
+  Nanos resume_time() const { return resume_time_; }
 
   // Fibers for the DOS side. A new fiber runs body; switching to it suspends the
   // running one. A fiber that will never run again is released with `discard`.
@@ -214,7 +222,7 @@ class Machine {
   Fiber* current_ = &driver_fiber_;
   Fiber* dos_side_ = nullptr;  // the fiber the driver resumes
   struct GuestContext {
-    std::uint16_t ss = layout::hardware_stack_segment, sp = 0x0100, ds = 0;
+    std::uint16_t ss = layout::boot_stack_segment, sp = layout::boot_stack_top, ds = 0;
   };
   std::unordered_map<const Fiber*, GuestContext> contexts_;
   std::vector<std::unique_ptr<Fiber>> fibers_;
@@ -235,6 +243,7 @@ class Machine {
   bool yielded_idle_ = false;
   int idle_polls_ = 0;
   Nanos last_yield_ = 0;
+  Nanos resume_time_ = 0;
   // Devices need no update before this time unless a port was touched or the
   // driver ran; real-time lines are still polled every kLinePollInterval.
   Nanos device_deadline_ = 0;

@@ -52,7 +52,7 @@ KtVoiceData initial_data() {
   put_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
   put_text(d.install.banner[1], resident::banner_middle("  Phone Dialer v1.00 is now available.  ") + "\r\n");
   put_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
-  put_text(d.install.banner[3], resident::banner_middle(" Run DWVSETUP, then VOICECFG, to set up.") + "\r\n");
+  put_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then VOICECFG.") + "\r\n");
   put_text(d.install.press_alt_v, resident::banner_bottom(5, " Press ALT-V for Voice Comm. ", 6));
   put_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));
   put_text(d.install.command_error, " Error in command.  Installation aborted. ");

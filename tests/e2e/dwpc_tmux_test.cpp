@@ -88,6 +88,26 @@ std::vector<StyledChar> styled_line(const std::string& line) {
   return out;
 }
 
+// The style of the first letter of `text` on the captured screen; false when
+// the text is not there.
+bool style_of(const std::string& coloured_screen, const std::string& text, StyledChar* style) {
+  std::istringstream rows(coloured_screen);
+  for (std::string row; std::getline(rows, row);) {
+    std::vector<StyledChar> chars = styled_line(row);
+    std::string plain;
+    std::vector<std::size_t> char_at;  // byte offset in plain -> index in chars
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      for (std::size_t b = 0; b < chars[i].glyph.size(); ++b) char_at.push_back(i);
+      plain += chars[i].glyph;
+    }
+    std::size_t at = plain.find(text);
+    if (at == std::string::npos) continue;
+    *style = chars[char_at[at]];
+    return true;
+  }
+  return false;
+}
+
 class TmuxDesk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,8 +115,6 @@ class TmuxDesk : public ::testing::Test {
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed: the terminal tests of dwpc need it";
     // A terminal type ncurses and tmux both know, with 256 colours if possible.
     term_ = tool_works({find_tool("infocmp"), "tmux-256color"}) ? "tmux-256color" : "screen";
-    base_socket_ = "dwpc-e2e-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string error;
     ASSERT_TRUE(host::write_suite_images(drive_.path(), &error)) << error;
     drive_.write("BOX.TXT", "\xC9\xCD\xCD\xBB\r\n\xBA\xB0\xB1\xBA\r\n\xC8\xCD\xCD\xBC\r\n");
@@ -107,7 +125,7 @@ class TmuxDesk : public ::testing::Test {
   }
 
   ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-L", socket_, "-f", "/dev/null"});
+    args.insert(args.begin(), {tmux_, "-S", socket_, "-f", "/dev/null"});
     return run_process(args);
   }
 
@@ -118,7 +136,7 @@ class TmuxDesk : public ::testing::Test {
     if (term.empty()) term = term_;
     // A server of its own each time: a killed server's socket may linger a moment.
     if (started_++ > 0) tmux({"kill-server"});
-    socket_ = base_socket_ + "-" + std::to_string(started_);
+    socket_ = (sockets_.path() / ("tmux-" + std::to_string(started_))).string();
     std::string command = "TERM=" + term + " " + dwpc_binary() + " --drive " + drive_.path().string() + " " +
                           dwpc_args + "; echo dwpc exit status $?; exec sleep 60";
     ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", "25", "-e", "LANG=" + lang, "-e",
@@ -175,9 +193,10 @@ class TmuxDesk : public ::testing::Test {
   // alternate screen, cursor shown, keypad and cursor keys in application mode
   static constexpr const char* kTerminalModes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}";
 
-  std::string tmux_, term_, base_socket_, socket_;
+  std::string tmux_, term_, socket_;
   int started_ = 0;
   TempFolder drive_;
+  TempFolder sockets_;  // the servers' sockets, gone with the folder
 };
 
 TEST_F(TmuxDesk, ShellListsTheDriveAndTypesBoxDrawingCharacters) {
@@ -213,23 +232,37 @@ TEST_F(TmuxDesk, KeytestTitleIsYellowOnBlueWith16And8Colours) {
     type("keytest");
     ASSERT_TRUE(wait_for_text("gives them:")) << screen();
     std::string coloured = screen(true);
-    bool found = false;
-    std::istringstream rows(coloured);
-    for (std::string row; std::getline(rows, row);) {
-      std::vector<StyledChar> chars = styled_line(row);
-      std::string text;
-      for (const StyledChar& c : chars) text += c.glyph;
-      std::size_t at = text.find(" KEYTEST ");
-      if (at == std::string::npos) continue;
-      found = true;
-      const StyledChar& k = chars[at + 1];  // all ASCII up to here: byte index is the column
-      EXPECT_EQ(k.fg, p.fg) << p.term;
-      EXPECT_EQ(k.bold, p.bold) << p.term;
-      EXPECT_EQ(k.bg, 4) << p.term << ": blue background expected";
-      EXPECT_NE(chars[at + 10].bg, 4) << p.term << ": only the title is blue";
-    }
-    EXPECT_TRUE(found) << coloured;
+    StyledChar title, after;
+    ASSERT_TRUE(style_of(coloured, "KEYTEST ", &title)) << coloured;
+    EXPECT_EQ(title.fg, p.fg) << p.term;
+    EXPECT_EQ(title.bold, p.bold) << p.term;
+    EXPECT_EQ(title.bg, 4) << p.term << ": blue background expected";
+    ASSERT_TRUE(style_of(coloured, "ESC ends", &after)) << coloured;
+    EXPECT_NE(after.bg, 4) << p.term << ": only the title is blue";
   }
+}
+
+TEST_F(TmuxDesk, MonochromeAdapterShowsTheTitleIntenseOnBlack) {
+  start("--video mda");
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("keytest");
+  ASSERT_TRUE(wait_for_text("gives them:")) << screen();
+  StyledChar title;
+  ASSERT_TRUE(style_of(screen(true), "KEYTEST ", &title)) << screen(true);
+  EXPECT_TRUE(title.fg == 15 || (title.fg == 7 && title.bold)) << "fg " << title.fg;
+  EXPECT_TRUE(title.bg == 0 || title.bg == -1) << "a monochrome screen has no blue; bg " << title.bg;
+}
+
+TEST_F(TmuxDesk, CursorFollowsThePcAndTheSpeakerRingsTheBell) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  EXPECT_TRUE(wait_for_pane("#{cursor_x},#{cursor_y}", "2,1")) << pane("#{cursor_x},#{cursor_y}");
+  type("ver");
+  ASSERT_TRUE(wait_for_text("Version")) << screen();
+  EXPECT_TRUE(wait_for_pane("#{cursor_x},#{cursor_y}", "2,5")) << screen();
+  EXPECT_EQ(pane("#{window_bell_flag}"), "0\n");
+  keys({"C-g"});  // the shell echoes CTRL-G, which the BIOS sounds as a beep
+  EXPECT_TRUE(wait_for_pane("#{window_bell_flag}", "1"));
 }
 
 TEST_F(TmuxDesk, KeytestShowsTheKeyWordsOfTerminalKeys) {

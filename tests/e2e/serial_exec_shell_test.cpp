@@ -27,7 +27,8 @@ using pc::Nanos;
 TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
   std::string pattern = (std::filesystem::temp_directory_path() / "dw_e2e_XXXXXX").string();
   std::filesystem::path drive = mkdtemp(pattern.data());
-  std::ofstream(drive / "phonebook.txt") << "555-0001  exec:/bin/sh -i\n";
+  // A prompt of our own, to type only once the shell is ready, as a user does.
+  std::ofstream(drive / "phonebook.txt") << "555-0001  exec:PS1='sh> ' /bin/sh -i\n";
   std::string error;
   host::SerialBackend backend = host::make_serial_backend("modem", drive, &error);
   ASSERT_TRUE(backend.line) << error;
@@ -42,7 +43,8 @@ TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
     com1.open(0xA3);  // 2400 baud, 8N1
     com1.put("ATDT 555-0001\r");
     connect_at = com1.wait_for("CONNECT\r\n", 60 * kSecond);
-    if (connect_at != std::string::npos && com1.carrier()) {
+    if (connect_at != std::string::npos && com1.carrier() &&
+        com1.wait_for("sh> ", 60 * kSecond) != std::string::npos) {
       com1.put("echo hello\r");
       // The terminal echoes the command line; the shell's answer follows it.
       if (com1.wait_for("echo hello\r\n", 60 * kSecond) != std::string::npos)

@@ -110,13 +110,10 @@ class Toolkit {
         initial_bytes(g), (2048 + 1024) / 16 + 16);
   }
 
-  // Installs the resident program, then runs `application` (by default a
-  // loop of key reads) as the program the pop-ups open over.
+  // Installs the resident program, then runs `application` (by default only
+  // key reads) as the program the pop-ups open over, on a stack of its own.
   void start() {
-    pc::Machine& m = desk.machine();
-    m.start([this, &m] {
-      std::uint16_t error = 0;
-      m.dos().exec("TOOLKIT.EXE", "", &error);
+    desk.add_program("TOOLAPP", [this](pc::Machine& m, const pc::ProgramStart&) -> int {
       if (application) application(m);
       for (;;) {
         pc::Registers r = m.registers();
@@ -124,6 +121,12 @@ class Toolkit {
         m.interrupt(0x16, r);
         keys_read.push_back(r.ax);
       }
+    });
+    pc::Machine& m = desk.machine();
+    m.start([&m] {
+      std::uint16_t error = 0;
+      m.dos().exec("TOOLKIT.EXE", "", &error);
+      m.dos().exec("TOOLAPP.EXE", "", &error);
     });
     desk.run();
     std::uint16_t cs = m.vector(0x16).segment;

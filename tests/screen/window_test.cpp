@@ -31,6 +31,8 @@ TEST(Window, OpenAndCloseGiveBackEveryCellAtEveryPosition) {
       t.put_cursor(7, 33);
       t.data().window_position = position;
       const auto before = t.video();
+      std::vector<std::uint8_t> bios_before(0x66 - 0x49 + 1), bios_after(bios_before.size());
+      t.desk.machine().memory().read_block(0x449, bios_before.data(), bios_before.size());
       const std::vector<std::uint8_t> tab(t.data().tab_image.begin(), t.data().tab_image.end());
       const std::vector<std::uint8_t> frame(t.data().window_image.begin(), t.data().window_image.end());
       std::vector<std::uint8_t> during;
@@ -41,6 +43,8 @@ TEST(Window, OpenAndCloseGiveBackEveryCellAtEveryPosition) {
         screen::close_window(w);
       });
       EXPECT_EQ(t.video(), before) << "position " << position << " width " << int(g->width);
+      t.desk.machine().memory().read_block(0x449, bios_after.data(), bios_after.size());
+      EXPECT_EQ(bios_after, bios_before);
       EXPECT_NE(during, before);
       EXPECT_EQ(t.desk.cursor(), std::make_pair(7, 33));
       // The images keep an empty frame for the next pop-up (the voice tab's

@@ -1,0 +1,86 @@
+// The real-time driver with a real clock and real descriptors, but no
+// terminal: how runs end, and keys arriving faster than the BIOS ring holds.
+#include "host/desk_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <unistd.h>
+
+#include "e2e_support.h"
+#include "host/key_names.h"
+#include "pc/machine.h"
+
+namespace e2e {
+namespace {
+
+class RealTimeMachine : public ::testing::Test {
+ protected:
+  RealTimeMachine() {
+    pc::MachineConfig config;
+    config.clock = pc::Clock::Kind::real_time;
+    config.drive_c = drive_.path();
+    m_ = std::make_unique<pc::Machine>(config);
+  }
+
+  host::DeskResult run(int input_fd = -1) {
+    host::DeskIo io;
+    io.input_fd = input_fd;
+    io.input_is_terminal = false;
+    host::DeskLoop loop(*m_, signals_, std::move(io));
+    return loop.run();
+  }
+
+  std::uint16_t read_key() {
+    pc::Registers r = m_->registers();
+    r.set_ah(0x00);
+    m_->interrupt(0x16, r);
+    return r.ax;
+  }
+
+  TempFolder drive_;
+  std::unique_ptr<pc::Machine> m_;
+  host::SignalWatch signals_;
+};
+
+TEST_F(RealTimeMachine, AStoppedMachineEndsTheRunWithItsDiagnostic) {
+  m_->start([this] { m_->stop("the program broke"); });
+  host::DeskResult r = run();
+  EXPECT_EQ(r.end, host::DeskEnd::stopped);
+  EXPECT_EQ(r.diagnostic, "the program broke");
+}
+
+TEST_F(RealTimeMachine, ATerminatingSignalEndsTheRunOfAWaitingMachine) {
+  m_->start([this] {
+    std::raise(SIGTERM);
+    read_key();  // waits for good
+  });
+  host::DeskResult r = run();
+  EXPECT_EQ(r.end, host::DeskEnd::signal);
+  EXPECT_EQ(r.signal, SIGTERM);
+}
+
+TEST_F(RealTimeMachine, KeysBeyondWhatTheRingHoldsArriveInOrder) {
+  const std::string typed = "a burst of keys longer than the fifteen the BIOS ring holds\n";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  std::string received;
+  m_->start([&] {
+    for (;;) {
+      std::uint16_t key = read_key();
+      if (key == host::key_word_from_name("ENTER")) return;
+      received.push_back(static_cast<char>(key & 0xFF));
+    }
+  });
+  host::DeskResult r = run(fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(r.end, host::DeskEnd::dos_finished);
+  EXPECT_EQ(received + "\n", typed);
+}
+
+}  // namespace
+}  // namespace e2e
