@@ -60,12 +60,10 @@ FdChannel& FdChannel::operator=(FdChannel&& other) noexcept {
   fd_ = std::exchange(other.fd_, -1);
   is_socket_ = other.is_socket_;
   hung_up_ = other.hung_up_;
-  error_ = other.error_;
   last_read_ = other.last_read_;
   read_before_ = other.read_before_;
   input_ = std::move(other.input_);
   output_ = std::move(other.output_);
-  output_lost_ = other.output_lost_;
   return *this;
 }
 
@@ -89,14 +87,9 @@ bool FdChannel::fill(pc::Nanos now, bool force) {
       if (static_cast<std::size_t>(n) < room) break;
       continue;
     }
-    if (n == 0 || errno == EIO) {
-      hung_up_ = true;
-    } else if (would_block(errno)) {
-      hung_up_ = false;
-    } else {
-      hung_up_ = true;
-      error_ = errno;
-    }
+    // Nothing waiting means the other side is there; anything else but bytes
+    // (end of file, EIO, a reset connection) means it is gone.
+    hung_up_ = !(n < 0 && would_block(errno));
     break;
   }
   return true;
@@ -120,7 +113,6 @@ void FdChannel::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return;
   std::size_t room = output_capacity - std::min(output_capacity, output_.size());
   std::size_t kept = std::min(room, bytes.size());
-  output_lost_ += bytes.size() - kept;
   output_.insert(output_.end(), bytes.begin(), bytes.begin() + static_cast<long>(kept));
   flush();
 }
@@ -137,8 +129,6 @@ void FdChannel::flush() {
     }
     if (n < 0 && !would_block(errno)) {
       // The reader is gone (EPIPE, EIO): nobody will take these bytes.
-      error_ = errno;
-      output_lost_ += output_.size();
       output_.clear();
     }
     return;

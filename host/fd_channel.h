@@ -46,20 +46,16 @@ class FdChannel {
   // master does when no slave is open). Cleared when a read brings bytes or
   // finds none waiting.
   bool hung_up() const { return hung_up_; }
-  // errno of the last read or write that failed for good; 0 when none did.
-  int error() const { return error_; }
 
   std::size_t buffered() const { return input_.size(); }
   std::size_t take(std::span<std::uint8_t> out);
   std::optional<std::uint8_t> take_one();
-  void discard_input() { input_.clear(); }
 
   // Queues bytes and writes as much as the descriptor takes now.
   void write(std::span<const std::uint8_t> bytes);
   // Writes what is queued, as far as the descriptor takes it.
   void flush();
   bool output_pending() const { return !output_.empty(); }
-  std::size_t output_lost() const { return output_lost_; }
 
  private:
   long write_some(const std::uint8_t* data, std::size_t size);
@@ -67,12 +63,10 @@ class FdChannel {
   int fd_ = -1;
   bool is_socket_ = false;
   bool hung_up_ = false;
-  int error_ = 0;
   pc::Nanos last_read_ = 0;
   bool read_before_ = false;
   std::deque<std::uint8_t> input_;
   std::deque<std::uint8_t> output_;
-  std::size_t output_lost_ = 0;
 };
 
 }  // namespace host

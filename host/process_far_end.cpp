@@ -80,7 +80,7 @@ struct ChildPlan {
   }
   if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
   // Descriptors of the emulator opened elsewhere without close-on-exec stay out.
-  syscall(SYS_close_range, 3u, UINT_MAX, 4u /* CLOSE_RANGE_CLOEXEC */);
+  close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
   execv("/bin/sh", plan.argv);
   fail_child(plan, Stage::shell);
 }

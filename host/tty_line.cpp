@@ -99,11 +99,10 @@ std::unique_ptr<TtyLine> TtyLine::open(const std::string& device, std::string* e
     ::close(fd);
     return fail(why);
   }
-  std::unique_ptr<TtyLine> line(new TtyLine(device, fd));
-  return line;
+  return std::unique_ptr<TtyLine>(new TtyLine(fd));
 }
 
-TtyLine::TtyLine(std::string device, int fd) : device_(std::move(device)), channel_(fd) {
+TtyLine::TtyLine(int fd) : channel_(fd) {
   int bits = 0;
   if (ioctl(channel_.fd(), TIOCMGET, &bits) != 0) {
     has_modem_lines_ = false;

@@ -45,19 +45,17 @@ class TtyLine : public pc::SerialLine {
   // As sampled at the last poll.
   pc::ModemStatusLines status(pc::Nanos now) const override;
 
-  const std::string& device() const { return device_; }
   bool has_modem_lines() const { return has_modem_lines_; }
   // What the device refused, each kind once.
   const std::vector<std::string>& problems() const { return problems_; }
   int wait_fd() const;
 
  private:
-  TtyLine(std::string device, int fd);
+  explicit TtyLine(int fd);
   void note(const std::string& problem);
   void set_modem_line(int bit, bool on, const char* name);
   void sample_modem_lines();
 
-  std::string device_;
   FdChannel channel_;
   bool has_modem_lines_ = true;
   pc::ModemStatusLines lines_;

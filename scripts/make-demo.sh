@@ -14,6 +14,9 @@ printf '%s\r\n' \
   '@ECHO OFF' \
   'ECHO Welcome to the DialWave demo desk.' \
   'ECHO DIR lists the files, TYPE NUMBERS.TXT shows numbers to dial, EXIT ends dwpc.' \
+  'KTMODEM' \
+  'KTVOICE' \
+  'ECHO ALT-M opens the modem terminal, ALT-V the voice dialer.' \
   > "$demo/AUTOEXEC.BAT"
 printf '%s\r\n' \
   'Numbers to try' \

@@ -73,6 +73,18 @@ class Shell {
     }
   }
 
+  std::uint8_t cursor_column() {
+    Registers r = regs();
+    r.ax = 0x0F00;
+    m_.interrupt(0x10, r);
+    std::uint8_t page = r.bh();
+    r = regs();
+    r.ax = 0x0300;
+    r.set_bh(page);
+    m_.interrupt(0x10, r);
+    return r.dl();
+  }
+
   std::string read_line() {
     pc::Memory& mem = m_.memory();
     mem.write8(FarPtr{ds_, kLineBuffer}, 127);
@@ -119,7 +131,12 @@ class Shell {
     for (const std::string& name : candidates) {
       std::uint16_t error = 0;
       auto code = m_.dos().exec(name, tail, &error);
-      if (code) return;
+      if (code) {
+        // A program that left its last line open gets the line ended, so the
+        // next output (a batch file's next program) starts on a line of its own.
+        if (cursor_column() != 0) print("\r\n");
+        return;
+      }
       if (error == pc::dos_error::file_not_found) continue;
       if (error == pc::dos_error::insufficient_memory) {
         print("Program too big to fit in memory\r\n");

@@ -337,3 +337,33 @@ TEST_F(TmuxDesk, RunGivesADrawingProgramTheTerminalUntilItEnds) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(TmuxDesk, ModemPopUpTakesTheNumberAndGivesTheScreenBack) {
+  drive_.write("AUTOEXEC.BAT", "@ECHO OFF\r\nKTMODEM\r\n");
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"-l", "call 555-1234"});
+  ASSERT_TRUE(wait_for_text("C>call 555-1234")) << screen();
+  const std::string before = screen();
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("PHONE NUMBER")) << screen();
+  std::string popped = screen();
+  EXPECT_NE(popped.find("║ F2            555-1234"), std::string::npos) << popped;
+  EXPECT_EQ(popped.rfind("╔══════════╗", 0), 0u) << "window at the top";
+  keys({"C-Right"});
+  // Position 1 puts the tab on rows 4 and 5, its title on row 5.
+  auto title_row = [](const std::string& s) {
+    std::size_t at = 0;
+    for (int row = 0; row < 5 && at != std::string::npos; ++row) at = s.find('\n', at) + 1;
+    return s.compare(at, std::string("║  MODEM   ║").size(), "║  MODEM   ║") == 0;
+  };
+  ASSERT_TRUE(wait_for(title_row)) << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+}
+
+}  // namespace
+}  // namespace e2e
