@@ -4,30 +4,13 @@
 #include <string>
 
 #include "resident/banner.h"
+#include "resident/startup.h"
 #include "settings/settings_area.h"
 
 namespace modem {
 
 namespace {
-
-void put_text(std::array<u8, kInstallTextSize>& slot, const std::string& text) {
-  std::string t = text + "$";
-  slot.fill(0);
-  std::memcpy(slot.data(), t.data(), std::min(t.size(), slot.size()));
-}
-
-// A w x h cell image: characters row by row, then attributes 07h.
-template <std::size_t N>
-void set_image(std::array<u8, N>& image, const std::string& characters) {
-  std::size_t cells = N / 2;
-  for (std::size_t i = 0; i < cells; ++i) {
-    image[i] = static_cast<u8>(i < characters.size() ? characters[i] : 0);
-    image[cells + i] = 0x07;
-  }
-}
-
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-
 }  // namespace
 
 KtModemData initial_data() {
@@ -41,7 +24,7 @@ KtModemData initial_data() {
   d.colour_highlight = 0x30;
 
   // Tab: ╔ 10×═ ╗ over ║ 10 blanks ║.
-  set_image(d.tab_image, "\xC9" + repeat('\xCD', 10) + "\xBB" + "\xBA" + repeat(' ', 10) + "\xBA");
+  resident::fill_cell_image(d.tab_image, "\xC9" + repeat('\xCD', 10) + "\xBB" + "\xBA" + repeat(' ', 10) + "\xBA");
   // Window frame, ten rows of eighty.
   std::string frame;
   frame += "\xBA" + repeat('\xC4', 10) + "\xC8" + repeat('\xCD', 60) + "\xCB" + repeat('\xCD', 6) + "\xBB";
@@ -49,7 +32,7 @@ KtModemData initial_data() {
   frame += "\xC7" + repeat('\xC4', 71) + "\xB6" + repeat(' ', 6) + "\xBA";
   frame += "\xBA" + repeat(' ', 71) + "\xBA" + repeat(' ', 6) + "\xBA";
   frame += "\xC8" + repeat('\xCD', 71) + "\xCA" + repeat('\xCD', 6) + "\xBC";
-  set_image(d.window_image, frame);
+  resident::fill_cell_image(d.window_image, frame);
   // The full-screen image starts empty; installation sets its attributes.
   d.full_image.fill(0);
 
@@ -57,14 +40,14 @@ KtModemData initial_data() {
   d.serial = initial_serial_port_state();
   d.shown_call_time = 0xFFFFFFFF;
 
-  put_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
-  put_text(d.install.banner[1], resident::banner_middle(" Modem DialWave v1.00 is now available. ") + "\r\n");
-  put_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
-  put_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then MODEMCFG.") + "\r\n");
-  put_text(d.install.already_installed, resident::banner_bottom(7, " Modem already installed. ", 7));
-  put_text(d.install.press_alt_m, resident::banner_bottom(5, " Press ALT-M for Modem Comm. ", 6));
-  put_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));
-  put_text(d.install.command_error, " Error in command.  Installation aborted. ");
+  resident::store_dollar_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
+  resident::store_dollar_text(d.install.banner[1], resident::banner_middle(" Modem DialWave v1.00 is now available. ") + "\r\n");
+  resident::store_dollar_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
+  resident::store_dollar_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then MODEMCFG.") + "\r\n");
+  resident::store_dollar_text(d.install.already_installed, resident::banner_bottom(7, " Modem already installed. ", 7));
+  resident::store_dollar_text(d.install.press_alt_m, resident::banner_bottom(5, " Press ALT-M for Modem Comm. ", 6));
+  resident::store_dollar_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));
+  resident::store_dollar_text(d.install.command_error, " Error in command.  Installation aborted. ");
   return d;
 }
 

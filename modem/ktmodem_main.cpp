@@ -6,23 +6,20 @@
 #include "modem/serial_port.h"
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
+#include "resident/startup.h"
 #include "screen/colour.h"
 
 namespace modem {
 
 namespace {
 
-constexpr std::uint8_t kFirstScanCode = 15;
-constexpr std::uint8_t kLastScanCode = 132;
+using resident::kFirstScanCode;
+using resident::kLastScanCode;
 
 KtModemData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtModemData>(pc::FarPtr{ds, 0}); }
 
 void print(pc::Machine& m, std::uint16_t ds, const std::array<u8, kInstallTextSize>& text) {
-  pc::Registers r = m.registers();
-  r.ax = 0x0900;
-  r.ds = ds;
-  r.dx = static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds)));
-  m.interrupt(0x21, r);
+  resident::print_data_text(m, ds, static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds))));
 }
 
 // The colour choices of c=, by character: a pair number, or -1 for monochrome.
@@ -68,16 +65,15 @@ bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t
       return true;
     }
     case 'i': {
-      std::int16_t v = resident::read_decimal(tail, pos);
-      if (v < kFirstScanCode || v > kLastScanCode) return false;
-      d.invocation_scan_code = static_cast<std::uint16_t>(v);
+      std::uint16_t scan = 0;
+      if (!resident::read_scan_code_option(tail, pos, scan)) return false;
+      d.invocation_scan_code = scan;
       return true;
     }
     case 'l': {
-      int c = next();
-      if (c == 't' || c == 'T') d.window_position = 0;
-      else if (c == 'b' || c == 'B') d.window_position = 3;
-      else return false;
+      std::uint16_t position = 0;
+      if (!resident::read_position_option(tail, pos, position)) return false;
+      d.window_position = position;
       return true;
     }
     case 't': {
@@ -130,8 +126,7 @@ int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   d.invocation_scan_code = 50;
   d.current_terminal = d.settings.block.entry_terminal[0];
   d.current_screen_mode = d.settings.block.entry_screen[0];
-  pc::Memory& mem = m.memory();
-  std::string tail = mem.read_until(pc::FarPtr{start.psp_segment, 0x81}, '\r', mem.read8(pc::FarPtr{start.psp_segment, 0x80}));
+  std::string tail = resident::command_tail(m, start.psp_segment);
   bool ok = resident::parse_command_tail(tail, "cilt" "w", [&](char letter, std::string_view t, std::size_t& pos) {
     return read_option(d, letter, t, pos);
   });
@@ -143,7 +138,7 @@ int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   print(m, ds, d.invocation_scan_code == 50 ? d.install.press_alt_m : d.install.user_defined);
   // 6. Resident from here on. The receive handlers find the data segment in
   // the code segment's word 0 whenever a port is opened in a pop-up.
-  mem.write16(pc::FarPtr{start.code_segment, resident::code::data_segment_word}, ds);
+  m.memory().write16(pc::FarPtr{start.code_segment, resident::code::data_segment_word}, ds);
   register_receive_handlers(m, start.code_segment, offsetof(KtModemData, serial));
   resident::install_resident(m, start,
                              {.scan_code = static_cast<std::uint8_t>(d.invocation_scan_code),

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Prepares BUILD/demo, the folder `make run` starts the desk in: the suite's
 # program files, an AUTOEXEC.BAT that greets, and NUMBERS.TXT with telephone
-# numbers for the pop-ups to find on the screen.
+# numbers for the pop-ups to find on the screen, and the modem's phone book.
 set -e
 build="${1:-build}"
 dwpc="$build/host/dwpc"
@@ -21,7 +21,15 @@ printf '%s\r\n' \
 printf '%s\r\n' \
   'Numbers to try' \
   '' \
-  '  Help desk ......... 555-0100' \
+  '  Local shell ....... 555-0100' \
+  '  Loopback line ..... 555-0199' \
   '  Front office ...... (555) 234-5678' \
   > "$demo/NUMBERS.TXT"
+# The modem on COM1 dials through this phone book: a shell on this computer
+# and a loopback line that echoes what it is sent.
+printf '%s\n' \
+  '# number        what answers' \
+  '555-0100        exec:env TERM=dumb /bin/sh -i' \
+  '555-0199        loopback' \
+  > "$demo/phonebook.txt"
 echo "demo desk ready in $demo"

@@ -4,28 +4,12 @@
 #include <string>
 
 #include "resident/banner.h"
+#include "resident/startup.h"
 
 namespace voice {
 
 namespace {
-
-void put_text(std::array<u8, kInstallTextSize>& slot, const std::string& text) {
-  std::string t = text + "$";
-  slot.fill(0);
-  std::memcpy(slot.data(), t.data(), std::min(t.size(), slot.size()));
-}
-
-template <std::size_t N>
-void set_image(std::array<u8, N>& image, const std::string& characters) {
-  std::size_t cells = N / 2;
-  for (std::size_t i = 0; i < cells; ++i) {
-    image[i] = static_cast<u8>(i < characters.size() ? characters[i] : 0);
-    image[cells + i] = 0x07;
-  }
-}
-
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-
 }  // namespace
 
 KtVoiceData initial_data() {
@@ -38,24 +22,24 @@ KtVoiceData initial_data() {
   d.colour_highlight = 0x10;
 
   // Tab: ╔ 14×═ ╗ over ║, 14 cells of character 0, ║.
-  set_image(d.tab_image, "\xC9" + repeat('\xCD', 14) + "\xBB" + "\xBA" + std::string(14, '\0') + "\xBA");
+  resident::fill_cell_image(d.tab_image, "\xC9" + repeat('\xCD', 14) + "\xBB" + "\xBA" + std::string(14, '\0') + "\xBA");
   std::string frame;
   frame += "\xBA" + repeat('\xC4', 14) + "\xC8" + repeat('\xCD', 16) + "\xCB" + repeat('\xCD', 6) + "\xBB";
   for (int r = 1; r <= 6; ++r) frame += "\xBA" + repeat(' ', 31) + "\xBA" + repeat(' ', 6) + "\xBA";
   frame += "\xC7" + repeat('\xC4', 31) + "\xD0" + repeat('\xC4', 6) + "\xB6";
   frame += "\xBA" + repeat(' ', 31) + "\xB3" + repeat(' ', 6) + "\xBA";
   frame += "\xC8" + repeat('\xCD', 38) + "\xBC";
-  set_image(d.window_image, frame);
+  resident::fill_cell_image(d.window_image, frame);
 
   d.settings = settings::voice_image_area();
 
-  put_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
-  put_text(d.install.banner[1], resident::banner_middle("  Phone Dialer v1.00 is now available.  ") + "\r\n");
-  put_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
-  put_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then VOICECFG.") + "\r\n");
-  put_text(d.install.press_alt_v, resident::banner_bottom(5, " Press ALT-V for Voice Comm. ", 6));
-  put_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));
-  put_text(d.install.command_error, " Error in command.  Installation aborted. ");
+  resident::store_dollar_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
+  resident::store_dollar_text(d.install.banner[1], resident::banner_middle("  Phone Dialer v1.00 is now available.  ") + "\r\n");
+  resident::store_dollar_text(d.install.banner[2], resident::banner_middle(" (C) Kelvoran Trimbel. All rights kept.") + "\r\n");
+  resident::store_dollar_text(d.install.banner[3], resident::banner_middle(" Set up with DWVSETUP, then VOICECFG.") + "\r\n");
+  resident::store_dollar_text(d.install.press_alt_v, resident::banner_bottom(5, " Press ALT-V for Voice Comm. ", 6));
+  resident::store_dollar_text(d.install.user_defined, resident::banner_bottom(4, " Invocation key is user defined. ", 3));
+  resident::store_dollar_text(d.install.command_error, " Error in command.  Installation aborted. ");
   return d;
 }
 

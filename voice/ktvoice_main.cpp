@@ -4,6 +4,7 @@
 
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
+#include "resident/startup.h"
 #include "screen/colour.h"
 #include "voice/ktvoice_data.h"
 
@@ -11,18 +12,14 @@ namespace voice {
 
 namespace {
 
-constexpr std::uint8_t kFirstScanCode = 15;
-constexpr std::uint8_t kLastScanCode = 132;
+using resident::kFirstScanCode;
+using resident::kLastScanCode;
 constexpr std::uint16_t kAltV = 47;
 
 KtVoiceData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtVoiceData>(pc::FarPtr{ds, 0}); }
 
 void print(pc::Machine& m, std::uint16_t ds, const std::array<u8, kInstallTextSize>& text) {
-  pc::Registers r = m.registers();
-  r.ax = 0x0900;
-  r.ds = ds;
-  r.dx = static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds)));
-  m.interrupt(0x21, r);
+  resident::print_data_text(m, ds, static_cast<std::uint16_t>(text.data() - reinterpret_cast<const u8*>(&data(m, ds))));
 }
 
 // c= choices: a pair number, -1 for monochrome, -2 when not accepted.
@@ -62,16 +59,15 @@ bool read_option(KtVoiceData& d, char letter, std::string_view tail, std::size_t
       return true;
     }
     case 'i': {
-      std::int16_t v = resident::read_decimal(tail, pos);
-      if (v < kFirstScanCode || v > kLastScanCode) return false;
-      d.invocation_scan_code = static_cast<std::uint16_t>(v);
+      std::uint16_t scan = 0;
+      if (!resident::read_scan_code_option(tail, pos, scan)) return false;
+      d.invocation_scan_code = scan;
       return true;
     }
     case 'l': {
-      int c = next();
-      if (c == 't' || c == 'T') d.window_position = 0;
-      else if (c == 'b' || c == 'B') d.window_position = 3;
-      else return false;
+      std::uint16_t position = 0;
+      if (!resident::read_position_option(tail, pos, position)) return false;
+      d.window_position = position;
       return true;
     }
     default:
@@ -95,8 +91,7 @@ int ktvoice_main(pc::Machine& m, const pc::ProgramStart& start) {
     }
   }
   d.invocation_scan_code = kAltV;
-  pc::Memory& mem = m.memory();
-  std::string tail = mem.read_until(pc::FarPtr{start.psp_segment, 0x81}, '\r', mem.read8(pc::FarPtr{start.psp_segment, 0x80}));
+  std::string tail = resident::command_tail(m, start.psp_segment);
   bool ok = resident::parse_command_tail(tail, "cil", [&](char letter, std::string_view t, std::size_t& pos) {
     return read_option(d, letter, t, pos);
   });

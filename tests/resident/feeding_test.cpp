@@ -53,10 +53,7 @@ TEST(Feeding, AStatusCallReportsTheNextKeyWithoutTakingIt) {
   };
   add_test_resident(d, &pop_up);
   std::vector<std::uint16_t> seen;
-  pc::Machine& m = d.machine();
-  m.start([&] {
-    std::uint16_t error = 0;
-    m.dos().exec("TSRTEST.EXE", "50", &error);
+  start_application(d, [&](pc::Machine& m) {
     seen.push_back(key(m, 0x00));  // activates; returns the first fed key
     for (int i = 0; i < 2; ++i) {
       seen.push_back(key(m, 0x01));
@@ -65,7 +62,6 @@ TEST(Feeding, AStatusCallReportsTheNextKeyWithoutTakingIt) {
     }
     for (;;) seen.push_back(key(m, 0x00));
   });
-  d.run();
   d.press_word(kAltM);
   EXPECT_EQ(seen, (std::vector<std::uint16_t>{0x0058, 0x0059, 0x0059, 0x0059, resident::kDummyKey,
                                               resident::kDummyKey, resident::kDummyKey}));
@@ -81,16 +77,12 @@ TEST(Feeding, WhileFeedingTheInvocationKeyWaitsInTheBuffer) {
   };
   add_test_resident(d, &pop_up);
   std::vector<std::uint16_t> read;
-  pc::Machine& m = d.machine();
-  m.start([&] {
-    std::uint16_t error = 0;
-    m.dos().exec("TSRTEST.EXE", "50", &error);
+  start_application(d, [&](pc::Machine& m) {
     read.push_back(key(m, 0x00));
     m.keyboard().press(kAltM);  // typed while the feed is still being read
     m.delay(pc::kMillisecond);
     for (;;) read.push_back(key(m, 0x00));
   });
-  d.run();
   d.press_word(kAltM);
   // Every read is answered from the feed until it is used up; only then does
   // the BIOS give the dummy key and the second ALT-M, which opens the pop-up.

@@ -44,6 +44,18 @@ inline void put_feed_text(pc::Machine& m, std::uint16_t ds, const std::string& t
   m.memory().write8(pc::FarPtr{ds, static_cast<std::uint16_t>(kFeedText + text.size())}, 0);
 }
 
+// Starts the DOS side: TSRTEST with the scan code as its tail, then the
+// application's body; runs until the machine waits.
+inline void start_application(desk::Desk& d, const std::function<void(pc::Machine&)>& body, const char* tail = "50") {
+  pc::Machine& m = d.machine();
+  m.start([&m, body, tail] {
+    std::uint16_t error = 0;
+    m.dos().exec("TSRTEST.EXE", tail, &error);
+    body(m);
+  });
+  d.run();
+}
+
 inline std::uint16_t key(pc::Machine& m, std::uint8_t function) {
   pc::Registers r = m.registers();
   r.set_ah(function);

@@ -1,0 +1,47 @@
+#pragma once
+// Pieces of the start-up both resident programs share: their "$" texts and
+// cell images in the data segment, the command tail, and the options whose
+// syntax is the same in both.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "pc/dos/dos.h"
+
+namespace resident {
+
+// A text for DOS function 09h: the bytes and its "$", the rest of the slot zero.
+template <std::size_t N>
+void store_dollar_text(std::array<std::uint8_t, N>& slot, const std::string& text) {
+  std::string t = text + "$";
+  slot.fill(0);
+  std::memcpy(slot.data(), t.data(), std::min(t.size(), N));
+}
+
+// A cell image: the characters row by row, then every attribute 07h.
+template <std::size_t N>
+void fill_cell_image(std::array<std::uint8_t, N>& image, const std::string& characters) {
+  std::size_t cells = N / 2;
+  for (std::size_t i = 0; i < cells; ++i) {
+    image[i] = static_cast<std::uint8_t>(i < characters.size() ? characters[i] : 0);
+    image[cells + i] = 0x07;
+  }
+}
+
+// Prints the "$" text at offset of the data segment with function 09h.
+void print_data_text(pc::Machine& m, std::uint16_t data_segment, std::uint16_t offset);
+
+// The command tail from the program-segment prefix.
+std::string command_tail(pc::Machine& m, std::uint16_t psp_segment);
+
+// i=: the scan code, which must end up within 15..132.
+bool read_scan_code_option(std::string_view tail, std::size_t& pos, std::uint16_t& scan_code);
+// l=: t or T for position 0, b or B for position 3.
+bool read_position_option(std::string_view tail, std::size_t& pos, std::uint16_t& position);
+
+inline constexpr std::uint8_t kFirstScanCode = 15;
+inline constexpr std::uint8_t kLastScanCode = 132;
+
+}  // namespace resident
