@@ -42,6 +42,10 @@ class FarEnd {
   // Advance the far end's own timers to `now`. The modem calls this before it
   // sends, receives or asks `alive`.
   virtual void poll(Nanos now) { (void)now; }
+
+  // The speed the far end's modem answers at. The suite's modems are 1200-baud
+  // Hayes modems, so a call connects at 1200 unless the far end says 300.
+  virtual std::uint32_t line_speed() const { return 1200; }
 };
 
 }  // namespace pc

@@ -387,8 +387,11 @@ void HayesModem::watch_escape(std::uint8_t byte, Nanos now) {
   last_data_at_ = now;
 }
 
+// With X1 a call the far end answers above 300 baud reports CONNECT 1200, so a
+// dialer that dials at 300 learns to switch; X0 knows only CONNECT.
 HayesResult HayesModem::connect_result() const {
-  return settings_.extended && call_baud_ > 300 ? HayesResult::connect_1200 : HayesResult::connect;
+  std::uint32_t speed = far_end_ ? far_end_->line_speed() : call_baud_;
+  return settings_.extended && speed > 300 ? HayesResult::connect_1200 : HayesResult::connect;
 }
 
 // ---- output ------------------------------------------------------------------

@@ -9,6 +9,8 @@ namespace pc {
 
 class LoopbackFarEnd : public FarEnd {
  public:
+  explicit LoopbackFarEnd(std::uint32_t line_speed = 1200) : line_speed_(line_speed) {}
+  std::uint32_t line_speed() const override { return line_speed_; }
   void send(std::span<const std::uint8_t> bytes) override;
   std::size_t receive(std::span<std::uint8_t> out) override;
   bool alive() override { return !hung_up_; }
@@ -18,6 +20,7 @@ class LoopbackFarEnd : public FarEnd {
  private:
   std::deque<std::uint8_t> echo_;
   bool hung_up_ = false;
+  std::uint32_t line_speed_;
 };
 
 }  // namespace pc

@@ -260,12 +260,13 @@ TEST_F(HayesModemTest, NextEventIsTheEndOfEachComma) {
 }
 
 struct ConnectCase {
-  std::uint32_t baud;
+  std::uint32_t baud;  // the PC's line speed when it dials
   std::string_view setup;
   std::string_view result;
+  std::uint32_t far_end_speed;  // the speed the far end answers at
 };
 
-void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.baud << ' ' << shown(c.setup); }
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.baud << ' ' << shown(c.setup) << ' ' << c.far_end_speed; }
 
 class HayesConnectTest : public HayesModemTest,
                          public ::testing::WithParamInterface<ConnectCase> {};
@@ -274,7 +275,8 @@ TEST_P(HayesConnectTest, ConnectsAfterTheHandshakeWithTheCodeOfTheSpeed) {
   const ConnectCase& c = GetParam();
   uart.set_baud(c.baud);
   command(c.setup);
-  book.add("555-1234", loopback);
+  const std::uint32_t answer_speed = c.far_end_speed;
+  book.add("555-1234", [answer_speed] { return std::make_unique<LoopbackFarEnd>(answer_speed); });
   uart.type("AT DT5551234\r");
   const Nanos sent = uart.now();
   uart.run_until(sent + HayesModem::handshake_time - 1);
@@ -287,14 +289,17 @@ TEST_P(HayesConnectTest, ConnectsAfterTheHandshakeWithTheCodeOfTheSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, HayesConnectTest,
-                         ::testing::Values(ConnectCase{300, "AT E0 V0 X0\r", "1\r"},
-                                           ConnectCase{300, "AT E0 V0 X1\r", "1\r"},
-                                           ConnectCase{1200, "AT E0 V0 X0\r", "1\r"},
-                                           ConnectCase{1200, "AT E0 V0 X1\r", "5\r"},
-                                           ConnectCase{2400, "AT E0 V0 X1\r", "5\r"},
-                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT\r\n"},
-                                           ConnectCase{1200, "AT E0 X1\r", "\r\nCONNECT 1200\r\n"},
-                                           ConnectCase{1200, "AT E0 X0\r", "\r\nCONNECT\r\n"}));
+                         // The answering speed decides, not the speed the PC dials at: the
+                         // dialer dials AUTO at 300 and switches on CONNECT 1200.
+                         ::testing::Values(ConnectCase{300, "AT E0 V0 X0\r", "1\r", 1200},
+                                           ConnectCase{300, "AT E0 V0 X1\r", "5\r", 1200},
+                                           ConnectCase{300, "AT E0 V0 X1\r", "1\r", 300},
+                                           ConnectCase{1200, "AT E0 V0 X0\r", "1\r", 1200},
+                                           ConnectCase{1200, "AT E0 V0 X1\r", "5\r", 1200},
+                                           ConnectCase{2400, "AT E0 V0 X1\r", "1\r", 300},
+                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT\r\n", 300},
+                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT 1200\r\n", 1200},
+                                           ConnectCase{1200, "AT E0 X0\r", "\r\nCONNECT\r\n", 1200}));
 
 struct NoAnswerCase {
   std::string_view setup;
