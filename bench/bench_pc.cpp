@@ -77,7 +77,7 @@ double uart_rx_byte_ns() {
       long before = received;
       while (received == before) m.idle(pc::WaitReason::time);
     });
-    m.out(0x3F9, 0x00);
+    m.attach_serial(1, nullptr);  // nothing more arrives: the machine goes idle
     for (;;) {
       pc::Registers k = m.registers();
       k.ax = 0x0000;

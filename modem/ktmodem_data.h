@@ -55,6 +55,7 @@ struct KtModemData {
   le16 dial_number;      // offset of the number of the entry being dialed
   le32 call_start;       // clock seconds the call time counts from
   le32 shown_call_time;  // elapsed seconds last shown, -1 none
+  le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
   ModemInstallTexts install;
 };
 
@@ -72,7 +73,8 @@ static_assert(offsetof(KtModemData, cursor_position) == offsetof(KtModemData, me
 static_assert(offsetof(KtModemData, dial_number) == offsetof(KtModemData, cursor_position) + 2);
 static_assert(offsetof(KtModemData, call_start) == offsetof(KtModemData, dial_number) + 2);
 static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, call_start) + 4);
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, shown_call_time) + 4);
+static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
+static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, pending_key) + 2);
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =

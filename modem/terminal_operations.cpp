@@ -98,8 +98,10 @@ void cursor_right(const Terminal& t, unsigned n) {
 
 void cursor_left(const Terminal& t, unsigned n) {
   const TerminalGeometry g = geometry(t);
-  const int column = term_col(t.state) - static_cast<int>(std::min(n, 1000u));
-  if (n > 0) clamp_cursor(t.state, g, term_row(t.state), column);
+  // Steps to the left stop at column 0 and never change the row.
+  const int column = term_col(t.state);
+  const int target = n > static_cast<unsigned>(column) ? 0 : column - static_cast<int>(n);
+  if (n > 0) clamp_cursor(t.state, g, term_row(t.state), target);
 }
 
 void cursor_home(const Terminal& t) {
