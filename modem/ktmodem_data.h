@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "modem/online_state.h"
 #include "modem/serial_port_state.h"
 #include "pc/le_types.h"
 #include "resident/reslib_state.h"
@@ -56,6 +57,7 @@ struct KtModemData {
   le32 call_start;       // clock seconds the call time counts from
   le32 shown_call_time;  // elapsed seconds last shown, -1 none
   le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
+  OnlineState online;
   ModemInstallTexts install;
 };
 
@@ -74,7 +76,8 @@ static_assert(offsetof(KtModemData, dial_number) == offsetof(KtModemData, cursor
 static_assert(offsetof(KtModemData, call_start) == offsetof(KtModemData, dial_number) + 2);
 static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, call_start) + 4);
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, pending_key) + 2);
+static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
+static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, online) + sizeof(OnlineState));
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =

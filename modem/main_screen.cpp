@@ -2,8 +2,12 @@
 
 #include <array>
 
+#include "modem/dialing.h"
+#include "modem/dialing_entry.h"
+#include "modem/entry_display.h"
 #include "modem/help_table.h"
 #include "modem/ktmodem_window.h"
+#include "modem/online.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -78,9 +82,24 @@ void help_item(const MainScreen& s) {
   screen::set_status(s.w, kMainStatus);
 }
 
-// NEW, DIAL, ONLN, SETC and SETD open screens of their own; until those are
-// part of the program the items answer with a beep.
+// NEW, SETC and SETD open screens of their own; until those are part of the
+// program the items answer with a beep.
 void unavailable_item(const MainScreen& s) { screen::beep(s.m); }
+
+template <int preset>
+void dial_item(const MainScreen& s) {
+  dial_screen(s.m, s.ds, preset);
+}
+
+// On line without dialing, with entry 0's display settings and login: there
+// may be no call at all (typing to the modem itself), so no carrier is watched.
+void online_item(const MainScreen& s) {
+  select_entry_display(s.m, s.ds, settings::kNewNumberEntry);
+  s.d.online.carrier_check_off = 1;
+  modem_init(s.m, s.ds);
+  online_mode(s.m, s.ds, pc::FarPtr{s.ds, entry_login_offset(settings::kNewNumberEntry)});
+  s.d.online.carrier_check_off = 0;
+}
 
 struct Item {
   void (*run)(const MainScreen&);
@@ -90,10 +109,10 @@ struct Item {
 constexpr std::array<Item, 8> kItems = {{
     {help_item, Afterwards::next_key},
     {unavailable_item, Afterwards::small_and_redraw},  // NEW
-    {unavailable_item, Afterwards::small_and_redraw},  // DIAL preset 1
-    {unavailable_item, Afterwards::small_and_redraw},  // DIAL preset 2
-    {unavailable_item, Afterwards::small_and_redraw},  // DIAL preset 3
-    {unavailable_item, Afterwards::small_and_redraw},  // ONLN
+    {dial_item<1>, Afterwards::small_and_redraw},
+    {dial_item<2>, Afterwards::small_and_redraw},
+    {dial_item<3>, Afterwards::small_and_redraw},
+    {online_item, Afterwards::small_and_redraw},
     {unavailable_item, Afterwards::redraw},            // SETC
     {unavailable_item, Afterwards::redraw},            // SETD
 }};
