@@ -2,6 +2,8 @@
 // carrier, one key), and the end of the call.
 #include "modem/online.h"
 
+#include <optional>
+
 #include "modem/dialing_clock.h"
 #include "modem/ktmodem_window.h"
 #include "modem/online_session.h"
@@ -53,18 +55,17 @@ struct KeySource {
 };
 
 // The key typed while dialing comes first; none when nothing waits.
-bool next_key(OnlineSession& s, KeySource& source, std::uint16_t& key) {
+std::optional<std::uint16_t> next_key(OnlineSession& s, KeySource& source) {
   if (s.d.pending_key != 0) {
-    key = s.d.pending_key;
+    const std::uint16_t key = s.d.pending_key;
     s.d.pending_key = 0;
     source.after_pending_return = screen::key_character(key) == kReturn;
-    return true;
+    return key;
   }
-  if (!term_key_ready(s.online.terminal, s.d.current_terminal, s.keys)) return false;
+  if (!term_key_ready(s.online.terminal, s.d.current_terminal, s.keys)) return std::nullopt;
   if (source.after_pending_return) wait_seconds(s.m, kAfterPendingReturnDelay);
   source.after_pending_return = false;
-  key = term_read_key(s.online.terminal, s.d.current_terminal, s.keys);
-  return true;
+  return term_read_key(s.online.terminal, s.d.current_terminal, s.keys);
 }
 
 // A call taken up by the pop-up itself ends with the pop-up's window closed,
@@ -111,7 +112,8 @@ void online_enter(pc::Machine& m, std::uint16_t ds) {
 
 void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
   OnlineSession s(m, ds);
-  if (s.online.resuming_call == 0 && s.d.current_screen_mode != 0 && !s.w.full_screen()) go_full_screen(s);
+  if (s.online.resuming_call == 0 && s.d.current_screen_mode != 0 && !s.w.full_screen())
+    go_full_screen(s);
   enter_online(s);
   if (!text_empty(m, login)) {
     // The auto-login script runs here once its runner is part of the program;
@@ -125,9 +127,8 @@ void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
     s.cursor_to_terminal();
     take_received(s);
     if (carrier_lost(s)) break;
-    std::uint16_t key = 0;
-    if (!next_key(s, source, key)) continue;
-    if (take_online_key(s, key) == KeyOutcome::call_ended) break;
+    const std::optional<std::uint16_t> key = next_key(s, source);
+    if (key && take_online_key(s, *key) == KeyOutcome::call_ended) break;
   }
   end_call(s);
 }

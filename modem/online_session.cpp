@@ -34,7 +34,8 @@ OnlineSession::OnlineSession(pc::Machine& machine, std::uint16_t data_segment)
 // AUTO is no speed of its own; as when dialing, the port then runs at 300
 // baud until a connect result says otherwise.
 void OnlineSession::reopen_port() {
-  const std::uint8_t speed = d.serial.port_speed_code == kSpeedAuto ? kSpeed300 : d.serial.port_speed_code;
+  const std::uint8_t speed =
+      d.serial.port_speed_code == kSpeedAuto ? kSpeed300 : d.serial.port_speed_code;
   port_open(port, static_cast<std::uint8_t>(speed | d.serial.port_line_code));
 }
 

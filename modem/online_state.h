@@ -25,9 +25,9 @@ struct OnlineState {
   pc::u8 echo_on;              // typed characters are also shown locally
   pc::le16 carrier_check_off;  // a missing carrier does not end on-line mode
   pc::u8 transfer_state;
-  pc::le16 call_paused;         // F8: the next pop-up goes straight back on line
-  pc::le16 resuming_call;       // on-line mode continues a paused call
-  pc::le16 resumed_at_popup;    // started by the pop-up itself: ending the call closes the window too
+  pc::le16 call_paused;       // F8: the next pop-up goes straight back on line
+  pc::le16 resuming_call;     // on-line mode continues a paused call
+  pc::le16 resumed_at_popup;  // started by the pop-up itself: ending the call closes the window too
   pc::le16 paused_full_screen;  // the call was paused in the full-screen view
   pc::u8 last_entry;            // entry whose display settings are current
   TerminalState terminal;

@@ -21,7 +21,7 @@ void pop_up_entry(pc::Machine& m, std::uint16_t ds) {
     d.dial_number = entry_number_offset(settings::kNewNumberEntry);
     if (d.online.call_paused == 0) break;
     // A remote that hung up meanwhile does not end the call taken up again.
-    d.online.carrier_check_off = carrier_detected(serial_context(m, ds)) ? std::uint16_t{0} : std::uint16_t{d.online.call_paused};
+    if (!carrier_detected(serial_context(m, ds))) d.online.carrier_check_off = d.online.call_paused;
     d.online.call_paused = 0;
     d.online.resumed_at_popup = 1;
     screen::open_window(w);

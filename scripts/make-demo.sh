@@ -1,7 +1,8 @@
 #!/bin/sh
 # Prepares BUILD/demo, the folder `make run` starts the desk in: the suite's
-# program files, an AUTOEXEC.BAT that greets, and NUMBERS.TXT with telephone
-# numbers for the pop-ups to find on the screen, and the modem's phone book.
+# program files, an AUTOEXEC.BAT that greets, NUMBERS.TXT with telephone
+# numbers for the pop-ups to find on the screen, the modem's phone book, and a
+# config.dwv whose modem presets call the numbers of that phone book.
 set -e
 build="${1:-build}"
 dwpc="$build/host/dwpc"
@@ -17,6 +18,7 @@ printf '%s\r\n' \
   'KTMODEM' \
   'KTVOICE' \
   'ECHO ALT-M opens the modem terminal, ALT-V the voice dialer.' \
+  'ECHO In the modem pop-up F3 calls a shell on this computer; F9 hangs up.' \
   > "$demo/AUTOEXEC.BAT"
 printf '%s\r\n' \
   'Numbers to try' \
@@ -32,4 +34,61 @@ printf '%s\n' \
   '555-0100        exec:env TERM=dumb /bin/sh -i' \
   '555-0199        loopback' \
   > "$demo/phonebook.txt"
+# The set-up answers, as DWVSETUP would write them: modem preset 1 calls the
+# shell above, preset 2 the loopback line, preset 3 a number nobody answers.
+# modemcfg carries them into KTMODEM.EXE.
+{
+  printf '%s\r\n' \
+  'COMM PORT :            1' \
+  'MODEM TYPE :           HAYES' \
+  'TOUCH TONE :           Y' \
+  'PBX :                  ' \
+  'ACCESS :               ' \
+  'USER :                 ' \
+  'PBX DELAY :            1' \
+  'LD DELAY :             15 ' \
+  'FOREGROUND :           7 ' \
+  'BACKGROUND :           0 ' \
+  'PHONE1 :               (555) 234-5678' \
+  'PHONE1 LD :            N' \
+  'PHONE1 PBX :           N' \
+  'PHONE2 :               555-0100' \
+  'PHONE2 LD :            N' \
+  'PHONE2 PBX :           N' \
+  'PHONE3 :               555-0199' \
+  'PHONE3 LD :            N' \
+  'PHONE3 PBX :           N' \
+  'CYCLE :                30' \
+  'SCREEN :               MINI' \
+  'TERMINAL :             DUMB' \
+  'MODEM1 NAME :          Shell' \
+  'MODEM1 :               555-0100' \
+  'MODEM1 LD :            N' \
+  'MODEM1 PBX :           N' \
+  'MODEM1 BAUD :          1200' \
+  'MODEM1 PARITY :        N' \
+  'MODEM1 LOGIN :         ' \
+  'MODEM1 SCREEN :        MINI' \
+  'MODEM1 TERMINAL :      DUMB' \
+  'MODEM2 NAME :          Loopback' \
+  'MODEM2 :               555-0199' \
+  'MODEM2 LD :            N' \
+  'MODEM2 PBX :           N' \
+  'MODEM2 BAUD :          1200' \
+  'MODEM2 PARITY :        N' \
+  'MODEM2 LOGIN :         ' \
+  'MODEM2 SCREEN :        MINI' \
+  'MODEM2 TERMINAL :      DUMB' \
+  'MODEM3 NAME :          Office' \
+  'MODEM3 :               (555) 234-5678' \
+  'MODEM3 LD :            N' \
+  'MODEM3 PBX :           N' \
+  'MODEM3 BAUD :          2400' \
+  'MODEM3 PARITY :        E' \
+  'MODEM3 LOGIN :         ' \
+  'MODEM3 SCREEN :        MINI' \
+  'MODEM3 TERMINAL :      DUMB'
+  printf '\032'
+} > "$demo/config.dwv"
+"$dwpc" --drive "$demo" run modemcfg
 echo "demo desk ready in $demo"

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "demo_support.h"
 #include "e2e_support.h"
 #include "host/suite.h"
 
@@ -363,6 +365,54 @@ TEST_F(TmuxDesk, ModemPopUpTakesTheNumberAndGivesTheScreenBack) {
   ASSERT_TRUE(wait_for(title_row)) << screen();
   keys({"Escape"});
   ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A process that has ended: gone, or a zombie nobody has reaped yet.
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
+  TempFolder build;
+  const ProcessResult made = make_demo(build.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
+    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  const std::string before = screen();
+
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("555-0100")) << screen();
+  keys({"F3"});
+  // Set-up, hang-up and dialing take some seconds of real time.
+  bool online = false;
+  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
+  ASSERT_TRUE(online) << screen();
+  EXPECT_NE(screen().find("F1 for Help.  F9 to EXIT."), std::string::npos) << screen();
+
+  type("echo $$ > shell.pid; echo hello");
+  ASSERT_TRUE(wait_for_text("║hello ")) << screen();
+  pid_t shell = 0;
+  std::ifstream(drive_.path() / "shell.pid") >> shell;
+  ASSERT_GT(shell, 0);
+  EXPECT_FALSE(process_ended(shell));
+
+  keys({"F9"});
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!process_ended(shell) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(process_ended(shell)) << "the shell on the far end saw the hang-up";
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ class OnlineDesk {
     pc::Machine& m = d.machine();
     return m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
   }
-  modem::KtModemData& data() { return machine().memory().object_at<modem::KtModemData>(pc::FarPtr{ds(), 0}); }
+  modem::KtModemData& data() {
+    return machine().memory().object_at<modem::KtModemData>(pc::FarPtr{ds(), 0});
+  }
   modem::OnlineState& online() { return data().online; }
   settings::ModemSettingsBlock& block() { return data().settings.block; }
 
@@ -59,7 +61,8 @@ class OnlineDesk {
   // trailing blanks dropped.
   std::string text(int r, int column, int n) {
     std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(r, c).character));
+    for (int c = column; c < column + n; ++c)
+      out.push_back(static_cast<char>(d.cell(r, c).character));
     return out;
   }
   std::string trimmed(int r, int column, int n) {

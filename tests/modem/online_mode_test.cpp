@@ -63,7 +63,8 @@ TEST(OnlineMode, FromTheMainScreenWithoutACarrierRunsTheTerminalAndNeverReportsT
   online_from_main_screen(k);
   EXPECT_EQ(k.title(), "ON-LINE");
   EXPECT_EQ(k.status(), "F1 for Help.  F9 to EXIT.");
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(k.text(3 + i, 73, 6), kMenu[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(k.text(3 + i, 73, 6), kMenu[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(k.online().carrier_check_off, 1);
   EXPECT_EQ(k.call_time(), k.expected_call_time());
   k.advance(10 * kSecond);
@@ -91,7 +92,8 @@ TEST(OnlineMode, ReceivedTextIsShownInTheWindow) {
   k.advance(500 * kMillisecond);
   EXPECT_EQ(k.work_row(0), "hello");
   EXPECT_EQ(k.work_row(1), "world");
-  EXPECT_EQ(k.machine().crtc().cursor_address(), 4 * 80 + 1 + 5) << "the cursor follows the terminal";
+  EXPECT_EQ(k.machine().crtc().cursor_address(), 4 * 80 + 1 + 5)
+      << "the cursor follows the terminal";
 }
 
 TEST(OnlineMode, AnUnmappedExtendedKeyTransmitsOneZeroByte) {
@@ -227,7 +229,8 @@ TEST(OnlineMode, HelpShowsTheOnLinePagesAndGivesTheTerminalBack) {
   k.advance(200 * kMillisecond);
   k.key("F1");
   EXPECT_EQ(k.title(), "  HELP");
-  EXPECT_NE(k.work_row(0).find("ON-LINE - USE FUNCTION KEYS FOR COMMANDS"), std::string::npos) << k.work_row(0);
+  EXPECT_NE(k.work_row(0).find("ON-LINE - USE FUNCTION KEYS FOR COMMANDS"), std::string::npos)
+      << k.work_row(0);
   k.key("ESC");
   EXPECT_EQ(k.title(), "ON-LINE");
   EXPECT_EQ(k.status(), "F1 for Help.  F9 to EXIT.");
@@ -263,7 +266,8 @@ TEST(OnlineMode, FullScreenEntryDrawsTheMenuLineUnlessTheMenusAreOff) {
     k.advance(500 * kMillisecond);
     EXPECT_EQ(k.full_row(0), "top line") << menus_off;
     if (menus_off == 0) {
-      EXPECT_EQ(k.full_row(23), "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
+      EXPECT_EQ(k.full_row(23),
+                "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
       EXPECT_EQ(k.trimmed(24, 0, 60), "F1 for Help.  F9 to EXIT.");
       EXPECT_EQ(k.text(24, 61, 3), "00:");
     } else {

@@ -22,9 +22,7 @@ using onlinetest::OnlineDesk;
 constexpr const char* kNumber = "5551234";
 
 struct PausingDesk {
-  explicit PausingDesk(pc::TablePhoneBook::Answer answer) {
-    book.add(kNumber, std::move(answer));
-  }
+  explicit PausingDesk(pc::TablePhoneBook::Answer answer) { book.add(kNumber, std::move(answer)); }
 
   // Preset 1 at 1200 baud, in the window unless `full_screen`.
   void call(bool full_screen = false) {
@@ -100,7 +98,8 @@ TEST(OnlinePause, ACallPausedInTheFullScreenComesBackThere) {
   k.key("ALT-M");
   EXPECT_EQ(k.data().full_screen, 1);
   EXPECT_EQ(k.full_row(0), "full");
-  EXPECT_EQ(k.full_row(23), "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
+  EXPECT_EQ(k.full_row(23),
+            "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
   EXPECT_EQ(k.trimmed(24, 0, 60), "F1 for Help.  F9 to EXIT.");
   EXPECT_EQ(k.online().paused_full_screen, 0);
   k.type("!");
@@ -111,10 +110,10 @@ TEST(OnlinePause, ACallPausedInTheFullScreenComesBackThere) {
   EXPECT_EQ(k.d.screen(), p.application_screen);
 }
 
-// The far end hangs up ten seconds into the call.
+// The far end answers an "x" and hangs up ten seconds later.
 std::unique_ptr<pc::FarEnd> hangs_up_soon() {
   auto far = std::make_unique<pc::ScriptedFarEnd>();
-  far->say("hi").pause(10 * kSecond).drop_line();
+  far->expect("x").say("hi").pause(10 * kSecond).drop_line();
   return far;
 }
 
@@ -122,6 +121,7 @@ TEST(OnlinePause, ARemoteThatHungUpMeanwhileDoesNotEndTheCallTakenUp) {
   PausingDesk p(hangs_up_soon);
   p.call();
   OnlineDesk& k = p.k;
+  k.type("x");
   k.advance(500 * kMillisecond);
   ASSERT_EQ(k.work_row(0), "hi");
   k.key("F8");
@@ -145,6 +145,7 @@ TEST(OnlinePause, ACarrierLostAfterTheCallWasTakenUpEndsItAtTheMainScreen) {
   PausingDesk p(hangs_up_soon);
   p.call();
   OnlineDesk& k = p.k;
+  k.type("x");
   k.key("F8");
   k.advance(2 * kSecond);
   k.key("ALT-M");

@@ -1,0 +1,80 @@
+// The demo desk of `make demo`: its config.dwv is the file the setup program
+// would write for the demo's answers, and modemcfg has carried it into
+// KTMODEM.EXE, so that the presets call the numbers of the demo phone book.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_support.h"
+#include "host/phone_book_file.h"
+#include "modem/ktmodem_data.h"
+#include "pc/program_image.h"
+#include "setup/config_writer.h"
+
+namespace e2e {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the demo answers the setup dialogue with.
+setup::SetupAnswers demo_answers() {
+  setup::SetupAnswers a;
+  a.voice_presets[0] = {"(555) 234-5678", "N", "N"};
+  a.voice_presets[1] = {"555-0100", "N", "N"};
+  a.voice_presets[2] = {"555-0199", "N", "N"};
+  a.modem_presets[0] = {"Shell", "555-0100", "N", "N", "1200", "N", "", "MINI", "DUMB"};
+  a.modem_presets[1] = {"Loopback", "555-0199", "N", "N", "1200", "N", "", "MINI", "DUMB"};
+  a.modem_presets[2] = {"Office", "(555) 234-5678", "N", "N", "2400", "E", "", "MINI", "DUMB"};
+  return a;
+}
+
+TEST(DemoDesk, ItsPresetsCallThePhoneBooksNumbersThroughTheConfiguredKtmodem) {
+  TempFolder build;
+  const ProcessResult made = make_demo(build.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  EXPECT_NE(made.out.find("KTMODEM setup complete"), std::string::npos) << made.out;
+  const std::filesystem::path demo = build.path() / "demo";
+
+  const setup::SetupAnswers answers = demo_answers();
+  std::string expected = setup::write_general_block(answers);
+  setup::append_voice_block(expected, answers);
+  setup::append_modem_block(expected, answers);
+  EXPECT_EQ(read_file(demo / "config.dwv"), expected);
+
+  const std::string file = read_file(demo / "KTMODEM.EXE");
+  auto image = pc::decode_program_image(std::vector<std::uint8_t>(file.begin(), file.end()));
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->data.size(), sizeof(modem::KtModemData));
+  modem::KtModemData data;
+  std::memcpy(&data, image->data.data(), sizeof data);
+  const settings::ModemSettingsBlock& b = data.settings.block;
+  EXPECT_EQ(b.dial.comm_port, 1);
+  EXPECT_EQ(b.dial.entry_number[1].view(), "555-0100");
+  EXPECT_EQ(b.entry_name[1].view(), "Shell");
+  EXPECT_EQ(b.entry_baud[1], 0x80);
+  EXPECT_EQ(b.entry_parity[1], 0x03);
+  EXPECT_EQ(b.entry_screen[1], 0);
+  EXPECT_EQ(b.entry_terminal[1], 0);
+  EXPECT_EQ(b.dial.entry_number[2].view(), "555-0199");
+
+  const host::PhoneBookFile book = host::PhoneBookFile::parse(read_file(demo / "phonebook.txt"));
+  ASSERT_TRUE(book.ok());
+  const host::PhoneBookEntry* shell = book.find(b.dial.entry_number[1].view());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->target.kind, host::TargetKind::exec);
+  const host::PhoneBookEntry* loop = book.find(b.dial.entry_number[2].view());
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->target.kind, host::TargetKind::loopback);
+}
+
+}  // namespace
+}  // namespace e2e

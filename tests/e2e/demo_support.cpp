@@ -1,0 +1,22 @@
+#include "demo_support.h"
+
+namespace e2e {
+
+namespace {
+
+// The source tree, two folders above this file's.
+std::filesystem::path source_folder() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+}  // namespace
+
+ProcessResult make_demo(const std::filesystem::path& build) {
+  std::filesystem::create_directories(build / "host");
+  std::error_code ec;
+  std::filesystem::create_symlink(dwpc_binary(), build / "host" / "dwpc", ec);
+  return run_process(
+      {"/bin/sh", (source_folder() / "scripts" / "make-demo.sh").string(), build.string()});
+}
+
+}  // namespace e2e
