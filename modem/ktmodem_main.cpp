@@ -36,23 +36,6 @@ int colour_choice(char c) {
   }
 }
 
-void choose_colour(KtModemData& d, int pair) {
-  if (pair < 0) {
-    d.text_attribute = screen::mono_text;
-    d.highlight_attribute = screen::mono_highlight;
-    return;
-  }
-  screen::ColourPair p = screen::colour_table[static_cast<std::size_t>(pair)];
-  d.colour_scheme = static_cast<std::uint16_t>(pair);
-  d.colour_text = p.text;
-  d.colour_highlight = p.highlight;
-  d.text_attribute = p.text;
-  d.highlight_attribute = p.highlight;
-  // The stored images go from monochrome to the pair once.
-  screen::convert_attributes(std::span(d.tab_image).subspan(kTabImageSize / 2), p);
-  screen::convert_attributes(std::span(d.window_image).subspan(kWindowImageSize / 2), p);
-}
-
 bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t& pos) {
   auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
   settings::ModemSettingsBlock& block = d.settings.block;
@@ -61,7 +44,7 @@ bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t
       int c = next();
       int pair = c < 0 ? -2 : colour_choice(static_cast<char>(c));
       if (pair == -2) return false;
-      choose_colour(d, pair);
+      screen::choose_colour_option(d, pair);
       return true;
     }
     case 'i': {

@@ -24,4 +24,25 @@ inline constexpr std::uint8_t mono_highlight = 0x70;
 // highlight <-> 70h (first matching rule wins; other values stay).
 void convert_attributes(std::span<std::uint8_t> attributes, ColourPair pair);
 
+// The c= choice of a resident program: pair 0-5 becomes the colour scheme and
+// the attributes, and the stored window images go from monochrome to it once;
+// a negative pair sets only the monochrome attributes. Data is the program's
+// data segment with the colour fields and its tab and window images.
+template <typename Data>
+void choose_colour_option(Data& d, int pair) {
+  if (pair < 0) {
+    d.text_attribute = mono_text;
+    d.highlight_attribute = mono_highlight;
+    return;
+  }
+  ColourPair p = colour_table[static_cast<std::size_t>(pair)];
+  d.colour_scheme = static_cast<std::uint16_t>(pair);
+  d.colour_text = p.text;
+  d.colour_highlight = p.highlight;
+  d.text_attribute = p.text;
+  d.highlight_attribute = p.highlight;
+  convert_attributes(std::span(d.tab_image).subspan(d.tab_image.size() / 2), p);
+  convert_attributes(std::span(d.window_image).subspan(d.window_image.size() / 2), p);
+}
+
 }  // namespace screen
