@@ -80,7 +80,7 @@ void end_call(OnlineSession& s) {
 
 }  // namespace
 
-void enter_online(OnlineSession& s) {
+void online_enter(OnlineSession& s) {
   s.restart_port();
   const bool resuming = s.online.resuming_call != 0;
   if (resuming && s.online.paused_full_screen != 0) {
@@ -105,16 +105,11 @@ void enter_online(OnlineSession& s) {
   if (s.d.pending_key != 0) wait_seconds(s.m, kPendingKeyDelay);
 }
 
-void online_enter(pc::Machine& m, std::uint16_t ds) {
-  OnlineSession s(m, ds);
-  enter_online(s);
-}
-
 void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
   OnlineSession s(m, ds);
   if (s.online.resuming_call == 0 && s.d.current_screen_mode != 0 && !s.w.full_screen())
     go_full_screen(s);
-  enter_online(s);
+  online_enter(s);
   if (!text_empty(m, login)) {
     // The auto-login script runs here once its runner is part of the program;
     // its messages leave the title and the message line to be drawn again.

@@ -18,11 +18,6 @@ namespace modem {
 // pointer or an empty text for none.
 void online_mode(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr login);
 
-// The set-up on-line mode starts with: a clean receive ring with the line kept,
-// the on-line window, and either the paused call's terminal contents back or
-// a new call (terminal cursor home, the call time from now).
-void online_enter(pc::Machine& m, std::uint16_t data_segment);
-
 // Carries the terminal between the small window and the full screen: the
 // other view goes up with the text of the terminal, the port reopened with the
 // line kept. Menu bar, title and message line are the caller's to draw.

@@ -67,8 +67,10 @@ namespace modem {
 
 // The steps of on-line mode, each in a file of its own.
 
-// The set-up at the start of on-line mode.
-void enter_online(OnlineSession& s);
+// The set-up at the start of on-line mode: a clean receive ring with the line
+// kept, the on-line window, and either the paused call's terminal contents back
+// or a new call (terminal cursor home, the call time from now).
+void online_enter(OnlineSession& s);
 
 // The switch between the small window and the full screen.
 void switch_view(OnlineSession& s);
