@@ -194,13 +194,10 @@ void Machine::deliver_interrupts() {
     auto vec = pic_->pending_vector();
     if (!vec) return;
     pic_->acknowledge();
-    idle_polls_ = 0;
     Registers r = registers();
     FarPtr target = vector(*vec);
     interrupt_flag_ = false;
-    ++delivering_depth_;
     run_handler(target, r);
-    --delivering_depth_;
     interrupt_flag_ = true;
   }
 }

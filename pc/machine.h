@@ -97,7 +97,6 @@ class Machine {
   // ---- ports -------------------------------------------------------------------
   std::uint8_t in(std::uint16_t port);
   void out(std::uint16_t port, std::uint8_t value);
-  std::uint16_t in16(std::uint16_t port) { return static_cast<std::uint16_t>(in(port) | (in(port + 1) << 8)); }
 
   // ---- time and waiting --------------------------------------------------------
   // An instruction boundary: advance one quantum, update devices, deliver
@@ -175,8 +174,6 @@ class Machine {
   void attach_serial(int number, SerialLine* line);
   // Video memory segment of the current mode (B000h in mode 7, else B800h).
   std::uint16_t video_segment() const;
-  // Called when the driver should look again (screen, bell); host rendering hook.
-  std::function<void()> on_wait;
 
  private:
   struct PortRange {
@@ -203,7 +200,6 @@ class Machine {
   Memory memory_;
   Nanos cycles_ = 0;
   bool interrupt_flag_ = true;
-  int delivering_depth_ = 0;
 
   std::unordered_map<std::uint32_t, std::shared_ptr<const Handler>> handlers_;
   std::unordered_map<std::uint16_t, std::uint16_t> next_handler_slot_;
@@ -240,8 +236,6 @@ class Machine {
   // Driver run state.
   bool running_until_idle_ = false;
   Nanos run_deadline_ = kNever;
-  bool yielded_idle_ = false;
-  int idle_polls_ = 0;
   Nanos last_yield_ = 0;
   Nanos resume_time_ = 0;
   // Devices need no update before this time unless a port was touched or the
