@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
 #include "bench/bench_timing.h"
 #include "host/suite.h"
 #include "modem/ktmodem_data.h"
@@ -26,48 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::filesystem::path dwpc_path() {
-  if (const char* env = std::getenv("DWPC")) return env;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" /
-         "dwpc";
-}
-
-double process_cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::size_t pos = close + 2;
-  while (pos < text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string::npos) end = text.size();
-    fields.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  // utime and stime, fields 14 and 15 of the line.
-  if (fields.size() < 13) return 0;
-  return (std::stod(fields[11]) + std::stod(fields[12])) /
-         static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Reads what the child draws until `text` shows or the deadline passes.
-bool read_until(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
-  while (seen.find(text) == std::string::npos) {
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
+using bench::Clock;
+using bench::dwpc_path;
+using bench::process_cpu_seconds;
+using bench::read_until;
 
 void drain(int fd, Clock::duration time) {
   std::string ignored;

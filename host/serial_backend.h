@@ -33,7 +33,7 @@ struct SerialBackend {
 // wait_fds set, and *error set.
 SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error);
 
-// The spec text for --help.
+// The forms --com1 and --com2 take, for --help.
 std::string serial_backend_help();
 
 }  // namespace host

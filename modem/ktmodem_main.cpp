@@ -1,20 +1,17 @@
 #include "modem/ktmodem_main.h"
 
-#include <span>
 
 #include "modem/ktmodem_data.h"
 #include "modem/serial_port.h"
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
 #include "resident/startup.h"
-#include "screen/colour.h"
+#include "screen/startup_options.h"
 
 namespace modem {
 
 namespace {
 
-using resident::kFirstScanCode;
-using resident::kLastScanCode;
 
 KtModemData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtModemData>(pc::FarPtr{ds, 0}); }
 
@@ -39,26 +36,8 @@ int colour_choice(char c) {
 bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t& pos) {
   auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
   settings::ModemSettingsBlock& block = d.settings.block;
+  if (auto shared = screen::read_shared_option(d, letter, tail, pos, colour_choice)) return *shared;
   switch (letter) {
-    case 'c': {
-      int c = next();
-      int pair = c < 0 ? -2 : colour_choice(static_cast<char>(c));
-      if (pair == -2) return false;
-      screen::choose_colour_option(d, pair);
-      return true;
-    }
-    case 'i': {
-      std::uint16_t scan = 0;
-      if (!resident::read_scan_code_option(tail, pos, scan)) return false;
-      d.invocation_scan_code = scan;
-      return true;
-    }
-    case 'l': {
-      std::uint16_t position = 0;
-      if (!resident::read_position_option(tail, pos, position)) return false;
-      d.window_position = position;
-      return true;
-    }
     case 't': {
       int c = next();
       std::uint16_t terminal, menus_off;
@@ -95,13 +74,10 @@ int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   // 1. Banner.
   for (const auto& line : d.install.banner) print(m, ds, line);
   // 2. A resident copy under any key takes this copy's settings block.
-  for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
-    if (resident::find_resident_copy(m, ds, static_cast<std::uint8_t>(k), kIdentityOffset,
-                                     settings::kModemIdentityLength)) {
-      resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::ModemSettingsBlock));
-      print(m, ds, d.install.already_installed);
-      return 0;
-    }
+  if (resident::find_resident_copy_under_any_key(m, ds, kIdentityOffset, settings::kModemIdentityLength)) {
+    resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::ModemSettingsBlock));
+    print(m, ds, d.install.already_installed);
+    return 0;
   }
   // 3. The full-screen image's attributes.
   std::fill(d.full_image.begin() + kFullImageSize / 2, d.full_image.end(), u8{0x07});

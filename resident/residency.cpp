@@ -3,6 +3,7 @@
 #include <string>
 
 #include "resident/reslib.h"
+#include "resident/startup.h"
 
 namespace resident {
 
@@ -26,6 +27,14 @@ bool find_resident_copy(pc::Machine& m, std::uint16_t data_segment, std::uint8_t
   r.es = data_segment;
   m.interrupt(0x16, r);
   return m.memory().read8(flag) != 0;
+}
+
+bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
+                                      std::uint8_t identity_length) {
+  for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
+    if (find_resident_copy(m, data_segment, static_cast<std::uint8_t>(k), identity_offset, identity_length)) return true;
+  }
+  return false;
 }
 
 std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset) {

@@ -23,6 +23,10 @@ ResLibState& state(pc::Machine& m, std::uint16_t data_segment);
 // answer area in front of the identity then holds its data segment.
 bool find_resident_copy(pc::Machine& m, std::uint16_t data_segment, std::uint8_t scan_code,
                         std::uint16_t identity_offset, std::uint8_t identity_length);
+// Asks for every invocation scan code from 15 to 132 in turn; true at the
+// first copy that answers.
+bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
+                                      std::uint8_t identity_length);
 // Data segment of the copy that answered the last successful query.
 std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset);
 // Copies length bytes at offset of this program's data to the same offset of the

@@ -1,19 +1,16 @@
 #include "voice/ktvoice_main.h"
 
-#include <span>
 
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
 #include "resident/startup.h"
-#include "screen/colour.h"
+#include "screen/startup_options.h"
 #include "voice/ktvoice_data.h"
 
 namespace voice {
 
 namespace {
 
-using resident::kFirstScanCode;
-using resident::kLastScanCode;
 constexpr std::uint16_t kAltV = 47;
 
 KtVoiceData& data(pc::Machine& m, std::uint16_t ds) { return m.memory().object_at<KtVoiceData>(pc::FarPtr{ds, 0}); }
@@ -36,31 +33,9 @@ int colour_choice(char c) {
   }
 }
 
+// KTVOICE takes only the options it shares with KTMODEM.
 bool read_option(KtVoiceData& d, char letter, std::string_view tail, std::size_t& pos) {
-  auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
-  switch (letter) {
-    case 'c': {
-      int c = next();
-      int pair = c < 0 ? -2 : colour_choice(static_cast<char>(c));
-      if (pair == -2) return false;
-      screen::choose_colour_option(d, pair);
-      return true;
-    }
-    case 'i': {
-      std::uint16_t scan = 0;
-      if (!resident::read_scan_code_option(tail, pos, scan)) return false;
-      d.invocation_scan_code = scan;
-      return true;
-    }
-    case 'l': {
-      std::uint16_t position = 0;
-      if (!resident::read_position_option(tail, pos, position)) return false;
-      d.window_position = position;
-      return true;
-    }
-    default:
-      return false;
-  }
+  return screen::read_shared_option(d, letter, tail, pos, colour_choice).value_or(false);
 }
 
 }  // namespace
@@ -71,12 +46,9 @@ int ktvoice_main(pc::Machine& m, const pc::ProgramStart& start) {
   const std::uint16_t ds = start.data_segment;
   KtVoiceData& d = data(m, ds);
   for (const auto& line : d.install.banner) print(m, ds, line);
-  for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
-    if (resident::find_resident_copy(m, ds, static_cast<std::uint8_t>(k), kIdentityOffset,
-                                     settings::kVoiceIdentityLength)) {
-      resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::VoiceSettingsBlock));
-      return 0;
-    }
+  if (resident::find_resident_copy_under_any_key(m, ds, kIdentityOffset, settings::kVoiceIdentityLength)) {
+    resident::copy_to_resident(m, ds, kIdentityOffset, kBlockOffset, sizeof(settings::VoiceSettingsBlock));
+    return 0;
   }
   d.invocation_scan_code = kAltV;
   std::string tail = resident::command_tail(m, start.psp_segment);
