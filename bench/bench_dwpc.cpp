@@ -22,9 +22,9 @@
 
 #include "bench/bench_child.h"
 #include "bench/bench_timing.h"
-#include "host/screen_differ.h"
+#include "host/terminal/screen_differ.h"
 #include "host/suite.h"
-#include "host/terminal_writer.h"
+#include "host/terminal/terminal_writer.h"
 
 namespace {
 

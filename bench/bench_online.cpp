@@ -22,7 +22,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_timing.h"
 #include "host/suite.h"
-#include "modem/ktmodem_data.h"
+#include "ktmodem/ktmodem_data.h"
 #include "pc/program_image.h"
 
 namespace {

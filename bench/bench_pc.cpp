@@ -1,9 +1,9 @@
 // The virtual PC's hot paths: a hooked keyboard-service call and a received
 // serial byte.
 #include "bench/bench_timing.h"
-#include "pc/keyboard_port.h"
+#include "pc/devices/keyboard_port.h"
 #include "pc/machine.h"
-#include "pc/serial_line.h"
+#include "pc/line/serial_line.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The resident frame: a pop-up's round trip, and what the two programs keep.
 #include "bench/bench_timing.h"
-#include "pc/keyboard_port.h"
+#include "pc/devices/keyboard_port.h"
 #include "resident/reslib.h"
 #include "tests/support/desk.h"
 

@@ -1,8 +1,8 @@
 // The screen toolkit in host time: a window's open and close, the main
 // screen's drawing, and a walk through KTMODEM's eleven help pages.
 #include "bench/bench_timing.h"
-#include "modem/help_table.h"
-#include "pc/keyboard_port.h"
+#include "ktmodem/help_table.h"
+#include "pc/devices/keyboard_port.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 #include "tests/screen/toolkit_fixture.h"

@@ -19,10 +19,10 @@
 #include <string>
 #include <thread>
 
-#include "host/pty_line.h"
-#include "host/serial_backend.h"
+#include "host/serial/pty_line.h"
+#include "host/serial/serial_backend.h"
 #include "pc/machine.h"
-#include "pc/serial_test_lines.h"
+#include "pc/line/serial_test_lines.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "bench/bench_timing.h"
-#include "tests/modem/grid_screen.h"
+#include "tests/ktmodem/terminal/grid_screen.h"
 
 namespace {
 
 std::string captured_stream() {
-  const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "modem" / "fixtures";
+  const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "ktmodem" / "terminal" / "fixtures";
   std::string all;
   for (const char* name : {"movements", "features", "vt52", "vt102"}) {
     std::ifstream in(folder / (std::string("vttest_") + name + ".bin"), std::ios::binary);

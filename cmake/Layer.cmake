@@ -1,19 +1,16 @@
-# dialwave_library(NAME dep...): the static library of one source folder, built
-# from every .cpp in it (sub-folders listed in DIRS are included too).
+# dialwave_library(NAME DEPS dep...): the static library of one source folder,
+# built from every .cpp in it and its sub-folders.
 function(dialwave_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(d ${ARG_DIRS})
-    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# dialwave_tests(NAME dep...): one test executable from every *_test.cpp here.
+# dialwave_tests(NAME dep...): one test executable from every *_test.cpp here
+# and in the sub-folders.
 function(dialwave_tests name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "pc/bios/bios_data.h"
-#include "pc/crtc6845.h"
-#include "pc/keyboard_port.h"
+#include "pc/devices/crtc6845.h"
+#include "pc/devices/keyboard_port.h"
 #include "pc/machine_stopped.h"
-#include "pc/speaker.h"
+#include "pc/devices/speaker.h"
 
 namespace host {
 

@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "host/key_decoder.h"
-#include "host/screen_differ.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
-#include "host/terminal_writer.h"
+#include "host/terminal/terminal_writer.h"
 #include "pc/machine.h"
 
 namespace host {

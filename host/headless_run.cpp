@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "host/desk_loop.h"
 #include "host/pc_session.h"
 #include "host/suite.h"

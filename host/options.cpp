@@ -6,8 +6,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "host/key_decoder.h"
-#include "host/serial_backend.h"
+#include "host/terminal/key_decoder.h"
+#include "host/serial/serial_backend.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "host/serial_backend.h"
+#include "host/serial/serial_backend.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -3,11 +3,11 @@
 #include <fstream>
 
 #include "configure/configurator_programs.h"
-#include "host/keytest.h"
-#include "modem/ktmodem_image.h"
-#include "modem/ktmodem_main.h"
-#include "voice/ktvoice_image.h"
-#include "voice/ktvoice_main.h"
+#include "host/terminal/keytest.h"
+#include "ktmodem/ktmodem_image.h"
+#include "ktmodem/ktmodem_main.h"
+#include "ktvoice/ktvoice_image.h"
+#include "ktvoice/ktvoice_main.h"
 
 namespace host {
 

@@ -6,15 +6,15 @@
 #include <stdexcept>
 
 #include "pc/bios/bios.h"
-#include "pc/crtc6845.h"
+#include "pc/devices/crtc6845.h"
 #include "pc/dos/dos.h"
-#include "pc/keyboard_port.h"
+#include "pc/devices/keyboard_port.h"
 #include "pc/machine_stopped.h"
-#include "pc/pic8259.h"
-#include "pc/pit8253.h"
-#include "pc/serial_line.h"
-#include "pc/speaker.h"
-#include "pc/uart8250.h"
+#include "pc/devices/pic8259.h"
+#include "pc/devices/pit8253.h"
+#include "pc/line/serial_line.h"
+#include "pc/devices/speaker.h"
+#include "pc/devices/uart8250.h"
 
 namespace pc {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "demo_support.h"
-#include "host/phone_book_file.h"
-#include "modem/ktmodem_data.h"
+#include "host/serial/phone_book_file.h"
+#include "ktmodem/ktmodem_data.h"
 #include "pc/program_image.h"
 #include "setup/config_writer.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
-#include "host/key_names.h"
+#include "host/terminal/key_names.h"
 #include "pc/machine.h"
 
 namespace e2e {

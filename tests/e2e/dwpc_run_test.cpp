@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "host/keytest.h"
+#include "host/terminal/keytest.h"
 #include "host/suite.h"
 #include "pc/program_image.h"
 

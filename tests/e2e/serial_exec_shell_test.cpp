@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/serial_backend.h"
+#include "host/serial/serial_backend.h"
 #include "pc/machine.h"
 #include "serial_test_guest.h"
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/serial_backend.h"
+#include "host/serial/serial_backend.h"
 #include "pc/machine.h"
-#include "pc/uart8250.h"
+#include "pc/devices/uart8250.h"
 
 namespace serial_test {
 

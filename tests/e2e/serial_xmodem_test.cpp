@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/pty_line.h"
-#include "host/serial_backend.h"
+#include "host/serial/pty_line.h"
+#include "host/serial/serial_backend.h"
 #include "pc/machine.h"
 #include "serial_test_guest.h"
 

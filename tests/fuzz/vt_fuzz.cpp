@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/modem/terminal_invariants.h"
+#include "tests/ktmodem/terminal/terminal_invariants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

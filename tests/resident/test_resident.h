@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "pc/keyboard_port.h"
+#include "pc/devices/keyboard_port.h"
 #include "resident/reslib.h"
 #include "tests/support/desk.h"
 

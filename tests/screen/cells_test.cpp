@@ -2,7 +2,7 @@
 // inverting cells, and the snow-free pace of single-byte writes.
 #include <gtest/gtest.h>
 
-#include "pc/crtc6845.h"
+#include "pc/devices/crtc6845.h"
 #include "screen/cells.h"
 #include "tests/screen/toolkit_fixture.h"
 

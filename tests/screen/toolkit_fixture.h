@@ -8,13 +8,13 @@
 #include <functional>
 #include <random>
 
-#include "modem/ktmodem_image.h"
+#include "ktmodem/ktmodem_image.h"
 #include "pc/bios/bios_data.h"
 #include "pc/le_types.h"
 #include "resident/reslib.h"
 #include "screen/window.h"
 #include "tests/support/desk.h"
-#include "voice/ktvoice_image.h"
+#include "ktvoice/ktvoice_image.h"
 
 namespace toolkit {
 

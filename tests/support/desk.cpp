@@ -6,10 +6,10 @@
 #include <random>
 #include <sstream>
 
-#include "host/cp437.h"
-#include "host/key_names.h"
+#include "host/terminal/cp437.h"
+#include "host/terminal/key_names.h"
 #include "pc/bios/bios_data.h"
-#include "pc/keyboard_port.h"
+#include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"
 #include "host/suite.h"
 #include "shell/shell.h"

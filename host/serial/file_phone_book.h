@@ -1,0 +1,52 @@
+#pragma once
+// The phone book dwpc's modems dial through: the entries of a phone-book file,
+// each answered by a far end made when its number is dialed (a program on a
+// pty or on pipes, a TCP or telnet peer, a loopback). Programs run in the
+// working folder given (drive C:'s folder).
+//
+// A number that is not in the book, a program that cannot start or an address
+// that refuses at once gives no far end; the reason is kept in last_failure().
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/serial/phone_book_file.h"
+#include "pc/line/phone_book.h"
+
+namespace host {
+
+class FilePhoneBook : public pc::PhoneBook {
+ public:
+  FilePhoneBook(PhoneBookFile book, std::filesystem::path working_folder);
+
+  // Reads and parses `file`; nullptr and *error (every bad line, with its
+  // number) when it cannot be read or has bad lines.
+  static std::unique_ptr<FilePhoneBook> load(const std::filesystem::path& file,
+                                             const std::filesystem::path& working_folder, std::string* error);
+
+  std::unique_ptr<pc::FarEnd> dial(const std::string& digits) override;
+
+  // The descriptors of the calls in progress that the host loop waits on.
+  std::vector<int> wait_fds() const;
+  const PhoneBookFile& book() const { return book_; }
+  const std::string& last_failure() const { return last_failure_; }
+
+  // Far ends made by dial() report their descriptor here for as long as they live.
+  struct Calls {
+    std::map<int, std::function<int()>> wait_fd;  // by call id
+    int next_id = 0;
+  };
+
+ private:
+  std::unique_ptr<pc::FarEnd> answer(const PhoneBookTarget& target);
+
+  PhoneBookFile book_;
+  std::filesystem::path working_folder_;
+  std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
+  std::string last_failure_;
+};
+
+}  // namespace host

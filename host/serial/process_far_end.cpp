@@ -1,0 +1,267 @@
+#include "host/serial/process_far_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr unsigned short kColumns = 80;
+constexpr unsigned short kRows = 24;
+
+// Where the child failed before running the command, reported through a
+// close-on-exec pipe: nothing arrives when exec succeeded.
+enum class Stage : int { terminal, folder, shell };
+
+struct ChildReport {
+  Stage stage;
+  int error;
+};
+
+constexpr const char* stage_text(Stage s) {
+  switch (s) {
+    case Stage::terminal:
+      return "cannot open the pseudo-terminal";
+    case Stage::folder:
+      return "cannot enter the working folder";
+    case Stage::shell:
+      return "cannot run /bin/sh";
+  }
+  return "";
+}
+
+struct ChildPlan {
+  const char* slave = nullptr;  // pty wiring
+  int stdin_fd = -1;            // pipe wiring
+  int stdout_fd = -1;
+  const char* folder = nullptr;
+  char* const* argv = nullptr;
+  int report_fd = -1;
+};
+
+[[noreturn]] void fail_child(const ChildPlan& plan, Stage stage) {
+  ChildReport r{stage, errno};
+  (void)!::write(plan.report_fd, &r, sizeof r);
+  _exit(127);
+}
+
+// In the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void run_child(const ChildPlan& plan) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setsid();
+  if (plan.slave != nullptr) {
+    // Opened by the new session's leader, the slave becomes its controlling terminal.
+    int slave = ::open(plan.slave, O_RDWR);
+    if (slave < 0) fail_child(plan, Stage::terminal);
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    if (slave > 2) ::close(slave);
+  } else {
+    int null_fd = ::open("/dev/null", O_WRONLY);
+    dup2(plan.stdin_fd, 0);
+    dup2(plan.stdout_fd, 1);
+    dup2(null_fd, 2);
+  }
+  if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
+  // Descriptors of the emulator opened elsewhere without close-on-exec stay out.
+  close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
+  execv("/bin/sh", plan.argv);
+  fail_child(plan, Stage::shell);
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string describe(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+}  // namespace
+
+std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, Wiring wiring,
+                                                     const std::filesystem::path& folder, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return std::unique_ptr<ProcessFarEnd>();
+  };
+
+  // Everything the child needs is made before the fork.
+  std::string folder_text = folder.empty() ? std::string(".") : folder.string();
+  std::string shell_name = "sh", dash_c = "-c", command_text = command;
+  std::array<char*, 4> argv = {shell_name.data(), dash_c.data(), command_text.data(), nullptr};
+
+  int master = -1;
+  std::array<char, 128> slave_name{};
+  std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1}, report = {-1, -1};
+  auto close_all = [&] {
+    close_fd(master);
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &report[0], &report[1]}) close_fd(*fd);
+  };
+
+  if (wiring == Wiring::pty) {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, slave_name.data(), slave_name.size()) != 0) {
+      std::string why = describe("cannot open a pseudo-terminal", errno);
+      close_all();
+      return fail(why);
+    }
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    ioctl(master, TIOCSWINSZ, &size);
+  } else if (pipe2(in_pipe.data(), O_CLOEXEC) != 0 || pipe2(out_pipe.data(), O_CLOEXEC) != 0) {
+    std::string why = describe("cannot make pipes", errno);
+    close_all();
+    return fail(why);
+  }
+  if (pipe2(report.data(), O_CLOEXEC) != 0) {
+    std::string why = describe("cannot make a pipe", errno);
+    close_all();
+    return fail(why);
+  }
+
+  ChildPlan plan;
+  plan.slave = wiring == Wiring::pty ? slave_name.data() : nullptr;
+  plan.stdin_fd = in_pipe[0];
+  plan.stdout_fd = out_pipe[1];
+  plan.folder = folder_text.c_str();
+  plan.argv = argv.data();
+  plan.report_fd = report[1];
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    std::string why = describe("cannot start a process", errno);
+    close_all();
+    return fail(why);
+  }
+  if (pid == 0) run_child(plan);
+
+  close_fd(report[1]);
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  ChildReport r{};
+  long got;
+  do {
+    got = ::read(report[0], &r, sizeof r);
+  } while (got < 0 && errno == EINTR);
+  close_fd(report[0]);
+  if (got == static_cast<long>(sizeof r)) {
+    close_all();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return fail(describe(stage_text(r.stage), r.error) + " (" + folder_text + ")");
+  }
+
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  std::unique_ptr<ProcessFarEnd> far_end;
+  if (wiring == Wiring::pty) {
+    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(), FdChannel(master)));
+  } else {
+    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(in_pipe[1]), FdChannel(out_pipe[0])));
+    in_pipe[1] = -1;
+    out_pipe[0] = -1;
+  }
+  master = -1;
+  return far_end;
+}
+
+ProcessFarEnd::ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program)
+    : pid_(pid),
+      pidfd_(pidfd),
+      to_program_(std::move(to_program)),
+      from_program_(std::move(from_program)),
+      same_channel_(!to_program_.is_open()) {}
+
+ProcessFarEnd::~ProcessFarEnd() {
+  hang_up();
+  close_fd(pidfd_);
+}
+
+void ProcessFarEnd::send(std::span<const std::uint8_t> bytes) {
+  if (hung_up_) return;
+  (same_channel_ ? from_program_ : to_program_).write(bytes);
+}
+
+std::size_t ProcessFarEnd::receive(std::span<std::uint8_t> out) { return from_program_.take(out); }
+
+bool ProcessFarEnd::alive() {
+  return !hung_up_ && !(wait_status_ && drained_ && from_program_.buffered() == 0);
+}
+
+void ProcessFarEnd::poll(pc::Nanos now) {
+  if (hung_up_ || !from_program_.fill(now)) return;
+  FdChannel& writer = same_channel_ ? from_program_ : to_program_;
+  if (writer.output_pending()) writer.flush();
+  if (!wait_status_) {
+    reap(false);
+    // Whatever it wrote before it ended is in the descriptor now.
+    if (wait_status_) from_program_.fill(now, true);
+  }
+  drained_ = wait_status_ && from_program_.buffered() < FdChannel::input_capacity;
+}
+
+pc::Nanos ProcessFarEnd::next_event(pc::Nanos now) {
+  if (hung_up_) return pc::kNever;
+  if (from_program_.buffered() == 0) from_program_.fill(now, true);
+  if (from_program_.buffered() > 0) return now;
+  const FdChannel& writer = same_channel_ ? from_program_ : to_program_;
+  if (writer.output_pending()) return now + FdChannel::read_interval;
+  return pc::kNever;
+}
+
+int ProcessFarEnd::wait_fd() const {
+  // A descriptor at end of file reads ready for ever; the end is seen by polling.
+  if (hung_up_ || from_program_.hung_up()) return -1;
+  return from_program_.fd();
+}
+
+void ProcessFarEnd::hang_up() {
+  if (hung_up_) return;
+  hung_up_ = true;
+  if (!wait_status_) {
+    // The pid is not reaped yet, so the group still belongs to the job.
+    kill(-pid_, SIGHUP);
+    kill(-pid_, SIGCONT);
+  }
+  to_program_.close();
+  from_program_.close();
+  if (wait_status_) return;
+  if (pidfd_ >= 0) {
+    pollfd p{pidfd_, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(hang_up_grace / pc::kMillisecond));
+  }
+  reap(false);
+  if (!wait_status_) {
+    kill(-pid_, SIGKILL);
+    reap(true);
+  }
+}
+
+void ProcessFarEnd::reap(bool block) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == pid_ || (got < 0 && errno == ECHILD)) wait_status_ = status;
+}
+
+}  // namespace host

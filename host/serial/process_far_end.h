@@ -1,0 +1,67 @@
+#pragma once
+// A host program answering a call: `exec:COMMAND` (on a pseudo-terminal, for
+// shells and other interactive programs) or `pipe:COMMAND` (on plain pipes, for
+// protocol programs such as lrzsz, which flush terminal input at times and so
+// lose bytes on a pty).
+//
+// The command runs through /bin/sh -c in the given working folder, as the leader
+// of a session of its own, so that hanging up reaches the whole job. On pipes its
+// standard error goes to /dev/null (it would corrupt a protocol stream and the
+// user's screen); on a pty everything goes to the terminal, which starts 80x24 in
+// the kernel's usual cooked mode.
+//
+// Hanging up sends SIGHUP (and SIGCONT) to the job, waits up to
+// hang_up_grace for the program to end, then sends SIGKILL, and reaps it.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/serial/fd_channel.h"
+#include "pc/line/far_end.h"
+
+namespace host {
+
+class ProcessFarEnd : public pc::FarEnd {
+ public:
+  enum class Wiring { pty, pipes };
+  static constexpr pc::Nanos hang_up_grace = 200 * pc::kMillisecond;
+
+  // Starts the program; nullptr (and *error) when no pty, pipe or process could
+  // be had, the working folder cannot be entered or /bin/sh cannot run. A
+  // command the shell cannot find still starts: the shell ends at once (127).
+  static std::unique_ptr<ProcessFarEnd> start(const std::string& command, Wiring wiring,
+                                              const std::filesystem::path& folder, std::string* error);
+  ~ProcessFarEnd() override;
+
+  void send(std::span<const std::uint8_t> bytes) override;
+  std::size_t receive(std::span<std::uint8_t> out) override;
+  // True until the program has ended and everything it wrote has been taken.
+  bool alive() override;
+  void hang_up() override;
+  pc::Nanos next_event(pc::Nanos now) override;
+  void poll(pc::Nanos now) override;
+
+  pid_t pid() const { return pid_; }
+  // The wait status once the program has been reaped.
+  std::optional<int> wait_status() const { return wait_status_; }
+  // What the host loop waits on for output; -1 while there is nothing to wait on.
+  int wait_fd() const;
+
+ private:
+  ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program);
+  void reap(bool block);
+
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  FdChannel to_program_;    // pty master, or the write end of the program's stdin
+  FdChannel from_program_;  // pty master (the same descriptor), or its stdout
+  bool same_channel_ = false;
+  std::optional<int> wait_status_;
+  bool drained_ = false;  // a read after the program ended found nothing more
+  bool hung_up_ = false;
+};
+
+}  // namespace host

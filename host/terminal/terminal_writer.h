@@ -1,0 +1,81 @@
+#pragma once
+// The only code that touches the terminal: carries out the screen differ's
+// operations with ncursesw (glyphs, colours, blink, underline, cursor position
+// and shape), rings the bell, and follows size changes. Input is not read
+// here: the desk loop reads raw bytes for the key decoder, so ncurses' own key
+// decoding stays off; the terminal is put into keypad application mode instead.
+//
+// Colours: with 16 colours and 256 pairs each IBM colour is its own terminal
+// colour; with 8, intensity is bold and a bright background shows as its dark
+// form; without colours, light backgrounds are reverse video.
+#include <memory>
+#include <string>
+
+#include <termios.h>
+
+#include "host/terminal/screen_differ.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace host {
+
+class TerminalWriter {
+ public:
+  enum class Palette { colours16, colours8, monochrome };
+
+  // Takes over the terminal on these descriptors (the descriptors stay the
+  // caller's); term is the terminal type, nullptr for $TERM. Fails with *error
+  // when the locale's character set is not UTF-8 or ncurses knows no such
+  // terminal.
+  static std::unique_ptr<TerminalWriter> open(int in_fd, int out_fd, const char* term, std::string* error);
+  ~TerminalWriter();
+  // Whether the locale set from the environment encodes text as UTF-8.
+  static bool locale_is_utf8();
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+  // Draws the changed cells and places the cursor. While the terminal is too
+  // small, the cells are left out and the message stays.
+  void apply(const ScreenUpdate& update);
+  void bell();
+
+  // The terminal changed size: takes the new size. Returns true when the
+  // picture must be drawn in full again.
+  bool resize();
+  bool fits() const { return fits_; }
+  Palette palette() const { return palette_; }
+
+  // Gives the terminal back as it was; also done by the destructor.
+  void restore();
+
+ private:
+  TerminalWriter() = default;
+  void choose_palette();
+  int pair_for(const CellStyle& style) const;
+  unsigned attributes_for(const CellStyle& style) const;
+  void place_cursor();
+  void show_too_small();
+  void write_raw(const std::string& bytes);
+
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  termios saved_modes_{};
+  bool have_modes_ = false;
+  struct FileCloser {
+    void operator()(std::FILE* f) const;
+  };
+  std::unique_ptr<std::FILE, FileCloser> out_file_, in_file_;
+  ::screen* screen_ = nullptr;
+  Palette palette_ = Palette::monochrome;
+  int colour_steps_ = 8;   // colours per pair axis
+  bool pairs_from_one_ = true;
+  std::string cursor_style_;  // Ss, when the terminal has it
+  std::string cursor_reset_;  // Se
+  int rows_ = 0, columns_ = 0;
+  bool fits_ = false;
+  CursorOp cursor_;
+  int cursor_mode_ = -1;  // last curs_set value
+  int shape_sent_ = -1;   // last DECSCUSR shape
+};
+
+}  // namespace host

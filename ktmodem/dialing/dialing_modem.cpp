@@ -1,0 +1,128 @@
+// The modem's side of dialing: the set-up commands, the dial commands and the
+// connect result.
+#include <array>
+
+#include "ktmodem/dialing/dialing.h"
+#include "ktmodem/dialing/dialing_clock.h"
+#include "ktmodem/dialing/dialing_entry.h"
+#include "ktmodem/ktmodem_window.h"
+#include "ktmodem/serial/serial_port_codes.h"
+
+namespace modem {
+
+namespace {
+
+constexpr const char* kExtendedResults = "AT X1\r";
+// No echo, result codes as digits, no escape character, 1-second commas,
+// 45 seconds for the carrier.
+constexpr const char* kModemSetUp = "AT E0 Q0 V0 S2=128 S8=1 S7=45\r";
+constexpr const char* kBackToCommandState = ";\r";
+constexpr const char* kPause = ",";
+constexpr const char* kEndOfCommand = "\r";
+
+constexpr std::uint8_t kSpeed1200 = 0x80;
+constexpr std::uint8_t kSpeed2400 = 0xA0;  // and slower: the set-up string is sent
+
+struct ConnectSpeed {
+  char result;
+  std::uint8_t speed;
+};
+constexpr std::array<ConnectSpeed, 2> kConnectSpeeds = {{{'1', kSpeed300}, {'5', kSpeed1200}}};
+
+void discard_input(const SerialPortContext& c) {
+  while (port_read_byte(c) != -1) {
+  }
+}
+
+void send_then_settle(const SerialPortContext& c, const char* command) {
+  port_write_string(c, command);
+  wait_seconds(c.m, 1);
+  discard_input(c);
+}
+
+std::int16_t delay_seconds(std::uint16_t setting) { return static_cast<std::int16_t>(setting); }
+
+}  // namespace
+
+void modem_init(pc::Machine& m, std::uint16_t ds) {
+  const SerialPortContext c = serial_context(m, ds);
+  const SerialPortState& s = serial_state(c);
+  if (s.test_mode) return;
+  const std::uint8_t speed = s.port_speed_code;
+  const bool automatic = speed == kSpeedAuto;
+  port_open(c, static_cast<std::uint8_t>((automatic ? kSpeed300 : speed) | s.port_line_code));
+  if (automatic) send_then_settle(c, kExtendedResults);
+  if (automatic || speed <= kSpeed2400) send_then_settle(c, kModemSetUp);
+}
+
+void dial_number(pc::Machine& m, std::uint16_t ds, pc::FarPtr pbx, pc::FarPtr access, pc::FarPtr user,
+                 pc::FarPtr number, std::uint8_t speed, std::uint8_t line) {
+  const SerialPortContext c = serial_context(m, ds);
+  SerialPortState& s = serial_state(c);
+  if (s.test_mode) return;
+  const settings::DialSettings& dial = modem_data(m, ds).settings.block.dial;
+  const pc::FarPtr dial_command{ds, kDialCommandOffset};
+  const pc::FarPtr none{};
+
+  // A second on hook ends whatever the last attempt left on the line.
+  drop_line(c);
+  wait_seconds(m, 1);
+  s.port_line_code = line;
+  s.port_speed_code = speed;
+  port_open(c, static_cast<std::uint8_t>(speed | line));
+
+  port_write_string(c, dial_command);
+  if (pbx != none) {
+    port_write_string(c, pbx);
+    for (std::uint16_t i = 0; i < dial.pbx_delay; ++i) port_write_string(c, kPause);
+  }
+  // The service's access number, the number and the user code go in separate
+  // commands, so that each waits for the service's dial tone in our time.
+  if (access != none) {
+    port_write_string(c, access);
+    port_write_string(c, kBackToCommandState);
+    wait_seconds(m, delay_seconds(dial.ld_delay));
+    port_write_string(c, dial_command);
+  }
+  port_write_string(c, number);
+  if (access != none) {
+    port_write_string(c, kBackToCommandState);
+    wait_seconds(m, delay_seconds(dial.ld_delay));
+    port_write_string(c, dial_command);
+    port_write_string(c, user);
+  }
+  port_write_string(c, kEndOfCommand);
+  discard_input(c);
+}
+
+void dial_entry(pc::Machine& m, std::uint16_t ds, int n, pc::FarPtr user, pc::FarPtr number, std::uint8_t speed,
+                std::uint8_t line) {
+  // AUTO dials at 300 baud; the connect result may raise the speed.
+  const std::uint8_t dial_speed = speed == kSpeedAuto ? kSpeed300 : speed;
+  dial_number(m, ds, entry_pbx(m, ds, n), entry_access(m, ds, n), user, number, dial_speed, line);
+  wait_seconds(m, 5);
+}
+
+void read_connect_result(pc::Machine& m, std::uint16_t ds) {
+  const SerialPortContext c = serial_context(m, ds);
+  SerialPortState& s = serial_state(c);
+  const std::uint32_t start = bios_ticks(m);
+  for (;;) {
+    const std::int16_t byte = port_read_byte(c);
+    if (byte == -1) {
+      // The modem may have said it already; the port then stays as it is.
+      if (ticks_between(start, bios_ticks(m)) >= kConnectResultWaitTicks) return;
+      continue;
+    }
+    const char result = static_cast<char>(byte & 0x7F);
+    if (result == '\r' || result == '\n') continue;
+    for (const ConnectSpeed& connect : kConnectSpeeds) {
+      if (connect.result != result) continue;
+      s.port_speed_code = connect.speed;
+      port_open(c, static_cast<std::uint8_t>(connect.speed | s.port_line_code));
+    }
+    return;
+  }
+}
+
+}  // namespace modem

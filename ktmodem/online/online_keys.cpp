@@ -1,0 +1,126 @@
+// The keys of on-line mode: the function keys' commands by scan code, the
+// invocation key, and every other key as a character for the remote.
+#include <array>
+
+#include "ktmodem/help_table.h"
+#include "ktmodem/ktmodem_window.h"
+#include "ktmodem/online/online_session.h"
+#include "resident/reslib.h"
+#include "screen/keys.h"
+#include "screen/menu.h"
+#include "screen/window_ops.h"
+
+namespace modem {
+
+namespace {
+
+constexpr std::uint8_t kF1 = 0x3B;
+constexpr std::uint8_t kF2 = 0x3C;
+constexpr std::uint8_t kF3 = 0x3D;
+constexpr std::uint8_t kF4 = 0x3E;
+constexpr std::uint8_t kF5 = 0x3F;
+constexpr std::uint8_t kF6 = 0x40;
+constexpr std::uint8_t kF7 = 0x41;
+constexpr std::uint8_t kF8 = 0x42;
+constexpr std::uint8_t kF9 = 0x43;
+constexpr std::uint8_t kCtrlLeft = 0x73;
+constexpr std::uint8_t kCtrlRight = 0x74;
+
+KeyOutcome help(OnlineSession& s) {
+  screen::show_help(s.w, modem_help(), kHelpOnLinePage);
+  s.draw_title_and_status();
+  return KeyOutcome::go_on;
+}
+
+// File send and receive, the two setups and marking open screens of their
+// own; until those are part of the program the keys answer with a beep.
+KeyOutcome unavailable(OnlineSession& s) {
+  screen::beep(s.m);
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome hang_up(OnlineSession& s) {
+  drop_line(s.port);
+  return KeyOutcome::call_ended;
+}
+
+// The modem keeps the call; the next pop-up takes it up again where it stood.
+[[noreturn]] KeyOutcome pause_call(OnlineSession& s) {
+  set_keep_line_on_close(s.port, true);
+  s.online.call_paused = 1;
+  s.online.paused_full_screen = s.d.full_screen;
+  // The terminal's text waits in the content image until the call goes on.
+  if (!s.w.full_screen()) screen::save_work_area(s.w);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 1;
+  close_modem_window(s.m, s.ds);
+  resident::return_to_application(s.m, s.ds);
+}
+
+// Closing the port with the line not kept drops DTR: the modem hangs up.
+void leave_call(OnlineSession& s) {
+  set_keep_line_on_close(s.port, false);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 0;
+  close_modem_window(s.m, s.ds);
+}
+
+[[noreturn]] KeyOutcome exit_pop_up(OnlineSession& s) {
+  leave_call(s);
+  resident::return_to_application(s.m, s.ds);
+}
+
+KeyOutcome move(OnlineSession& s, std::uint16_t step) {
+  screen::move_window(s.w, static_cast<std::uint16_t>((s.d.window_position + step) % 4));
+  s.cursor_to_terminal();
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome move_next(OnlineSession& s) { return move(s, 1); }
+KeyOutcome move_previous(OnlineSession& s) { return move(s, 3); }
+
+struct ScanKey {
+  std::uint8_t scan;
+  KeyOutcome (*run)(OnlineSession&);
+};
+
+constexpr std::array<ScanKey, 11> kScanKeys = {{
+    {kF1, help},
+    {kF2, unavailable},  // file send
+    {kF3, unavailable},  // file receive
+    {kF4, unavailable},  // communications setup
+    {kF5, hang_up},
+    {kF6, unavailable},  // display setup
+    {kF7, unavailable},  // marking
+    {kF8, pause_call},
+    {kF9, exit_pop_up},
+    {kCtrlRight, move_next},
+    {kCtrlLeft, move_previous},
+}};
+
+// Extended keys without a command have character code 0 and so send 00h.
+void transmit(OnlineSession& s, std::uint8_t c) {
+  if (s.test_mode()) {
+    s.show(c);
+  } else {
+    port_write_byte(s.port, c);
+  }
+  if (s.online.echo_on) s.show(c);
+}
+
+}  // namespace
+
+KeyOutcome take_online_key(OnlineSession& s, std::uint16_t key) {
+  const std::uint8_t scan = screen::key_scan_code(key);
+  const std::uint8_t character = screen::key_character(key);
+  for (const ScanKey& k : kScanKeys)
+    if (k.scan == scan) return k.run(s);
+  if (character == 0 && scan == s.d.reslib.invocation_scan_code) {
+    leave_call(s);
+    resident::feed_invocation_key_and_return(s.m, s.ds);
+  }
+  transmit(s, character);
+  return KeyOutcome::go_on;
+}
+
+}  // namespace modem

@@ -1,0 +1,155 @@
+// Everything that reaches the UART and the 8259: opening and closing the port,
+// the receive interrupt handlers, transmission, the modem-control lines and
+// the break.
+#include "ktmodem/serial/serial_port.h"
+
+#include "ktmodem/serial/serial_port_guard.h"
+#include "resident/reslib_state.h"
+
+namespace modem {
+
+namespace {
+
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint16_t kPicMask = 0x21;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+// 8250 register offsets and bits.
+constexpr std::uint16_t kData = 0, kIer = 1, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
+constexpr std::uint8_t kIerReceivedData = 0x01;
+constexpr std::uint8_t kLcrBreak = 0x40, kLcrDivisorLatch = 0x80;
+constexpr std::uint8_t kMcrDtrRts = 0x03, kMcrOpen = 0x0B;  // DTR, RTS and OUT2
+constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;  // holding register empty
+constexpr std::uint8_t kMsrCarrier = 0x80;
+
+std::uint16_t reg(const SerialPortInfo& p, std::uint16_t offset) {
+  return static_cast<std::uint16_t>(p.base + offset);
+}
+
+void update_register(pc::Machine& m, std::uint16_t port, std::uint8_t clear, std::uint8_t set) {
+  m.out(port, static_cast<std::uint8_t>((m.in(port) & ~clear) | set));
+}
+
+void reset_ring_positions(SerialPortState& s) {
+  s.rx_read_pos = 0;
+  s.rx_write_pos = 0;
+}
+
+// One byte per interrupt; the interrupt identification register is not read.
+void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t state_offset,
+                       const SerialPortInfo& port) {
+  // The timer and the keyboard may interrupt the rest.
+  m.sti();
+  m.in(reg(port, kLsr));  // clears any overrun, parity, framing or break indication
+  const std::uint8_t byte = m.in(reg(port, kData));
+
+  const std::uint16_t ds = m.memory().read16(pc::FarPtr{code_segment, resident::code::data_segment_word});
+  auto& s = m.memory().object_at<SerialPortState>(pc::FarPtr{ds, state_offset});
+  const std::uint16_t next = static_cast<std::uint16_t>((s.rx_write_pos + 1) % kRxRingSize);
+  // A full ring drops the byte but keeps the count true, so the stop request
+  // still follows the fill.
+  if (next != s.rx_read_pos) {
+    s.rx_ring[s.rx_write_pos] = byte;
+    s.rx_write_pos = next;
+    s.rx_count = static_cast<std::uint16_t>(s.rx_count.as_signed() + 1);
+  }
+  if (s.xon_xoff_enabled) s.flow_request = s.rx_count.as_signed() >= kFlowStopLevel ? kFlowStop : kFlowResume;
+
+  m.cli();
+  m.out(kPicCommand, kEndOfInterrupt);
+}
+
+}  // namespace
+
+const std::array<SerialPortInfo, 2> serial_ports{{
+    {0x3F8, 0x10, 0x0C, 0, resident::code::com1_handler},
+    {0x2F8, 0x08, 0x0B, 1, resident::code::com2_handler},
+}};
+
+const SerialPortInfo& port_for_comm_port(std::uint16_t comm_port) { return serial_ports[comm_port == 1 ? 0 : 1]; }
+
+const SerialPortInfo& selected_port(const SerialPortContext& c) {
+  return port_for_comm_port(c.m.memory().read16(pc::FarPtr{c.data_segment, c.comm_port_offset}));
+}
+
+SerialPortState& serial_state(const SerialPortContext& c) {
+  return c.m.memory().object_at<SerialPortState>(pc::FarPtr{c.data_segment, c.state_offset});
+}
+
+void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment, std::uint16_t state_offset) {
+  for (const SerialPortInfo& port : serial_ports) {
+    m.register_handler(pc::FarPtr{code_segment, port.handler_offset},
+                       [&m, code_segment, state_offset, &port](pc::Registers&) {
+                         receive_interrupt(m, code_segment, state_offset, port);
+                       });
+  }
+}
+
+void port_open(const SerialPortContext& c, std::uint8_t parameter) {
+  pc::Machine& m = c.m;
+  const SerialPortInfo& port = selected_port(c);
+
+  pc::Registers r = m.registers();
+  r.ax = parameter;  // AH 00h: initialise
+  r.dx = port.bios_port;
+  m.interrupt(0x14, r);
+
+  m.cli();
+  r = m.registers();
+  r.ax = static_cast<std::uint16_t>(0x2500 | port.vector);
+  r.ds = c.code_segment;
+  r.dx = port.handler_offset;
+  m.interrupt(0x21, r);
+  update_register(m, kPicMask, port.irq_mask, 0);
+  update_register(m, reg(port, kLcr), kLcrDivisorLatch, 0);
+  m.out(reg(port, kIer), kIerReceivedData);
+  m.out(reg(port, kMcr), kMcrOpen);
+  m.sti();
+
+  InterruptsOff atomic(m);
+  SerialPortState& s = serial_state(c);
+  reset_ring_positions(s);
+  s.rx_count = 0;
+}
+
+void port_close(const SerialPortContext& c) {
+  pc::Machine& m = c.m;
+  const SerialPortInfo& port = selected_port(c);
+  SerialPortState& s = serial_state(c);
+
+  m.cli();
+  update_register(m, kPicMask, 0, port.irq_mask);
+  update_register(m, reg(port, kLcr), kLcrDivisorLatch, 0);
+  m.out(reg(port, kIer), 0x00);
+  m.out(reg(port, kMcr), s.keep_line_on_close ? kMcrDtrRts : 0x00);
+  m.sti();
+
+  // The count is left for port_open to clear.
+  reset_ring_positions(s);
+}
+
+bool carrier_detected(const SerialPortContext& c) {
+  return (c.m.in(reg(selected_port(c), kMsr)) & kMsrCarrier) != 0;
+}
+
+void drop_line(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), kMcr), kMcrDtrRts, 0); }
+
+void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
+  if (serial_state(c).test_mode) {
+    if (c.test_mode_echo) c.test_mode_echo(byte);
+    return;
+  }
+  const SerialPortInfo& port = selected_port(c);
+  update_register(c.m, reg(port, kMcr), 0, kMcrDtrRts);
+  while ((c.m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) == 0) c.m.idle(pc::WaitReason::time);
+  c.m.out(reg(port, kData), byte);
+}
+
+void send_break(const SerialPortContext& c) {
+  const std::uint16_t lcr = reg(selected_port(c), kLcr);
+  update_register(c.m, lcr, kLcrBreak, 0);
+  delay_units(c.m, 10);
+  update_register(c.m, lcr, 0, kLcrBreak);
+}
+
+}  // namespace modem

@@ -1,0 +1,12 @@
+#pragma once
+#include "pc/program_image.h"
+#include "ktvoice/ktvoice_data.h"
+
+namespace voice {
+
+inline constexpr const char* kProgramName = "KTVOICE";
+
+KtVoiceData initial_data();
+pc::ProgramImage program_image();
+
+}  // namespace voice

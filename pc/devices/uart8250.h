@@ -1,0 +1,138 @@
+#pragma once
+// 8250 asynchronous communications element (8250A/16450 register set, no FIFO),
+// as on the PC's COM1 (3F8h, IRQ4) and COM2 (2F8h, IRQ3).
+//
+//  off  dlab  r/w  register
+//  +0   0     r    RBR  received byte (reading clears lsr.dr)
+//  +0   0     w    THR  byte to transmit (writing clears lsr.thre)
+//  +0   1     rw   DLL  divisor latch, low byte
+//  +1   0     rw   IER  0 erbfi received data, 1 etbei THR empty, 2 elsi line status,
+//                       3 edssi modem status
+//  +1   1     rw   DLM  divisor latch, high byte
+//  +2   -     r    IIR  0 set: nothing pending; bits 2-1 the source, highest first:
+//                       11 line status, 10 received data, 01 THR empty, 00 modem status
+//  +3   -     rw   LCR  1-0 wls (data bits - 5), 2 stb (2 stop bits), 3 pen, 4 eps,
+//                       5 stick parity, 6 set break, 7 dlab
+//  +4   -     rw   MCR  0 dtr, 1 rts, 2 out1, 3 out2, 4 loop
+//  +5   -     r    LSR  0 dr, 1 oe, 2 pe, 3 fe, 4 bi, 5 thre, 6 temt (reading clears 1-4)
+//  +6   -     r    MSR  0 dcts, 1 ddsr, 2 teri, 3 ddcd (cleared by reading), 4 cts,
+//                       5 dsr, 6 ri, 7 dcd
+//  +7   -     rw   SCR  scratch
+//
+// Clock 1.8432 MHz: baud = 115200 / divisor; divisor 0 stops the baud generator.
+// A byte written to THR moves to the shift register when that is free and reaches
+// the line one character time later. Reception pulls the line at most once per
+// character time; a byte that arrives while dr is still set sets oe and replaces
+// RBR. With fewer than 8 data bits the high bits are neither sent nor received.
+//
+// The interrupt output is gated by OUT2 as the PC wires it. In loopback the
+// output pins (DTR, RTS, OUT1, OUT2) are forced inactive, so the line sees DTR and
+// RTS off and no interrupt reaches the bus; the shift register feeds the receiver,
+// DTR/RTS/OUT1/OUT2 feed DSR/CTS/RI/DCD, and the line's bytes stay with the line.
+//
+// The line hands over data bytes only, so parity, framing and break errors have
+// no source here; pe, fe and bi read 0.
+#include <cstdint>
+#include <functional>
+
+#include "pc/clock.h"
+#include "pc/line/serial_line.h"
+
+namespace pc {
+
+class Uart8250 {
+ public:
+  // Register offsets.
+  static constexpr std::uint8_t rbr = 0, thr = 0, dll = 0, ier = 1, dlm = 1, iir = 2, lcr = 3,
+                                mcr = 4, lsr = 5, msr = 6, scr = 7;
+  // IER.
+  static constexpr std::uint8_t ier_erbfi = 0x01, ier_etbei = 0x02, ier_elsi = 0x04,
+                                ier_edssi = 0x08;
+  // IIR.
+  static constexpr std::uint8_t iir_none = 0x01, iir_line_status = 0x06, iir_received_data = 0x04,
+                                iir_thre = 0x02, iir_modem_status = 0x00;
+  // LCR.
+  static constexpr std::uint8_t lcr_stb = 0x04, lcr_pen = 0x08, lcr_eps = 0x10, lcr_stick = 0x20,
+                                lcr_break = 0x40, lcr_dlab = 0x80;
+  // MCR.
+  static constexpr std::uint8_t mcr_dtr = 0x01, mcr_rts = 0x02, mcr_out1 = 0x04, mcr_out2 = 0x08,
+                                mcr_loop = 0x10;
+  // LSR.
+  static constexpr std::uint8_t lsr_dr = 0x01, lsr_oe = 0x02, lsr_pe = 0x04, lsr_fe = 0x08,
+                                lsr_bi = 0x10, lsr_thre = 0x20, lsr_temt = 0x40;
+  // MSR.
+  static constexpr std::uint8_t msr_dcts = 0x01, msr_ddsr = 0x02, msr_teri = 0x04, msr_ddcd = 0x08,
+                                msr_cts = 0x10, msr_dsr = 0x20, msr_ri = 0x40, msr_dcd = 0x80;
+
+  static constexpr std::uint32_t clock_hz = 1843200;
+
+  // Bus face; both first advance the device to `now`.
+  std::uint8_t read(std::uint8_t offset, Nanos now);
+  void write(std::uint8_t offset, std::uint8_t value, Nanos now);
+
+  // Plugs in the far side (nullptr: nothing). The new line is told the current
+  // format, DTR, RTS and break.
+  void attach(SerialLine* line, Nanos now);
+
+  // Advances to `now`: lets the line poll its timers, completes transmissions,
+  // takes a received byte if one is due, samples the modem-status inputs.
+  void update(Nanos now);
+  // Next time something happens (a transmission completes, a byte can be taken,
+  // the line's own next event); kNever when nothing is scheduled.
+  Nanos next_event(Nanos now) const;
+
+  // INTRPT as it reaches the bus (after the OUT2 gate); called on every change.
+  std::function<void(bool level)> on_irq;
+
+ private:
+  bool dlab() const { return (lcr_ & lcr_dlab) != 0; }
+  bool loop() const { return (mcr_ & mcr_loop) != 0; }
+  std::uint8_t data_mask() const {
+    return static_cast<std::uint8_t>(0xFF >> (8 - format_.data_bits));
+  }
+  LineFormat programmed_format() const;
+  std::uint8_t line_status() const;
+  std::uint8_t interrupt_id() const;
+
+  void write_thr(std::uint8_t value, Nanos now);
+  void write_ier(std::uint8_t value);
+  void load_shift_register(Nanos at);
+  void finish_transmissions(Nanos now);
+  void receive_from_line(Nanos now);
+  void receive_byte(std::uint8_t byte);
+  void sample_modem_status(Nanos now);
+  void format_changed(Nanos now);
+  void drive_outputs(Nanos now);
+  void refresh_irq();
+
+  SerialLine* line_ = nullptr;
+  Nanos now_ = 0;
+
+  std::uint8_t rbr_ = 0;
+  std::uint8_t thr_ = 0;
+  std::uint8_t tsr_ = 0;
+  bool thr_full_ = false;
+  bool tsr_full_ = false;
+  Nanos tsr_done_at_ = kNever;
+  bool thre_interrupt_ = false;  // the THRE source latch, cleared by an IIR read or THR write
+
+  std::uint8_t ier_ = 0;
+  std::uint8_t lcr_ = 0;
+  std::uint8_t mcr_ = 0;
+  std::uint8_t lsr_ = 0;  // dr and the error bits; thre and temt follow the registers
+  std::uint8_t msr_ = 0;
+  std::uint8_t scr_ = 0;
+  std::uint8_t dll_ = 0;
+  std::uint8_t dlm_ = 0;
+
+  LineFormat format_ = programmed_format();
+  Nanos next_rx_pull_ = 0;
+
+  // Output pins as last driven onto the line.
+  bool dtr_out_ = false;
+  bool rts_out_ = false;
+  bool break_out_ = false;
+  bool irq_out_ = false;
+};
+
+}  // namespace pc

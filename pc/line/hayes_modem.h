@@ -1,0 +1,151 @@
+#pragma once
+// A Hayes Smartmodem 1200 on the far side of a UART, placing calls through a
+// PhoneBook.
+//
+// Commands ("AT" or "at", then commands, ended by S3; blanks ignored; S5 erases):
+//   E0/E1  command echo off/on              Q0/Q1  result codes on/off
+//   V0/V1  results as digits/words          X0/X1  basic/extended results (code 5)
+//   H0/H1  hang up / take the line          Z      reset to defaults, hang up
+//   O      back on line after the escape    Sn=v   set register, Sn? read it
+//   D...   dial, the rest of the line: digits, # and * (tone only), T tone, P pulse,
+//          "," pause S8 seconds, ";" back to command state after dialing with the
+//          line kept; anything else (blanks, "-", "(", ")") is ignored
+//
+// Results (V0: digit and S3; V1: S3 S4 words S3 S4):
+//   0 OK  1 CONNECT  3 NO CARRIER  4 ERROR  5 CONNECT 1200 (X1, line faster than 300)
+//   Code 2 is RING, for incoming calls, which this line never gets.
+//
+// S-registers, S0..S12:
+//   reg  default  meaning (registers not listed are kept but have no effect)
+//   S2   43 '+'   escape character; 128 and above: no escape
+//   S3   13       end of command line, and in results
+//   S4   10       line feed in results
+//   S5   8        backspace
+//   S7   30       seconds to wait for the carrier after dialing
+//   S8   2        seconds a comma pauses
+//   S12  50       escape guard time in fiftieths of a second
+//
+// Any byte from the UART while dialing or waiting for the carrier abandons the
+// call: the modem hangs up and answers NO CARRIER. So does DTR falling while
+// the line is off hook, and the far end hanging up.
+//
+// No I/O and no clock of its own: every entry point takes the time.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/line/far_end.h"
+#include "pc/line/phone_book.h"
+#include "pc/line/serial_line.h"
+
+namespace pc {
+
+enum class HayesResult : std::uint8_t {
+  ok = 0,
+  connect = 1,
+  no_carrier = 3,
+  error = 4,
+  connect_1200 = 5,
+};
+
+// What Z restores.
+struct HayesSettings {
+  std::uint8_t echo = 1;      // E
+  std::uint8_t quiet = 0;     // Q
+  std::uint8_t verbal = 1;    // V
+  std::uint8_t extended = 0;  // X
+  std::uint8_t pulse = 0;     // the last of D's T and P
+  std::array<std::uint8_t, 13> s = {0, 0, 43, 13, 10, 8, 2, 30, 2, 6, 7, 70, 50};
+};
+
+class HayesModem : public SerialLine {
+ public:
+  // Ringing and the carrier handshake, from the end of dialing to CONNECT.
+  static constexpr Nanos handshake_time = 2 * kSecond;
+  // Longest command line kept after "AT", blanks not counted; longer is ERROR.
+  static constexpr std::size_t max_command_length = 255;
+
+  explicit HayesModem(PhoneBook& phone_book);
+
+  void transmit(std::uint8_t byte, Nanos now) override;
+  std::optional<std::uint8_t> receive(Nanos now) override;
+  Nanos next_event(Nanos now) override;
+  void poll(Nanos now) override;
+  void set_dtr(bool on, Nanos now) override;
+  void set_format(const LineFormat& format, Nanos now) override;
+  // As of the last poll.
+  ModemStatusLines status(Nanos now) const override;
+
+  bool off_hook() const { return off_hook_; }
+  bool carrier() const { return state_ == State::online || state_ == State::online_command; }
+  const HayesSettings& settings() const { return settings_; }
+
+ private:
+  enum class State {
+    command,           // on hook, or off hook after a dial ended by ';' or H1
+    dialing,           // working through the dial string
+    awaiting_carrier,  // dialed; the far end, if any, is ringing
+    online,            // bytes pass between the UART and the far end
+    online_command,    // the call is held while commands are taken
+  };
+
+  // Command state.
+  void take_command_byte(std::uint8_t byte, Nanos now);
+  void execute_line(Nanos now);
+  bool execute_register(std::string_view& rest);
+  void start_dial(std::string_view dial_string, Nanos now);
+
+  // Calls.
+  void dial_step();
+  void finish_dial(Nanos at);
+  void connect(Nanos at);
+  void end_call();
+  void pump_far_end(Nanos now);
+  void drain_far_end(Nanos now);
+  void watch_escape(std::uint8_t byte, Nanos now);
+  HayesResult connect_result() const;
+
+  // Output to the UART.
+  void respond(HayesResult result);
+  void inform(std::string_view text);
+  void put(std::string_view text);
+  std::string line_end() const;  // S3 S4
+
+  PhoneBook& phone_book_;
+  HayesSettings settings_;
+  LineFormat format_;
+  State state_ = State::command;
+  bool off_hook_ = false;
+  bool dtr_ = false;
+  std::deque<std::uint8_t> output_;
+
+  // Command line being collected.
+  bool seen_a_ = false;
+  bool collecting_ = false;
+  bool overflow_ = false;
+  std::string line_;
+
+  // Dialing. The digits gather over dials ended by ';' until the call is placed.
+  std::string dial_string_;
+  std::size_t dial_pos_ = 0;
+  Nanos dial_resume_at_ = 0;
+  bool stay_in_command_ = false;
+  std::string digits_;
+  std::uint32_t call_baud_ = 0;  // line speed of the dial command
+
+  // Waiting for the carrier.
+  Nanos connect_at_ = kNever;
+  Nanos carrier_deadline_ = kNever;
+
+  // The call.
+  std::unique_ptr<FarEnd> far_end_;
+  Nanos last_data_at_ = 0;
+  int escape_count_ = 0;
+  Nanos escape_at_ = kNever;
+};
+
+}  // namespace pc

@@ -1,0 +1,145 @@
+// Programs as far ends: on a pty (exec:) and on pipes (pipe:), their working
+// folder, their end, and hanging up on them.
+#include "host/serial/process_far_end.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "backend_test_support.h"
+
+namespace host {
+namespace {
+
+using ::testing::HasSubstr;
+using Wiring = ProcessFarEnd::Wiring;
+using backend_test::host_now;
+using backend_test::wait_for;
+
+struct Call {
+  std::unique_ptr<ProcessFarEnd> far_end;
+  std::string received;
+
+  Call(const std::string& command, Wiring wiring, const std::filesystem::path& folder) {
+    std::string error;
+    far_end = ProcessFarEnd::start(command, wiring, folder, &error);
+    EXPECT_TRUE(far_end) << error;
+  }
+
+  void send(std::string_view text) {
+    far_end->send({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+  // Takes what the program wrote.
+  void pump() {
+    far_end->poll(host_now());
+    std::uint8_t buffer[256];
+    while (std::size_t n = far_end->receive(buffer)) received.append(reinterpret_cast<char*>(buffer), n);
+  }
+  std::vector<int> fds() const {
+    int fd = far_end->wait_fd();
+    return fd < 0 ? std::vector<int>{} : std::vector<int>{fd};
+  }
+  bool wait_for_text(const std::string& text) {
+    return wait_for([&] { pump(); return received.find(text) != std::string::npos; }, fds());
+  }
+  bool wait_for_end() {
+    return wait_for([&] { pump(); return !far_end->alive(); }, fds());
+  }
+};
+
+struct ProcessFarEndTest : ::testing::Test {
+  backend_test::TempFolder folder;
+};
+
+TEST_F(ProcessFarEndTest, ExecRunsTheCommandOnATerminalThatEchoesAndTranslates) {
+  Call call("stty size; cat", Wiring::pty, folder.path());
+  ASSERT_TRUE(call.wait_for_text("24 80\r\n"));
+  call.send("abc\r");
+  // The terminal echoes the line (CR read as NL) and cat's line comes back with CR NL.
+  ASSERT_TRUE(call.wait_for_text("abc\r\nabc\r\n")) << call.received;
+  EXPECT_TRUE(call.far_end->alive());
+}
+
+TEST_F(ProcessFarEndTest, PipeRunsTheCommandOnPlainPipesWithoutItsErrors) {
+  Call call("echo oops >&2; test -t 0 || echo pipes; while read -r line; do echo \"<$line>\"; done",
+            Wiring::pipes, folder.path());
+  call.send("hello\r\n");
+  ASSERT_TRUE(call.wait_for_text(">\n"));
+  EXPECT_EQ(call.received, "pipes\n<hello\r>\n");
+}
+
+TEST_F(ProcessFarEndTest, RunsInTheWorkingFolderAndEndsOnlyAfterItsLastBytesAreTaken) {
+  for (Wiring wiring : {Wiring::pty, Wiring::pipes}) {
+    Call call("pwd; printf last", wiring, folder.path());
+    ASSERT_TRUE(call.wait_for_end());
+    std::string nl = wiring == Wiring::pty ? "\r\n" : "\n";
+    EXPECT_EQ(call.received, folder.path().string() + nl + "last");
+    ASSERT_TRUE(call.far_end->wait_status());
+    EXPECT_TRUE(WIFEXITED(*call.far_end->wait_status()));
+    EXPECT_EQ(call.far_end->wait_fd(), -1);
+  }
+}
+
+TEST_F(ProcessFarEndTest, ACommandTheShellCannotFindEndsAtOnceWith127) {
+  Call call("/nonexistent/program", Wiring::pipes, folder.path());
+  ASSERT_TRUE(call.wait_for_end());
+  ASSERT_TRUE(call.far_end->wait_status());
+  EXPECT_EQ(WEXITSTATUS(*call.far_end->wait_status()), 127);
+}
+
+TEST_F(ProcessFarEndTest, AWorkingFolderThatCannotBeEnteredGivesNoFarEnd) {
+  for (Wiring wiring : {Wiring::pty, Wiring::pipes}) {
+    std::string error;
+    EXPECT_FALSE(ProcessFarEnd::start("true", wiring, folder.path() / "missing", &error));
+    EXPECT_THAT(error, HasSubstr("cannot enter the working folder"));
+  }
+}
+
+TEST_F(ProcessFarEndTest, NextEventIsNowWhileBytesWaitAndNeverWhenIdle) {
+  Call call("cat", Wiring::pipes, folder.path());
+  EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
+  call.send("x");
+  pc::Nanos at = 0;
+  ASSERT_TRUE(wait_for([&] { at = host_now(); return call.far_end->next_event(at) == at; }, call.fds()));
+  std::uint8_t b = 0;
+  EXPECT_EQ(call.far_end->receive({&b, 1}), 1u);
+  EXPECT_EQ(b, 'x');
+  EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
+}
+
+// Hanging up ends the whole job, a program that ignores SIGHUP too, and
+// leaves no zombie.
+TEST_F(ProcessFarEndTest, HangingUpEndsTheJobAndReapsIt) {
+  // Members of the job that outlive the shell come to this process, which
+  // reaps them below; whatever init does with them, none may be left alive.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  auto job_gone = [](pid_t job) {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    return kill(-job, 0) != 0;
+  };
+  const char* commands[] = {"sleep 30 & echo ready; exec sleep 30", "trap '' HUP; echo ready; sleep 30; :"};
+  for (Wiring wiring : {Wiring::pty, Wiring::pipes}) {
+    for (const char* command : commands) {
+      Call call(command, wiring, folder.path());
+      pid_t pid = call.far_end->pid();
+      ASSERT_TRUE(call.wait_for_text("ready")) << command;
+      ASSERT_TRUE(call.far_end->alive());
+      pc::Nanos started = host_now();
+      call.far_end->hang_up();
+      EXPECT_LT(host_now() - started, ProcessFarEnd::hang_up_grace + pc::kSecond) << command;
+      EXPECT_FALSE(call.far_end->alive());
+      ASSERT_TRUE(call.far_end->wait_status()) << command;
+      EXPECT_TRUE(WIFSIGNALED(*call.far_end->wait_status())) << command;
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << command;  // reaped already
+      EXPECT_TRUE(wait_for([&] { return job_gone(pid); })) << command << ": the job lives on";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,288 @@
+// The DIALING window through the Desk: what it shows, its keys, the redial
+// timer (also across midnight) and the messages while no carrier comes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/line/hayes_modem.h"
+#include "pc/devices/speaker.h"
+#include "pc/line/table_phone_book.h"
+#include "tests/ktmodem/dialing/dial_desk.h"
+#include "tests/ktmodem/main_screen_fixture.h"
+
+namespace {
+
+using dialtest::DialDesk;
+using dialtest::kMillisecond;
+using dialtest::kSecond;
+using dialtest::seconds;
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
+  EXPECT_TRUE(in.good()) << name;
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string kWaiting = "Waiting for modem to connect.  ESC to exit.";
+const std::string kRetrying = "No carrier detected.  Retrying.  ESC to exit.";
+
+bool is_call_time(const std::string& t) {
+  return t.size() == 5 && std::isdigit(t[0]) && std::isdigit(t[1]) && t[2] == ':' && std::isdigit(t[3]) &&
+         std::isdigit(t[4]);
+}
+
+// Preset 1 (AUTO, the image's setting) dialed, the loop waiting.
+void dialing(DialDesk& k) {
+  k.dial().entry_number[1].assign("5551234");
+  k.pop_up();
+  k.key("F3", 10 * kSecond);
+  ASSERT_EQ(k.title(), " DIALED");
+}
+
+TEST(DialWindow, ShowsTheEntryBeingDialed) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  settings::DialSettings& d = k.dial();
+  d.entry_number[2].assign("1-800-555-0199");
+  d.entry_pbx[2] = 1;
+  d.entry_ld[2] = 1;
+  d.pbx_prefix.assign("9");
+  d.access_code.assign("10288");
+  d.user_code.assign("12345678");
+  d.ld_delay = 2;
+  k.block().entry_baud[2] = 0xA0;
+  k.block().entry_parity[2] = 0x1A;
+  k.block().entry_login[2].assign("Wname\\rWpassword:\\rSsecret\\r---beyond fifty characters is not shown");
+  k.pop_up();
+  // While the commands go out.
+  k.key("F4", 2 * kSecond);
+  EXPECT_EQ(modemtest::rows(k.d, 0, 12), fixture("dial_window.txt"));
+  EXPECT_EQ(k.data().dial_number, modem::entry_number_offset(2));
+  // Dialed: the title says so and the call time runs.
+  k.advance(12 * kSecond);
+  EXPECT_EQ(k.title(), " DIALED");
+  EXPECT_EQ(k.status(), kWaiting);
+  EXPECT_EQ(k.call_time(), "00:03");
+}
+
+TEST(DialWindow, ParityLettersAndBaudTexts) {
+  struct Case {
+    std::uint8_t baud, parity;
+    const char* baud_text;
+    const char* parity_letter;
+  };
+  for (const Case& c : {Case{0x40, 0x0A, "300", "O"}, Case{0x80, 0x03, "1200", "N"}, Case{0xFF, 0x1A, "AUTO", "E"},
+                        Case{0xE0, 0x0B, "", "N"}}) {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    k.block().entry_baud[1] = c.baud;
+    k.block().entry_parity[1] = c.parity;
+    k.pop_up();
+    k.key("F3", 100 * kMillisecond);
+    EXPECT_EQ(k.trimmed(7, 21, 4), c.baud_text);
+    EXPECT_EQ(k.text(7, 55, 1), c.parity_letter);
+  }
+}
+
+TEST(DialKeys, HelpStartsAtThePageForTheHighlightedItem) {
+  struct Case {
+    const char* keys;
+    const char* first_line;
+  };
+  for (const Case& c : {Case{"F1", "                DIAL PRESET NUMBER - F3 F4 F5"},
+                        Case{"ENTER", "                DIAL PRESET NUMBER - F3 F4 F5"},
+                        Case{"KP+ F1", "                    DIAL NUMBER - F2"},
+                        Case{"KP+ KP+ KP+ CTRL-E", "                DIAL PRESET NUMBER - F3 F4 F5"}}) {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    dialing(k);
+    k.d.keys(c.keys);
+    EXPECT_EQ(k.trimmed(3, 2, 70), c.first_line) << c.keys;
+    k.key("ESC");
+    EXPECT_EQ(k.title(), " DIALED") << c.keys;
+    EXPECT_EQ(k.status(), "ESC to exit") << c.keys;
+    EXPECT_EQ(k.trimmed(3, 5, 30), "Number   :      5551234") << c.keys;
+    // The call time comes back with the loop's next pass.
+    k.advance(200 * kMillisecond);
+    EXPECT_TRUE(is_call_time(k.call_time())) << c.keys << ": " << k.call_time();
+  }
+}
+
+TEST(DialKeys, RepeatRedialsAtOnceAndKeepsTheMessage) {
+  for (const char* keys : {"F3", "KP- ENTER", "KP- CTRL-E", "KP+ KP+ ENTER"}) {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    dialing(k);
+    const std::size_t before = dialtest::hang_ups(line).size();
+    k.d.keys(keys);
+    k.advance(100 * kMillisecond);
+    EXPECT_EQ(dialtest::hang_ups(line).size(), before + 1) << keys;
+    EXPECT_EQ(k.status(), kWaiting) << keys;
+    // The timer starts again with the new attempt.
+    k.advance(20 * kSecond);
+    EXPECT_EQ(dialtest::hang_ups(line).size(), before + 1) << keys;
+  }
+}
+
+TEST(DialKeys, TheMenuHighlightCyclesOverThreeItems) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  dialing(k);
+  const auto highlighted = [&k] {
+    int row = -1;
+    for (int r = 3; r <= 5; ++r)
+      if (k.d.cell(r, 75).attribute == 0x70) row = r - 3;
+    return row;
+  };
+  EXPECT_EQ(highlighted(), 0);
+  const std::vector<std::pair<const char*, int>> steps = {{"KP+", 1}, {"KP+", 2}, {"KP+", 0}, {"KP-", 2}, {"KP-", 1}};
+  for (const auto& [key, item] : steps) {
+    k.key(key);
+    EXPECT_EQ(highlighted(), item) << key;
+  }
+}
+
+TEST(DialKeys, MovingAndColourKeepDialing) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  k.block().redial_interval = 10;
+  dialing(k);
+  k.key("CTRL-RIGHT");
+  EXPECT_EQ(k.row(5), "║  DIALED  ║");
+  EXPECT_EQ(k.trimmed(7, 5, 10), "Number   :");
+  k.key("CTRL-C");
+  EXPECT_EQ(k.d.cell(7, 5).attribute, 0x0B);
+  k.key("CTRL-LEFT");
+  EXPECT_EQ(k.title(), " DIALED");
+  k.advance(30 * kSecond);
+  EXPECT_EQ(dialtest::hang_ups(line).size(), 3u);
+  EXPECT_EQ(k.status(), kRetrying);
+}
+
+TEST(DialKeys, NewNumberIsNotThereYet) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  dialing(k);
+  const std::uint64_t tones = k.machine().speaker().tones_started();
+  k.key("F2");
+  EXPECT_EQ(k.machine().speaker().tones_started(), tones + 1);
+  EXPECT_EQ(k.data().pending_key, 0);
+  EXPECT_EQ(k.title(), " DIALED");
+}
+
+TEST(DialKeys, EscHangsUpAndTheNextPopUpShowsTheMainScreen) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  dialing(k);
+  EXPECT_TRUE(line.dtr());
+  k.d.press("ESC");
+  EXPECT_FALSE(line.dtr());
+  EXPECT_EQ(k.d.screen().find("║"), std::string::npos) << k.d.screen();
+  const std::size_t sent = line.transmitted().size();
+  k.advance(60 * kSecond);
+  EXPECT_EQ(line.transmitted().size(), sent);
+  k.pop_up();
+  EXPECT_EQ(k.title(), " MODEM");
+}
+
+TEST(DialKeys, TheInvocationKeyHangsUpAndReachesTheApplication) {
+  pc::ScriptedLine line;
+  modemtest::Application app;
+  app.desk.machine().attach_serial(1, &line);
+  app.start();
+  app.data().settings.block.dial.entry_number[1].assign("5551234");
+  app.desk.press("ALT-M");
+  app.desk.machine().keyboard().press(dialtest::key_word("F3"));
+  app.desk.advance(10 * kSecond);
+  ASSERT_TRUE(line.dtr());
+  app.keys_read.clear();
+  app.desk.machine().keyboard().press(dialtest::key_word("ALT-M"));
+  app.desk.advance(200 * kMillisecond);
+  EXPECT_FALSE(line.dtr());
+  ASSERT_FALSE(app.keys_read.empty());
+  EXPECT_EQ(app.keys_read.front(), 0x3200);
+  EXPECT_EQ(app.desk.screen().find("DIALED"), std::string::npos);
+}
+
+TEST(Redial, EveryIntervalAfterTheAttemptsWait) {
+  for (int interval : {0, 2, 30}) {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    k.block().redial_interval = static_cast<std::uint16_t>(interval);
+    dialing(k);
+    k.advance(90 * kSecond);
+    const std::vector<pc::Nanos> hang_ups = dialtest::hang_ups(line);
+    ASSERT_GE(hang_ups.size(), 3u) << interval;
+    // A second on hook, the command at 300 baud, dial_entry's 5 seconds, then
+    // more than `interval` seconds of the clock.
+    for (std::size_t i = 1; i < hang_ups.size(); ++i) {
+      const double spacing = seconds(hang_ups[i] - hang_ups[i - 1]);
+      EXPECT_GT(spacing, interval + 6.3) << interval;
+      EXPECT_LT(spacing, interval + 7.5) << interval;
+    }
+    EXPECT_EQ(k.status(), kRetrying) << interval;
+  }
+}
+
+TEST(Redial, TheTimerRunsOnAcrossMidnight) {
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  k.block().redial_interval = 30;
+  // The first attempt's timer starts a few seconds before midnight.
+  k.machine().memory().write32(pc::bda::base + pc::bda::timer_count, pc::bda::ticks_per_day - 18 * 15);
+  dialing(k);
+  k.advance(70 * kSecond);
+  const std::vector<pc::Nanos> hang_ups = dialtest::hang_ups(line);
+  ASSERT_GE(hang_ups.size(), 2u);
+  EXPECT_GT(seconds(hang_ups[1] - hang_ups[0]), 36.3);
+  EXPECT_LT(seconds(hang_ups[1] - hang_ups[0]), 37.5);
+}
+
+// The Hayes modem gives up after its S7=45 seconds and says NO CARRIER; with
+// a longer redial interval the window tells how long until the next attempt.
+TEST(Redial, CountsDownOnceTheModemHasGivenUp) {
+  pc::TablePhoneBook nobody;
+  pc::HayesModem modem(nobody);
+  DialDesk k(modem);
+  k.block().redial_interval = 60;
+  dialing(k);
+  const std::string front = "No carrier detected.  Retrying in ";
+  ASSERT_TRUE(k.advance_until([&] { return k.status().starts_with(front); }, 50 * kSecond));
+  EXPECT_FALSE(modem.off_hook());
+  const auto left = [&] { return std::stoi(k.status().substr(front.size())); };
+  const int first = left();
+  EXPECT_GE(first, 18);
+  EXPECT_LE(first, 21);
+  EXPECT_EQ(k.status(), front + std::to_string(first) + " seconds.  ESC to exit.");
+  k.advance(5 * kSecond);
+  EXPECT_NEAR(left(), first - 5, 1);
+  EXPECT_TRUE(is_call_time(k.call_time())) << k.call_time();
+  ASSERT_TRUE(k.advance_until([&] { return k.status() == kRetrying; }, 25 * kSecond));
+  k.advance(2 * kSecond);
+  EXPECT_EQ(nobody.dialed().size(), 2u);
+}
+
+TEST(Redial, NoCountDownWhenTheIntervalIsWithinTheModemsWait) {
+  pc::TablePhoneBook nobody;
+  pc::HayesModem modem(nobody);
+  DialDesk k(modem);
+  k.block().redial_interval = 45;
+  dialing(k);
+  bool modem_gave_up = false;
+  for (int step = 0; step < 60 && k.status() == kWaiting; ++step) {
+    k.advance(kSecond);
+    modem_gave_up = modem_gave_up || !modem.off_hook();
+  }
+  EXPECT_TRUE(modem_gave_up);
+  EXPECT_EQ(k.status(), kRetrying);
+  k.advance(2 * kSecond);
+  EXPECT_EQ(nobody.dialed().size(), 2u);
+}
+
+}  // namespace

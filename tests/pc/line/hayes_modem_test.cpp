@@ -1,0 +1,649 @@
+#include "pc/line/hayes_modem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pc/line/loopback_far_end.h"
+#include "pc/line/scripted_far_end.h"
+#include "pc/line/table_phone_book.h"
+
+namespace pc {
+namespace {
+
+// Plays the UART: hands the modem one byte per character time and takes its
+// answers at most once per character time, jumping virtual time by next_event.
+class UartDriver {
+ public:
+  UartDriver(HayesModem& modem, std::uint32_t baud) : modem_(modem) {
+    set_baud(baud);
+    modem_.set_dtr(true, now_);
+  }
+
+  Nanos now() const { return now_; }
+  Nanos char_time() const { return format_.char_time(); }
+
+  void set_baud(std::uint32_t baud) {
+    format_.baud = baud;
+    modem_.set_format(format_, now_);
+  }
+  void set_dtr(bool on) { modem_.set_dtr(on, now_); }
+
+  // Sends text; the last byte has left the transmitter when this returns.
+  void type(std::string_view text) {
+    for (char c : text) {
+      Nanos done = std::max(now_, transmitter_free_) + char_time();
+      run_until(done);
+      modem_.transmit(static_cast<std::uint8_t>(c), done);
+      transmitter_free_ = done;
+    }
+  }
+
+  void run_for(Nanos duration) { run_until(now_ + duration); }
+
+  void run_until(Nanos until) {
+    for (int step = 0; step < 100000; ++step) {
+      modem_.poll(now_);
+      Nanos event = modem_.next_event(now_);
+      if (event == now_) {  // timers due now have run: a byte is waiting
+        if (next_pull_ <= now_) {
+          std::optional<std::uint8_t> byte = modem_.receive(now_);
+          ASSERT_TRUE(byte) << "next_event announced a byte that did not come";
+          received_ += static_cast<char>(*byte);
+          arrivals_.push_back(now_);
+          next_pull_ = now_ + char_time();
+          continue;
+        }
+        event = next_pull_;
+      }
+      if (event > until) break;
+      now_ = event;
+    }
+    now_ = std::max(now_, until);
+    modem_.poll(now_);
+  }
+
+  const std::string& received() const { return received_; }
+  // When byte `index` of received() came in.
+  Nanos arrival(std::size_t index) const { return arrivals_.at(index); }
+  std::string take() {
+    std::string text = std::move(received_);
+    received_.clear();
+    arrivals_.clear();
+    return text;
+  }
+
+ private:
+  HayesModem& modem_;
+  LineFormat format_;
+  Nanos now_ = 0;
+  Nanos transmitter_free_ = 0;
+  Nanos next_pull_ = 0;
+  std::string received_;
+  std::vector<Nanos> arrivals_;
+};
+
+// Test names show the text sent, control characters spelled out.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\b')
+      out += "\\b";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::unique_ptr<FarEnd> loopback() { return std::make_unique<LoopbackFarEnd>(); }
+
+class HayesModemTest : public ::testing::Test {
+ protected:
+  HayesModemTest() : uart(modem, 300) {}
+
+  // Sends a command and returns everything answered within a second.
+  std::string command(std::string_view text) {
+    uart.type(text);
+    uart.run_for(kSecond);
+    return uart.take();
+  }
+
+  // KTMODEM's set-up: no echo, digit results, no escape, 1 s commas, 45 s wait.
+  void set_up_as_dialer() {
+    ASSERT_EQ(command("AT E0 Q0 V0 S2=128 S8=1 S7=45\r"), "AT E0 Q0 V0 S2=128 S8=1 S7=45\r0\r");
+  }
+
+  // Dials into a far end that answers, and waits for the connection.
+  void connect_to(TablePhoneBook::Answer answer) {
+    book.add("5551234", std::move(answer));
+    uart.type("AT DT5551234\r");
+    uart.run_for(HayesModem::handshake_time + kSecond / 2);
+    ASSERT_TRUE(modem.carrier());
+    uart.take();
+  }
+
+  bool dcd() const { return modem.status(uart.now()).dcd; }
+
+  TablePhoneBook book;
+  HayesModem modem{book};
+  UartDriver uart;
+};
+
+// ---- command state -------------------------------------------------------------
+
+struct CommandCase {
+  std::string_view before;  // sent first, answers dropped
+  std::string_view command;
+  std::string_view answer;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << shown(c.command); }
+
+class HayesCommandTest : public HayesModemTest,
+                         public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(HayesCommandTest, AnswersByteForByte) {
+  const CommandCase& c = GetParam();
+  command(c.before);
+  EXPECT_EQ(command(c.command), c.answer);
+}
+
+// 127 commands "E0": the longest line the buffer takes, and one command more.
+std::string repeated_e0(int times) {
+  std::string line = "AT";
+  for (int i = 0; i < times; ++i) line += "E0";
+  return line + "\r";
+}
+const std::string kLongestLine = repeated_e0(127);
+const std::string kTooLongLine = repeated_e0(128);
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HayesCommandTest,
+    ::testing::Values(
+        // Echo happens as bytes arrive, so a line that turns it off is echoed whole.
+        CommandCase{"", "AT\r", "AT\r\r\nOK\r\n"}, CommandCase{"", "at\r", "at\r\r\nOK\r\n"},
+        CommandCase{"", "AT X1\r", "AT X1\r\r\nOK\r\n"},
+        CommandCase{"", "AT E0 Q0 V0 S2=128 S8=1 S7=45\r", "AT E0 Q0 V0 S2=128 S8=1 S7=45\r0\r"},
+        CommandCase{"", "AT S8=1 S7=255\r", "AT S8=1 S7=255\r\r\nOK\r\n"},
+        CommandCase{"ATE0V0\r", "AT S8=1 S7=255\r", "0\r"},
+        // An end of line with no "AT" before it is not a command.
+        CommandCase{"", "\r", "\r"}, CommandCase{"ATE0\r", "\r", ""},
+        CommandCase{"ATE0\r", "x+AT\r", "\r\nOK\r\n"},
+        CommandCase{"ATE0\r", "ATE5\b0\r", "\r\nOK\r\n"},
+        // Registers: information text, then the result.
+        CommandCase{"ATE0\r", "ATS7?\r", "\r\n030\r\n\r\nOK\r\n"},
+        CommandCase{"ATE0\r", "ATS7=45S7?S8?\r", "\r\n045\r\n\r\n002\r\n\r\nOK\r\n"},
+        CommandCase{"ATE0V0\r", "ATS2?\r", "043\r\n0\r"},
+        CommandCase{"ATE0Q1\r", "ATS12?\r", "\r\n050\r\n"},
+        // Errors, and quiet mode.
+        CommandCase{"ATE0\r", "ATE2\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATX2\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATJ\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATS13=1\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATS7=256\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATS7\r", "\r\nERROR\r\n"},
+        CommandCase{"ATE0\r", "ATO\r", "\r\nERROR\r\n"}, CommandCase{"ATE0V0\r", "ATJ\r", "4\r"},
+        CommandCase{"ATE0\r", "ATQ1\r", ""}, CommandCase{"ATE0Q1\r", "ATJ\r", ""},
+        // Commands before a bad one stay in force.
+        CommandCase{"ATE0\r", "ATV0J\r", "4\r"},
+        CommandCase{"ATE0\r", "ATS8=5J\rATS8?\r", "\r\nERROR\r\n\r\n005\r\n\r\nOK\r\n"},
+        // Z restores every default, echo included, before it answers.
+        CommandCase{"ATE0V0S7=45\r", "ATZ\r", "\r\nOK\r\n"},
+        CommandCase{"ATE0V0S7=45\rATZ\r", "ATS7?\r", "ATS7?\r\r\n030\r\n\r\nOK\r\n"},
+        // The command buffer.
+        CommandCase{"ATE0\r", kLongestLine, "\r\nOK\r\n"},
+        CommandCase{"ATE0\r", kTooLongLine, "\r\nERROR\r\n"}));
+
+TEST_F(HayesModemTest, StatusLinesOfAnIdleModem) {
+  ModemStatusLines lines = modem.status(uart.now());
+  EXPECT_TRUE(lines.cts);
+  EXPECT_TRUE(lines.dsr);
+  EXPECT_FALSE(lines.dcd);
+  EXPECT_FALSE(lines.ri);
+}
+
+// ---- dialing -------------------------------------------------------------------
+
+struct DialCase {
+  std::string_view setup;  // after the dialer's set-up string
+  std::string_view dial;
+  std::string_view digits;  // what the phone book is asked for
+  Nanos dialing_time;       // from the end of the command to the phone book
+};
+
+void PrintTo(const DialCase& c, std::ostream* os) { *os << shown(c.dial); }
+
+class HayesDialTest : public HayesModemTest, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(HayesDialTest, DialsTheDigitsAfterTheCommaPauses) {
+  const DialCase& c = GetParam();
+  set_up_as_dialer();
+  ASSERT_EQ(command(c.setup), c.setup.empty() ? "" : "0\r");
+  uart.type(c.dial);
+  const Nanos sent = uart.now();
+  if (c.dialing_time > 0) {
+    uart.run_until(sent + c.dialing_time - 1);
+    EXPECT_TRUE(book.dialed().empty());
+  }
+  uart.run_until(sent + c.dialing_time);
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{std::string(c.digits)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialStrings, HayesDialTest,
+    ::testing::Values(DialCase{"", "AT DT9,,5551234\r", "95551234", 2 * kSecond},
+                      DialCase{"AT S8=3\r", "AT DT9,,5551234\r", "95551234", 6 * kSecond},
+                      DialCase{"AT S8=0\r", "AT DT9,,5551234\r", "95551234", 0},
+                      DialCase{"", "AT DT(555) 123-4567\r", "5551234567", 0},
+                      DialCase{"", "ATD T *70, 555 1234\r", "*705551234", kSecond},
+                      DialCase{"", "AT DT12#3*4\r", "12#3*4", 0},
+                      // A pulse dial has no way to send # and *.
+                      DialCase{"", "AT DP12#3*4\r", "1234", 0},
+                      DialCase{"", "atdt5551234\r", "5551234", 0}));
+
+TEST_F(HayesModemTest, NextEventIsTheEndOfEachComma) {
+  set_up_as_dialer();
+  uart.type("AT DT9,,5551234\r");
+  const Nanos sent = uart.now();
+  EXPECT_EQ(modem.next_event(sent), sent + kSecond);
+  uart.run_until(sent + kSecond);
+  EXPECT_EQ(modem.next_event(uart.now()), sent + 2 * kSecond);
+  uart.run_until(sent + 2 * kSecond);
+  // Now nobody answers: the carrier wait runs out S7 seconds after dialing.
+  EXPECT_EQ(modem.next_event(uart.now()), sent + 47 * kSecond);
+}
+
+struct ConnectCase {
+  std::uint32_t baud;  // the PC's line speed when it dials
+  std::string_view setup;
+  std::string_view result;
+  std::uint32_t far_end_speed;  // the speed the far end answers at
+};
+
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.baud << ' ' << shown(c.setup) << ' ' << c.far_end_speed; }
+
+class HayesConnectTest : public HayesModemTest,
+                         public ::testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(HayesConnectTest, ConnectsAfterTheHandshakeWithTheCodeOfTheSpeed) {
+  const ConnectCase& c = GetParam();
+  uart.set_baud(c.baud);
+  command(c.setup);
+  const std::uint32_t answer_speed = c.far_end_speed;
+  book.add("555-1234", [answer_speed] { return std::make_unique<LoopbackFarEnd>(answer_speed); });
+  uart.type("AT DT5551234\r");
+  const Nanos sent = uart.now();
+  uart.run_until(sent + HayesModem::handshake_time - 1);
+  EXPECT_EQ(uart.received(), "");
+  EXPECT_FALSE(dcd());
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.received(), c.result);
+  EXPECT_EQ(uart.arrival(0), sent + HayesModem::handshake_time);
+  EXPECT_TRUE(dcd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, HayesConnectTest,
+                         // The answering speed decides, not the speed the PC dials at: the
+                         // dialer dials AUTO at 300 and switches on CONNECT 1200.
+                         ::testing::Values(ConnectCase{300, "AT E0 V0 X0\r", "1\r", 1200},
+                                           ConnectCase{300, "AT E0 V0 X1\r", "5\r", 1200},
+                                           ConnectCase{300, "AT E0 V0 X1\r", "1\r", 300},
+                                           ConnectCase{1200, "AT E0 V0 X0\r", "1\r", 1200},
+                                           ConnectCase{1200, "AT E0 V0 X1\r", "5\r", 1200},
+                                           ConnectCase{2400, "AT E0 V0 X1\r", "1\r", 300},
+                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT\r\n", 300},
+                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT 1200\r\n", 1200},
+                                           ConnectCase{1200, "AT E0 X0\r", "\r\nCONNECT\r\n", 1200}));
+
+struct NoAnswerCase {
+  std::string_view setup;
+  std::string_view dial;
+  Nanos result_after;
+};
+
+void PrintTo(const NoAnswerCase& c, std::ostream* os) { *os << shown(c.dial); }
+
+class HayesNoAnswerTest : public HayesModemTest,
+                          public ::testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(HayesNoAnswerTest, NoCarrierWhenTheWaitRunsOut) {
+  const NoAnswerCase& c = GetParam();
+  set_up_as_dialer();
+  command(c.setup);
+  uart.type(c.dial);
+  const Nanos sent = uart.now();
+  uart.run_until(sent + c.result_after - 1);
+  EXPECT_EQ(uart.received(), "");
+  EXPECT_TRUE(modem.off_hook());
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.received(), "3\r");
+  EXPECT_EQ(uart.arrival(0), sent + c.result_after);
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_FALSE(dcd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, HayesNoAnswerTest,
+    ::testing::Values(NoAnswerCase{"", "AT DT5551234\r", 45 * kSecond},
+                      NoAnswerCase{"", "AT DT9,,5551234\r", 47 * kSecond},
+                      NoAnswerCase{"AT S7=255\r", "AT DT5551234\r", 255 * kSecond},
+                      NoAnswerCase{"AT S7=10 S8=2\r", "AT DT9,5551234\r", 12 * kSecond}));
+
+TEST_F(HayesModemTest, AFarEndGoneBeforeTheHandshakeIsNoAnswer) {
+  book.add("5551234", [] {
+    auto far = std::make_unique<ScriptedFarEnd>();
+    far->drop_line();
+    return far;
+  });
+  set_up_as_dialer();
+  uart.type("AT DT5551234\r");
+  const Nanos sent = uart.now();
+  uart.run_for(60 * kSecond);
+  EXPECT_EQ(uart.received(), "3\r");
+  EXPECT_EQ(uart.arrival(0), sent + 45 * kSecond);
+  EXPECT_FALSE(dcd());
+}
+
+TEST_F(HayesModemTest, AWaitShorterThanTheHandshakeNeverConnects) {
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
+  set_up_as_dialer();
+  command("AT S7=1\r");
+  uart.type("AT DT5551234\r");
+  uart.run_for(5 * kSecond);
+  EXPECT_EQ(uart.take(), "3\r");
+  EXPECT_TRUE(record->hung_up_by_modem);
+  EXPECT_FALSE(dcd());
+}
+
+// ---- abandoning a call -------------------------------------------------------------
+
+TEST_F(HayesModemTest, AnyByteWhileDialingAbandonsTheCallBeforeItIsPlaced) {
+  set_up_as_dialer();
+  uart.type("AT DT9,,,,5551234\r");
+  uart.run_for(kSecond + kSecond / 2);
+  uart.type("x");
+  const Nanos aborted = uart.now();
+  uart.run_for(60 * kSecond);
+  EXPECT_EQ(uart.received(), "3\r");
+  EXPECT_EQ(uart.arrival(0), aborted);
+  EXPECT_TRUE(book.dialed().empty());
+  EXPECT_FALSE(modem.off_hook());
+}
+
+TEST_F(HayesModemTest, ACarriageReturnWhileRingingHangsUpTheFarEnd) {
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
+  set_up_as_dialer();
+  uart.type("AT DT5551234\r");
+  uart.run_for(HayesModem::handshake_time / 2);
+  uart.type("\r");
+  uart.run_for(10 * kSecond);
+  EXPECT_EQ(uart.received(), "3\r");
+  EXPECT_TRUE(record->hung_up_by_modem);
+  EXPECT_FALSE(dcd());
+  EXPECT_FALSE(modem.off_hook());
+}
+
+// The voice dialer: the modem keeps the line while the telephone rings; a lone
+// carriage return lets go of it, and a second one is no command at all.
+TEST_F(HayesModemTest, VoiceDialIsEndedByALoneCarriageReturn) {
+  ASSERT_EQ(command("AT S8=1 S7=255\r"), "AT S8=1 S7=255\r\r\nOK\r\n");
+  uart.type("AT DT9,,5551234\r");
+  uart.run_for(4 * kSecond);
+  EXPECT_EQ(uart.take(), "AT DT9,,5551234\r");
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{"95551234"});
+  EXPECT_TRUE(modem.off_hook());
+  uart.run_for(100 * kSecond);
+  EXPECT_EQ(uart.take(), "");
+
+  EXPECT_EQ(command("\r"), "\r\nNO CARRIER\r\n");
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_EQ(command("\r"), "\r");
+  uart.run_for(300 * kSecond);
+  EXPECT_EQ(uart.take(), "");
+}
+
+// ---- dials ended by ';' ------------------------------------------------------------
+
+// Long distance through a PBX: access number, then the number, then the user
+// code, each its own command with the dialer's waits between.
+TEST_F(HayesModemTest, SemicolonDialsKeepTheLineAndGatherTheDigits) {
+  book.add("9 1010 555-1234 42", loopback);
+  set_up_as_dialer();
+
+  uart.type("AT DT9,,1010;\r");
+  const Nanos sent = uart.now();
+  uart.run_until(sent + 2 * kSecond - 1);
+  EXPECT_EQ(uart.received(), "");
+  uart.run_for(3 * kSecond);
+  EXPECT_EQ(uart.received(), "0\r");
+  EXPECT_EQ(uart.arrival(0), sent + 2 * kSecond);
+  uart.take();
+  EXPECT_TRUE(modem.off_hook());
+  EXPECT_FALSE(dcd());
+  EXPECT_TRUE(book.dialed().empty());
+
+  uart.type("AT DT5551234;\r");
+  uart.run_for(3 * kSecond);
+  EXPECT_EQ(uart.take(), "0\r");
+  EXPECT_TRUE(modem.off_hook());
+
+  uart.type("AT DT42\r");
+  uart.run_for(HayesModem::handshake_time + kSecond);
+  EXPECT_EQ(uart.take(), "1\r");
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{"91010555123442"});
+  EXPECT_TRUE(dcd());
+}
+
+TEST_F(HayesModemTest, SemicolonDialAnswersInWordsWithEcho) {
+  ASSERT_EQ(command("AT S8=1 S7=255\r"), "AT S8=1 S7=255\r\r\nOK\r\n");
+  uart.type("AT DT1010;\r");
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.take(), "AT DT1010;\r\r\nOK\r\n");
+  // An empty last command places the call with what was dialed so far.
+  uart.type("AT DT\r");
+  uart.run_for(kSecond);
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{"1010"});
+}
+
+// A dialer whose wait is shorter than the commas interrupts the dial with the
+// next command; what is left of that command must not dial anything.
+TEST_F(HayesModemTest, ACommandDuringASemicolonDialAbandonsIt) {
+  set_up_as_dialer();
+  uart.type("AT DT9,,1010;\r");
+  uart.run_for(kSecond);
+  uart.type("AT DT5551234;\r");
+  uart.run_for(60 * kSecond);
+  EXPECT_EQ(uart.take(), "3\r");
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_TRUE(book.dialed().empty());
+}
+
+TEST_F(HayesModemTest, HangUpCommandLetsGoOfAHeldLine) {
+  set_up_as_dialer();
+  ASSERT_EQ(command("AT DT1010;\r"), "0\r");
+  ASSERT_TRUE(modem.off_hook());
+  EXPECT_EQ(command("ATH\r"), "0\r");
+  EXPECT_FALSE(modem.off_hook());
+  // The digits dialed before the hang-up are gone.
+  command("AT DT5551234\r");
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{"5551234"});
+}
+
+// ---- on line ---------------------------------------------------------------------
+
+TEST_F(HayesModemTest, OnLineBytesGoToTheFarEndAndBack) {
+  set_up_as_dialer();
+  connect_to(loopback);
+  // With the escape disabled even this is plain data.
+  uart.type("ATH\r+++");
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.received(), "ATH\r+++");
+  EXPECT_TRUE(dcd());
+}
+
+TEST_F(HayesModemTest, FarEndHangingUpDropsTheCarrierAfterItsLastBytes) {
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  set_up_as_dialer();
+  connect_to([record] {
+    auto far = std::make_unique<ScriptedFarEnd>(record);
+    far->pause(kSecond).say("login: ").expect("guest\r").say("bye\r\n").drop_line();
+    return far;
+  });
+  // The script started with the connection, which came a moment ago.
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.take(), "login: ");
+  uart.type("guest\r");
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.take(), "bye\r\n3\r");
+  EXPECT_EQ(record->heard, "guest\r");
+  EXPECT_FALSE(record->hung_up_by_modem);
+  EXPECT_FALSE(dcd());
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_EQ(command("AT\r"), "0\r");
+}
+
+TEST_F(HayesModemTest, ScriptPauseCountsFromTheConnection) {
+  set_up_as_dialer();
+  book.add("5551234", [] {
+    auto far = std::make_unique<ScriptedFarEnd>();
+    far->pause(3 * kSecond).say("x");
+    return far;
+  });
+  uart.type("AT DT5551234\r");
+  const Nanos sent = uart.now();
+  uart.run_for(10 * kSecond);
+  EXPECT_EQ(uart.received(), "1\rx");
+  EXPECT_EQ(uart.arrival(2), sent + HayesModem::handshake_time + 3 * kSecond);
+}
+
+class HayesDtrTest : public HayesModemTest, public ::testing::WithParamInterface<Nanos> {};
+
+// DTR falls at the given time after the dial command: during the handshake or
+// on line. Either way the call ends and nothing connects afterwards.
+TEST_P(HayesDtrTest, DtrDropHangsUp) {
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
+  set_up_as_dialer();
+  uart.type("AT DT5551234\r");
+  uart.run_for(GetParam());
+  uart.take();
+  uart.set_dtr(false);
+  EXPECT_FALSE(dcd());
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_TRUE(record->hung_up_by_modem);
+  uart.run_for(60 * kSecond);
+  EXPECT_EQ(uart.take(), "3\r");
+  uart.set_dtr(true);
+  EXPECT_EQ(command("AT\r"), "0\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HayesDtrTest,
+                         ::testing::Values(kSecond, HayesModem::handshake_time + kSecond));
+
+// A dialer's redial: hang up by DTR, dial again; the far ends of both calls
+// share one record.
+TEST_F(HayesModemTest, RedialAfterDtrDropConnectsAgain) {
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
+  set_up_as_dialer();
+  for (int call = 0; call < 2; ++call) {
+    uart.type("AT DT5551234\r");
+    uart.run_for(HayesModem::handshake_time + kSecond);
+    EXPECT_EQ(uart.take(), "1\r") << call;
+    uart.set_dtr(false);
+    uart.run_for(kSecond);
+    EXPECT_EQ(uart.take(), "3\r") << call;
+    uart.set_dtr(true);
+  }
+  EXPECT_TRUE(record->hung_up_by_modem);
+}
+
+TEST_F(HayesModemTest, DtrDropOnHookSaysNothing) {
+  set_up_as_dialer();
+  uart.set_dtr(false);
+  uart.run_for(kSecond);
+  EXPECT_EQ(uart.take(), "");
+}
+
+// ---- the escape ------------------------------------------------------------------
+
+// On line, "a" is typed, then nothing for quiet_before, then `typed`.
+struct EscapeCase {
+  std::string_view setup;
+  Nanos quiet_before;
+  std::string_view typed;
+  Nanos escape_after;  // from the last byte typed; kNever: no escape
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << shown(c.typed); }
+
+class HayesEscapeTest : public HayesModemTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(HayesEscapeTest, EscapeNeedsTheGuardTimes) {
+  const EscapeCase& c = GetParam();
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  ASSERT_EQ(command("AT E0 V0\r"), "AT E0 V0\r0\r");
+  command(c.setup);
+  connect_to([record] { return std::make_unique<ScriptedFarEnd>(record); });
+  uart.type("a");
+  uart.run_for(c.quiet_before);
+  uart.type(c.typed);
+  const Nanos typed = uart.now();
+  uart.run_for(3 * kSecond);
+  EXPECT_EQ(record->heard, "a" + std::string(c.typed));  // the escape is data too
+  EXPECT_TRUE(dcd());
+  if (c.escape_after != kNever) {
+    EXPECT_EQ(uart.received(), "0\r");
+    EXPECT_EQ(uart.arrival(0), typed + c.escape_after);
+  } else {
+    EXPECT_EQ(uart.received(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, HayesEscapeTest,
+                         ::testing::Values(EscapeCase{"", kSecond, "+++", kSecond},
+                                           EscapeCase{"AT S2=42\r", kSecond, "***", kSecond},
+                                           EscapeCase{"AT S12=25\r", kSecond / 2, "+++",
+                                                      kSecond / 2},
+                                           EscapeCase{"AT S2=128\r", kSecond, "+++", kNever},
+                                           EscapeCase{"AT S2=200\r", kSecond, "+++", kNever},
+                                           EscapeCase{"", kSecond * 9 / 10, "+++", kNever},
+                                           EscapeCase{"", kSecond, "x+++", kNever},
+                                           EscapeCase{"", kSecond, "++++", kNever},
+                                           EscapeCase{"", kSecond, "+++x", kNever}));
+
+TEST_F(HayesModemTest, EscapedCallResumesWithOAndEndsWithH) {
+  ASSERT_EQ(command("AT E0 V0\r"), "AT E0 V0\r0\r");
+  auto record = std::make_shared<ScriptedFarEnd::Record>();
+  connect_to([record] { return std::make_unique<ScriptedFarEnd>(record); });
+  uart.run_for(kSecond);
+  uart.type("+++");
+  uart.run_for(2 * kSecond);
+  ASSERT_EQ(uart.take(), "0\r");
+
+  EXPECT_EQ(command("ATD5551234\r"), "4\r");  // no second call on a held line
+  EXPECT_EQ(command("ATO\r"), "1\r");
+  uart.type("hi");
+  uart.run_for(kSecond);
+  EXPECT_EQ(record->heard, "+++hi");
+
+  uart.run_for(kSecond);
+  uart.type("+++");
+  uart.run_for(2 * kSecond);
+  ASSERT_EQ(uart.take(), "0\r");
+  EXPECT_EQ(command("ATH\r"), "0\r");
+  EXPECT_TRUE(record->hung_up_by_modem);
+  EXPECT_FALSE(dcd());
+  EXPECT_FALSE(modem.off_hook());
+}
+
+}  // namespace
+}  // namespace pc
