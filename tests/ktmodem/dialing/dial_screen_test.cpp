@@ -274,7 +274,8 @@ TEST(Redial, CountsDownOnceTheModemHasGivenUp) {
   EXPECT_NEAR(left(), first - 5, 1);
   EXPECT_TRUE(is_call_time(k.call_time())) << k.call_time();
   ASSERT_TRUE(k.advance_until([&] { return k.status() == kRetrying; }, 25 * kSecond));
-  k.advance(2 * kSecond);
+  // The second on hook, the command, the digits.
+  k.advance(3 * kSecond);
   EXPECT_EQ(nobody.dialed().size(), 2u);
 }
 
