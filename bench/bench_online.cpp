@@ -194,6 +194,8 @@ Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
   const double elapsed = std::chrono::duration<double>(*end - *start).count();
   f.line_ratio = received / elapsed / byte_rate;
   f.us_per_byte = (cpu_end.cpu_seconds - cpu_start.cpu_seconds) * 1e6 / received;
+  std::fprintf(stderr, "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte\n", speed.baud,
+               received, elapsed, f.line_ratio, f.us_per_byte);
   dwpc.send(kF9);
   dwpc.drain(0.3);
   return f;
@@ -247,6 +249,8 @@ Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, dou
   const double char_ms = 10.0 * 1000.0 / speed.baud;
   e.excess_ms = delays[delays.size() / 2] - 2 * char_ms;
   e.ok = true;
+  std::fprintf(stderr, "bench_online: echo at %u%s: median %.1f ms, less two characters %.1f ms\n", speed.baud,
+               full_screen ? " in the full screen" : " in the window", delays[delays.size() / 2], e.excess_ms);
   dwpc.send(kF9);
   dwpc.drain(0.3);
   return e;

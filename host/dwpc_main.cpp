@@ -48,6 +48,7 @@ int run_desk(const host::DwpcOptions& options) {
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();

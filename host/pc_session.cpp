@@ -29,6 +29,11 @@ std::vector<int> PcSession::serial_wait_fds() const {
   return fds;
 }
 
+void PcSession::serial_readable(int fd) const {
+  for (const SerialBackend* b : {&com1, &com2})
+    if (b->readable) b->readable(fd);
+}
+
 std::vector<std::string> PcSession::attached() const {
   std::vector<std::string> lines;
   int number = 1;

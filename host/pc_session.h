@@ -21,6 +21,8 @@ struct PcSession {
 
   // What the loop waits on beside the terminal: both back-ends' descriptors.
   std::vector<int> serial_wait_fds() const;
+  // The loop saw one of them readable.
+  void serial_readable(int fd) const;
   // "COM1: ..." for each port with something plugged in.
   std::vector<std::string> attached() const;
 };

@@ -55,6 +55,7 @@ void open_pty(const std::string&, const std::filesystem::path&, SerialBackend& b
   PtyLine* line = pty.get();
   b.description = "pseudo-terminal " + line->slave_name();
   b.wait_fds = [line] { return single_fd(line->wait_fd()); };
+  b.readable = [line](int) { line->readable(); };
   b.line = std::move(pty);
 }
 
@@ -67,6 +68,7 @@ void open_modem(const std::string& operand, const std::filesystem::path& drive, 
   const FilePhoneBook* phone_book = &modem->book();
   b.description = "Hayes modem, phone book " + file.string();
   b.wait_fds = [phone_book] { return phone_book->wait_fds(); };
+  b.readable = [phone_book](int fd) { phone_book->readable(fd); };
   b.line = std::move(modem);
 }
 
@@ -93,6 +95,7 @@ constexpr BackendKind kKinds[] = {
 SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error) {
   SerialBackend b;
   b.wait_fds = [] { return std::vector<int>{}; };
+  b.readable = [](int) {};
   std::string why;
   std::size_t colon = spec.find(':');
   std::string name = spec.substr(0, colon);
@@ -116,6 +119,7 @@ SerialBackend make_serial_backend(const std::string& spec, const std::filesystem
     b.line.reset();
     b.description.clear();
     b.wait_fds = [] { return std::vector<int>{}; };
+    b.readable = [](int) {};
     if (error) *error = why;
   }
   return b;

@@ -26,6 +26,8 @@ struct SerialBackend {
   // afresh before each sleep, as calls come and go. Always set; empty for
   // lines that need no waiting (none, loopback, a modem with no call).
   std::function<std::vector<int>()> wait_fds;
+  // The host loop saw one of them readable. Always set.
+  std::function<void(int fd)> readable;
 };
 
 // drive is drive C:'s folder (for the default phone book, and the working folder
