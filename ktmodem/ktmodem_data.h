@@ -7,6 +7,7 @@
 
 #include "ktmodem/online/online_state.h"
 #include "ktmodem/serial/serial_port_state.h"
+#include "ktmodem/setups/setup_state.h"
 #include "pc/le_types.h"
 #include "resident/reslib_state.h"
 #include "settings/settings_area.h"
@@ -58,6 +59,7 @@ struct KtModemData {
   le32 shown_call_time;  // elapsed seconds last shown, -1 none
   le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
   OnlineState online;
+  SetupState setups;
   ModemInstallTexts install;
 };
 
@@ -77,7 +79,8 @@ static_assert(offsetof(KtModemData, call_start) == offsetof(KtModemData, dial_nu
 static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, call_start) + 4);
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, online) + sizeof(OnlineState));
+static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
+static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, setups) + sizeof(SetupState));
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =
