@@ -7,6 +7,7 @@
 
 #include "ktmodem/online/online_state.h"
 #include "ktmodem/serial/serial_port_state.h"
+#include "ktmodem/setups/setup_state.h"
 #include "ktmodem/transfer/transfer_state.h"
 #include "pc/le_types.h"
 #include "resident/guarded_file.h"
@@ -62,6 +63,7 @@ struct KtModemData {
   le32 shown_call_time;  // elapsed seconds last shown, -1 none
   le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
   OnlineState online;
+  SetupState setups;
   // file transfers and the critical-error box of their file access
   TransferState transfer;
   std::array<u8, resident::kErrorBoxSize> error_box;
@@ -85,7 +87,8 @@ static_assert(offsetof(KtModemData, call_start) == offsetof(KtModemData, dial_nu
 static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, call_start) + 4);
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
-static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, online) + sizeof(OnlineState));
+static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
+static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, setups) + sizeof(SetupState));
 static_assert(offsetof(KtModemData, error_box) == offsetof(KtModemData, transfer) + sizeof(TransferState));
 static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
 static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);

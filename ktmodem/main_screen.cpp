@@ -7,6 +7,7 @@
 #include "ktmodem/dialing/entry_display.h"
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
+#include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
@@ -82,7 +83,9 @@ void help_item(const MainScreen& s) {
   screen::set_status(s.w, kMainStatus);
 }
 
-// NEW, SETC and SETD open screens of their own; until those are part of the
+void new_number_item(const MainScreen& s) { new_number_entry(s.m, s.ds); }
+
+// SETC and SETD open screens of their own; until those are part of the
 // program the items answer with a beep.
 void unavailable_item(const MainScreen& s) { screen::beep(s.m); }
 
@@ -108,7 +111,7 @@ struct Item {
 
 constexpr std::array<Item, 8> kItems = {{
     {help_item, Afterwards::next_key},
-    {unavailable_item, Afterwards::small_and_redraw},  // NEW
+    {new_number_item, Afterwards::small_and_redraw},
     {dial_item<1>, Afterwards::small_and_redraw},
     {dial_item<2>, Afterwards::small_and_redraw},
     {dial_item<3>, Afterwards::small_and_redraw},

@@ -400,6 +400,10 @@ TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
   for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
   ASSERT_TRUE(online) << screen();
   EXPECT_NE(screen().find("F1 for Help.  F9 to EXIT."), std::string::npos) << screen();
+  // The shell's first prompt, written as it answered, is on the screen.
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("║$ ") != std::string::npos || s.find("║# ") != std::string::npos;
+  })) << screen();
 
   type("echo $$ > shell.pid; echo hello");
   ASSERT_TRUE(wait_for_text("║hello ")) << screen();
