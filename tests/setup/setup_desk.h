@@ -81,3 +81,33 @@ class SetupDesk {
 inline constexpr std::string_view kDeclineBoth = "nn\r";  // no voice presets, no modem presets, closing key
 
 }  // namespace setup_test
+
+namespace setup_test {
+
+// Opening and general questions: RETURN throughout, or a PBX (9) and a
+// long-distance service (10288, user 4711); each ends with the accepted review.
+inline constexpr std::string_view kPlainGeneral = "\r\r\r\r\r\r";
+inline constexpr std::string_view kPbxAndServiceGeneral = "\r\r\ry9\r\ry10288\r4711\r\r\r";
+inline General pbx_and_service() { return {.pbx = "9", .access = "10288", .user = "4711"}; }
+
+struct VoicePreset {
+  std::string number, ld, pbx;
+};
+inline std::vector<std::string> voice_lines(const std::vector<VoicePreset>& presets) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    lines.push_back(pad("PHONE" + n + " :", 15, presets[i].number));
+    lines.push_back(pad("PHONE" + n + " LD :", 12, presets[i].ld));
+    lines.push_back(pad("PHONE" + n + " PBX :", 11, presets[i].pbx));
+  }
+  return lines;
+}
+
+template <typename... Blocks>
+std::vector<std::string> joined(std::vector<std::string> first, const Blocks&... rest) {
+  (first.insert(first.end(), rest.begin(), rest.end()), ...);
+  return first;
+}
+
+}  // namespace setup_test
