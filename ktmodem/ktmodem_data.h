@@ -9,7 +9,9 @@
 #include "ktmodem/online/online_state.h"
 #include "ktmodem/serial/serial_port_state.h"
 #include "ktmodem/setups/setup_state.h"
+#include "ktmodem/transfer/transfer_state.h"
 #include "pc/le_types.h"
+#include "resident/guarded_file.h"
 #include "resident/reslib_state.h"
 #include "settings/settings_area.h"
 
@@ -24,7 +26,7 @@ constexpr std::size_t kWindowImageSize = 80 * 10 * 2;
 constexpr std::size_t kFullImageSize = 80 * 25 * 2;
 constexpr std::size_t kContentImageSize = 71 * 6 * 2;
 constexpr std::size_t kInstallTextSize = 48;
-// One work area for the text transfers, XMODEM's blocks and the marked text.
+// The work area the text transfers, XMODEM and the marked text share.
 constexpr std::size_t kTransferBufferSize = 2048;
 
 // Texts needed only while installing, each ending in "$".
@@ -63,6 +65,9 @@ struct KtModemData {
   le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
   OnlineState online;
   SetupState setups;
+  // file transfers and the critical-error box of their file access
+  TransferState transfer;
+  std::array<u8, resident::kErrorBoxSize> error_box;
   MarkingState marking;
   std::array<u8, kTransferBufferSize> transfer_buffer;
   ModemInstallTexts install;
@@ -85,7 +90,9 @@ static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, ca
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
 static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
-static_assert(offsetof(KtModemData, marking) == offsetof(KtModemData, setups) + sizeof(SetupState));
+static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, setups) + sizeof(SetupState));
+static_assert(offsetof(KtModemData, error_box) == offsetof(KtModemData, transfer) + sizeof(TransferState));
+static_assert(offsetof(KtModemData, marking) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
 static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, marking) + sizeof(MarkingState));
 static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);
 static_assert(sizeof(KtModemData) < 0xF000);
