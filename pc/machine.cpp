@@ -38,7 +38,11 @@ Machine::Machine(MachineConfig config)
   dos_ = std::make_unique<Dos>(*this);
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The DOS side's suspended frames are unwound while the machine they use is
+  // whole, newest first (pop-ups before what they interrupted).
+  while (!fibers_.empty()) fibers_.pop_back();
+}
 
 // ---- wiring -----------------------------------------------------------------------
 
@@ -440,6 +444,10 @@ void Machine::stop(const std::string& diagnostic) {
   }
   if (on_driver()) throw MachineStopped(diagnostic_);
   for (;;) yield_to_driver();
+}
+
+void Machine::report_notice(const std::string& text) {
+  if (std::find(notices_.begin(), notices_.end(), text) == notices_.end()) notices_.push_back(text);
 }
 
 void Machine::report_unimplemented(const std::string& what) {
