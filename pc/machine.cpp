@@ -276,17 +276,27 @@ void Machine::idle(WaitReason reason) {
 
 void Machine::delay(Nanos duration) {
   Nanos end = now() + duration;
+  // Each boundary delivers what can be delivered. What is still pending after
+  // it (keys in the keyboard port, a tick, a byte) is held up by the program
+  // (interrupts off, an IRQ masked) until the program itself changes that, so
+  // only events still to come end a slice of the wait.
+  auto next_timed = [this] {
+    Nanos t = now(), next = kNever;
+    for (Nanos e : {pit_->next_tick(), com1_->next_event(t), com2_->next_event(t)})
+      if (e > t) next = std::min(next, e);
+    return next;
+  };
   if (!clock_.is_virtual()) {
     while (now() < end) {
       boundary();
       if (on_driver()) continue;
-      resume_time_ = std::min(end, next_event());
+      resume_time_ = std::min(end, next_timed());
       yield_to_driver();
     }
     return;
   }
   while (now() < end) {
-    Nanos next = std::min(next_event(), end);
+    Nanos next = std::min(next_timed(), end);
     if (next >= run_deadline_ && !on_driver()) {
       clock_.advance_to(run_deadline_);
       yield_to_driver();
