@@ -7,7 +7,9 @@
 #include "ktmodem/dialing/entry_display.h"
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
+#include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
+#include "ktmodem/setups/setups.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -82,9 +84,14 @@ void help_item(const MainScreen& s) {
   screen::set_status(s.w, kMainStatus);
 }
 
-// NEW, SETC and SETD open screens of their own; until those are part of the
-// program the items answer with a beep.
-void unavailable_item(const MainScreen& s) { screen::beep(s.m); }
+void new_number_item(const MainScreen& s) { new_number_entry(s.m, s.ds); }
+
+// The codes set here are used by the next on-line command; dialing an entry
+// replaces them with the entry's own.
+void comm_setup_item(const MainScreen& s) { comm_setup(s.m, s.ds); }
+
+// The pop-up is always in the window here, so a switch request means FULL.
+void display_setup_item(const MainScreen& s) { s.d.current_screen_mode = display_setup(s.m, s.ds); }
 
 template <int preset>
 void dial_item(const MainScreen& s) {
@@ -108,13 +115,13 @@ struct Item {
 
 constexpr std::array<Item, 8> kItems = {{
     {help_item, Afterwards::next_key},
-    {unavailable_item, Afterwards::small_and_redraw},  // NEW
+    {new_number_item, Afterwards::small_and_redraw},
     {dial_item<1>, Afterwards::small_and_redraw},
     {dial_item<2>, Afterwards::small_and_redraw},
     {dial_item<3>, Afterwards::small_and_redraw},
     {online_item, Afterwards::small_and_redraw},
-    {unavailable_item, Afterwards::redraw},            // SETC
-    {unavailable_item, Afterwards::redraw},            // SETD
+    {comm_setup_item, Afterwards::redraw},
+    {display_setup_item, Afterwards::redraw},
 }};
 
 void run_item(const MainScreen& s, std::uint16_t item) {

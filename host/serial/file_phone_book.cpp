@@ -123,6 +123,11 @@ std::unique_ptr<FilePhoneBook> FilePhoneBook::load(const std::filesystem::path& 
   return std::make_unique<FilePhoneBook>(std::move(book), working_folder);
 }
 
+pc::Nanos FilePhoneBook::ring(const std::string& digits) {
+  const PhoneBookEntry* entry = book_.find(digits);
+  return entry == nullptr ? pc::kDefaultRingTime : entry->ring_time;
+}
+
 std::unique_ptr<pc::FarEnd> FilePhoneBook::dial(const std::string& digits) {
   last_failure_.clear();
   const PhoneBookEntry* entry = book_.find(digits);

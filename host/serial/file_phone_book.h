@@ -1,7 +1,7 @@
 #pragma once
 // The phone book dwpc's modems dial through: the entries of a phone-book file,
-// each answered by a far end made when its number is dialed (a program on a
-// pty or on pipes, a TCP or telnet peer, a loopback). Programs run in the
+// each answered by a far end made when its call is answered (a program on a
+// pty or on pipes, a TCP or telnet peer, a loopback), after the entry's ringing. Programs run in the
 // working folder given (drive C:'s folder).
 //
 // A number that is not in the book, a program that cannot start or an address
@@ -27,6 +27,7 @@ class FilePhoneBook : public pc::PhoneBook {
   static std::unique_ptr<FilePhoneBook> load(const std::filesystem::path& file,
                                              const std::filesystem::path& working_folder, std::string* error);
 
+  pc::Nanos ring(const std::string& digits) override;
   std::unique_ptr<pc::FarEnd> dial(const std::string& digits) override;
 
   // The descriptors of the calls in progress that the host loop waits on.

@@ -26,6 +26,8 @@ constexpr TargetSyntax kTargets[] = {
 };
 
 constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kAnswerOption = "answer=";
+constexpr unsigned kLongestRingSeconds = 255;  // the modem's longest carrier wait
 constexpr std::string_view kNumberPunctuation = "-(),./+";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -129,7 +131,27 @@ void PhoneBookFile::parse_line(int line, std::string_view text) {
   }
   std::string_view target_text = text.substr(split);
   std::string_view first_word = target_text.substr(0, target_text.find_first_of(kBlanks));
-  if (is_number_char(first_word.front())) {
+  pc::Nanos ring_time = pc::kDefaultRingTime;
+  const bool answer_option = first_word.starts_with(kAnswerOption);
+  if (answer_option) {
+    std::string_view seconds = first_word.substr(kAnswerOption.size());
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
+    if (seconds.empty() || error != std::errc{} || end != seconds.data() + seconds.size() ||
+        value > kLongestRingSeconds) {
+      fail("\"" + std::string(first_word) + "\" needs whole seconds from 0 to " +
+           std::to_string(kLongestRingSeconds));
+      return;
+    }
+    ring_time = static_cast<pc::Nanos>(value) * pc::kSecond;
+    target_text = trim(target_text.substr(first_word.size()));
+    if (target_text.empty()) {
+      fail("no target after \"" + std::string(first_word) + "\"");
+      return;
+    }
+    first_word = target_text.substr(0, target_text.find_first_of(kBlanks));
+  }
+  if (!answer_option && is_number_char(first_word.front())) {
     // A word that starts like a number and goes wrong: a typo in the number.
     char bad = *std::find_if_not(first_word.begin(), first_word.end(), is_number_char);
     fail("number word \"" + std::string(first_word) + "\" has '" + bad +
@@ -138,6 +160,7 @@ void PhoneBookFile::parse_line(int line, std::string_view text) {
   }
   PhoneBookEntry entry;
   entry.line = line;
+  entry.ring_time = ring_time;
   entry.number = trim(text.substr(0, split));
   if (entry.number.empty()) {
     fail("no number before \"" + std::string(target_text) + "\"");

@@ -7,6 +7,7 @@
 //   *70 555 0000      telnet:[::1]:2323
 //   1                 exec:/bin/sh -l
 //   2                 pipe:sz -y file.bin
+//   3                 answer=12 tcp:slow.example.org:23
 //
 // One entry a line: the number as it is dialed, blanks, the target. The number
 // may hold blanks and punctuation; only its digits, '#' and '*' are matched, as
@@ -14,12 +15,16 @@
 // that begins with '#' is written behind punctuation: "(#31#)555-1234".
 // Targets: exec:COMMAND (a program on a pseudo-terminal), pipe:COMMAND (a
 // program on pipes), tcp:HOST:PORT, telnet:HOST:PORT, loopback. An IPv6 host
-// goes in brackets. Parsing only: nothing is run or connected here.
+// goes in brackets. "answer=SECONDS" (0 to 255) in front of the target says
+// how long the number rings before it is answered. Parsing only: nothing is
+// run or connected here.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/line/phone_book.h"
 
 namespace host {
 
@@ -36,6 +41,7 @@ struct PhoneBookEntry {
   int line = 0;        // from 1
   std::string number;  // as written
   std::string digits;  // what matches the dialed digits
+  pc::Nanos ring_time = pc::kDefaultRingTime;
   PhoneBookTarget target;
 };
 

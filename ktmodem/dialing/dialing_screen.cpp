@@ -12,6 +12,7 @@
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/main_screen.h"
+#include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
 #include "ktmodem/serial/serial_port_codes.h"
 #include "resident/reslib.h"
@@ -206,8 +207,18 @@ void help(DialScreen& s) {
   set_message(s, kAfterHelpStatus);
 }
 
-// The new-number entry is not part of the program yet.
-void new_number(DialScreen& s) { screen::beep(s.m); }
+// The typed number is dialed in a dial screen of its own; when that one
+// returns, this one goes on.
+void new_number(DialScreen& s) {
+  new_number_entry(s.m, s.ds);
+  if (s.w.full_screen()) {
+    s.w.set_full_screen(false);
+    screen::show_small_window(s.w);
+  }
+  s.d.dial_number = entry_number_offset(s.n);
+  draw(s);
+  screen::set_title(s.w, kDialedTitle);
+}
 
 void repeat(DialScreen& s) { redial(s, false); }
 

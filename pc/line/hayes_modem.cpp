@@ -65,7 +65,8 @@ void HayesModem::transmit(std::uint8_t byte, Nanos now) {
       take_command_byte(byte, now);
       break;
     case State::dialing:
-    case State::awaiting_carrier:
+    case State::ringing:
+    case State::training:
       end_call();
       respond(HayesResult::no_carrier);
       break;
@@ -95,11 +96,14 @@ Nanos HayesModem::next_event(Nanos now) {
     case State::dialing:
       at = dial_resume_at_;
       break;
-    case State::awaiting_carrier:
+    case State::ringing:
+      at = std::min(answer_at_, carrier_deadline_);
+      break;
+    case State::training:
       at = std::min(connect_at_, carrier_deadline_);
       break;
     case State::online:
-      at = std::min(escape_at_, far_end_->alive() ? far_end_->next_event(now) : now);
+      at = std::min(escape_at_, std::max(data_at_, far_end_->alive() ? far_end_->next_event(now) : now));
       break;
     case State::online_command:
       at = far_end_->alive() ? far_end_->next_event(now) : now;
@@ -118,7 +122,17 @@ void HayesModem::poll(Nanos now) {
         if (dial_resume_at_ > now) return;
         dial_step();
         break;
-      case State::awaiting_carrier:
+      case State::ringing:
+        if (answer_at_ <= now && answer_at_ <= carrier_deadline_) {
+          answer(answer_at_);
+        } else if (carrier_deadline_ <= now) {
+          end_call();
+          respond(HayesResult::no_carrier);
+        } else {
+          return;
+        }
+        break;
+      case State::training:
         if (connect_at_ <= now && connect_at_ <= carrier_deadline_) {
           far_end_->poll(connect_at_);
           if (far_end_->alive()) {
@@ -280,25 +294,34 @@ void HayesModem::start_dial(std::string_view dial_string, Nanos now) {
 
 // ---- calls -------------------------------------------------------------------
 
-// One character of the dial string, or the end of it.
+// One character of the dial string, or the end of it. A character is dialed
+// when its step runs; the next step comes once it has taken its time.
 void HayesModem::dial_step() {
   if (dial_pos_ == dial_string_.size()) {
     finish_dial(dial_resume_at_);
     return;
   }
   char c = dial_string_[dial_pos_++];
+  if (c == 'T' || c == 'P') settings_.pulse = c == 'P';
+  dial_resume_at_ += dialing_time(c);
   if (is_digit(c)) {
     digits_ += c;
   } else if (c == '#' || c == '*') {
     if (!settings_.pulse) digits_ += c;  // no pulse train for these
-  } else if (c == 'T' || c == 'P') {
-    settings_.pulse = c == 'P';
-  } else if (c == ',') {
-    dial_resume_at_ += settings_.s[8] * kSecond;
   } else if (c == ';') {
     stay_in_command_ = true;
     dial_pos_ = dial_string_.size();
   }
+}
+
+Nanos HayesModem::dialing_time(char c) const {
+  if (c == ',') return settings_.s[8] * kSecond;
+  const bool tone_key = is_digit(c) || c == '#' || c == '*';
+  if (!tone_key) return 0;
+  if (!settings_.pulse) return 2 * settings_.s[11] * kMillisecond;
+  if (!is_digit(c)) return 0;
+  const int pulses = c == '0' ? 10 : c - '0';
+  return pulses * pulse_time + interdigit_time;
 }
 
 void HayesModem::finish_dial(Nanos at) {
@@ -307,16 +330,26 @@ void HayesModem::finish_dial(Nanos at) {
     respond(HayesResult::ok);
     return;
   }
-  state_ = State::awaiting_carrier;
-  far_end_ = phone_book_.dial(digits_);
+  state_ = State::ringing;
   carrier_deadline_ = at + settings_.s[7] * kSecond;
-  connect_at_ = far_end_ ? at + handshake_time : kNever;
+  answer_at_ = at + phone_book_.ring(digits_);
+}
+
+// Picked up: the far end is made now, and the modems train.
+void HayesModem::answer(Nanos at) {
+  answer_at_ = kNever;
+  far_end_ = phone_book_.dial(digits_);
+  if (!far_end_) return;  // rings on until the modem gives up
+  far_end_->poll(at);
+  state_ = State::training;
+  connect_at_ = at + handshake_time;
 }
 
 void HayesModem::connect(Nanos at) {
   state_ = State::online;
   connect_at_ = kNever;
   carrier_deadline_ = kNever;
+  data_at_ = at + data_guard_time;
   last_data_at_ = at;
   escape_count_ = 0;
   escape_at_ = kNever;
@@ -334,6 +367,7 @@ void HayesModem::end_call() {
   dial_string_.clear();
   dial_pos_ = 0;
   stay_in_command_ = false;
+  answer_at_ = kNever;
   connect_at_ = kNever;
   carrier_deadline_ = kNever;
   escape_count_ = 0;
@@ -341,11 +375,12 @@ void HayesModem::end_call() {
 }
 
 // On line the far end's bytes are taken one at a time, as the UART takes them,
-// so a fast far end waits in its own buffers. Its last bytes still come through
-// after it has hung up; then the carrier goes.
+// so a fast far end waits in its own buffers, as it does during the guard time
+// after CONNECT. Its last bytes still come through after it has hung up; then
+// the carrier goes.
 void HayesModem::pump_far_end(Nanos now) {
   far_end_->poll(now);
-  if (!output_.empty()) return;
+  if (!output_.empty() || now < data_at_) return;
   std::uint8_t byte;
   if (far_end_->receive({&byte, 1}) == 1) {
     output_.push_back(byte);

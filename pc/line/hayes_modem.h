@@ -23,7 +23,17 @@
 //   S5   8        backspace
 //   S7   30       seconds to wait for the carrier after dialing
 //   S8   2        seconds a comma pauses
+//   S11  70       milliseconds a touch tone lasts, and the silence after it
 //   S12  50       escape guard time in fiftieths of a second
+//
+// A call takes the time a real one does: the dial string is dialed digit by
+// digit (a tone and its silence, or a digit's pulses at ten a second and the
+// pause between digits; a comma S8 seconds), the number rings for as long as
+// the phone book says, the far end is made when it answers, the modems train,
+// and CONNECT comes with the carrier. The far end's first bytes follow a guard
+// time after CONNECT, so that a dialer that sees the carrier has its port
+// ready before they come. A far end nobody has answered by S7 seconds after
+// the dialing is NO CARRIER.
 //
 // Any byte from the UART while dialing or waiting for the carrier abandons the
 // call: the modem hangs up and answers NO CARRIER. So does DTR falling while
@@ -64,8 +74,13 @@ struct HayesSettings {
 
 class HayesModem : public SerialLine {
  public:
-  // Ringing and the carrier handshake, from the end of dialing to CONNECT.
+  // A pulse of a pulse-dialed digit, and the pause after each such digit.
+  static constexpr Nanos pulse_time = 100 * kMillisecond;
+  static constexpr Nanos interdigit_time = 750 * kMillisecond;
+  // Training: from the answer to CONNECT.
   static constexpr Nanos handshake_time = 2 * kSecond;
+  // From CONNECT to the first byte the far end sends.
+  static constexpr Nanos data_guard_time = kSecond;
   // Longest command line kept after "AT", blanks not counted; longer is ERROR.
   static constexpr std::size_t max_command_length = 255;
 
@@ -88,7 +103,8 @@ class HayesModem : public SerialLine {
   enum class State {
     command,           // on hook, or off hook after a dial ended by ';' or H1
     dialing,           // working through the dial string
-    awaiting_carrier,  // dialed; the far end, if any, is ringing
+    ringing,           // dialed; the number rings
+    training,          // answered; the far end is made, the carrier comes
     online,            // bytes pass between the UART and the far end
     online_command,    // the call is held while commands are taken
   };
@@ -101,7 +117,9 @@ class HayesModem : public SerialLine {
 
   // Calls.
   void dial_step();
+  Nanos dialing_time(char c) const;
   void finish_dial(Nanos at);
+  void answer(Nanos at);
   void connect(Nanos at);
   void end_call();
   void pump_far_end(Nanos now);
@@ -138,11 +156,13 @@ class HayesModem : public SerialLine {
   std::uint32_t call_baud_ = 0;  // line speed of the dial command
 
   // Waiting for the carrier.
+  Nanos answer_at_ = kNever;
   Nanos connect_at_ = kNever;
   Nanos carrier_deadline_ = kNever;
 
   // The call.
   std::unique_ptr<FarEnd> far_end_;
+  Nanos data_at_ = 0;  // the far end's bytes pass from then on
   Nanos last_data_at_ = 0;
   int escape_count_ = 0;
   Nanos escape_at_ = kNever;

@@ -1,20 +1,36 @@
 #pragma once
 // Where the Hayes modem's calls go: dialed digits to a far end. The host gives
 // the modem one built from its phone-book file; tests give it a table.
+//
+// A call is asked for twice: `ring` when the dialing is done (how long the
+// number rings), `dial` when it is answered (the far end is made then, so a
+// program starts and a peer is connected only once the call is picked up).
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "pc/clock.h"
 #include "pc/line/far_end.h"
 
 namespace pc {
+
+// Ringing before an answer, unless the phone book says otherwise: long enough
+// for the first ring, as a call that is picked up at once takes.
+inline constexpr Nanos kDefaultRingTime = 4 * kSecond;
 
 class PhoneBook {
  public:
   virtual ~PhoneBook() = default;
 
-  // The far end that answers `digits` (dialable characters only, see
-  // dialable_digits), or nullptr when nobody answers.
+  // The dialed `digits` (dialable characters only, see dialable_digits) reach
+  // the exchange: how long they ring before someone answers. A number nobody
+  // answers rings until the modem gives up, whatever this says.
+  virtual Nanos ring(const std::string& digits) {
+    (void)digits;
+    return kDefaultRingTime;
+  }
+
+  // The far end that answers `digits`, or nullptr when nobody answers.
   virtual std::unique_ptr<FarEnd> dial(const std::string& digits) = 0;
 };
 

@@ -4,14 +4,21 @@
 
 namespace pc {
 
-void TablePhoneBook::add(std::string_view number, Answer answer) {
-  answers_[dialable_digits(number)] = std::move(answer);
+void TablePhoneBook::add(std::string_view number, Answer answer, Nanos ring_time) {
+  entries_[dialable_digits(number)] = {std::move(answer), ring_time};
+}
+
+Nanos TablePhoneBook::ring(const std::string& digits) {
+  dialed_.push_back(digits);
+  auto it = entries_.find(digits);
+  return it == entries_.end() ? kDefaultRingTime : it->second.ring_time;
 }
 
 std::unique_ptr<FarEnd> TablePhoneBook::dial(const std::string& digits) {
-  dialed_.push_back(digits);
-  auto it = answers_.find(digits);
-  return it == answers_.end() ? nullptr : it->second();
+  auto it = entries_.find(digits);
+  if (it == entries_.end()) return nullptr;
+  answered_.push_back(digits);
+  return it->second.answer();
 }
 
 }  // namespace pc

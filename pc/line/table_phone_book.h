@@ -1,7 +1,7 @@
 #pragma once
 // A phone book held in memory: numbers mapped to functions that answer the
-// call. Records every number dialed, answered or not. For tests and for wiring
-// fixed far ends without a file.
+// call, each with its ringing time. Records every number dialed, answered or
+// not. For tests and for wiring fixed far ends without a file.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,15 +18,23 @@ class TablePhoneBook : public PhoneBook {
   using Answer = std::function<std::unique_ptr<FarEnd>()>;
 
   // `number` may be written with punctuation; it is matched by its dialable digits.
-  void add(std::string_view number, Answer answer);
+  void add(std::string_view number, Answer answer, Nanos ring_time = kDefaultRingTime);
 
+  Nanos ring(const std::string& digits) override;
   std::unique_ptr<FarEnd> dial(const std::string& digits) override;
 
+  // Numbers in the order they were dialed, and those of them that were answered.
   const std::vector<std::string>& dialed() const { return dialed_; }
+  const std::vector<std::string>& answered() const { return answered_; }
 
  private:
-  std::map<std::string, Answer, std::less<>> answers_;
+  struct Entry {
+    Answer answer;
+    Nanos ring_time;
+  };
+  std::map<std::string, Entry, std::less<>> entries_;
   std::vector<std::string> dialed_;
+  std::vector<std::string> answered_;
 };
 
 }  // namespace pc

@@ -154,7 +154,8 @@ TEST_F(FilePhoneBookTest, TheModemSaysNoCarrierAfterS7WhenTheEntryCannotBeReache
     if (next == pc::kNever) break;
   }
   EXPECT_THAT(answer, HasSubstr("NO CARRIER"));
-  EXPECT_EQ(answered, dialed + 5 * pc::kSecond);
+  // The digit's touch tone and its silence, then S7.
+  EXPECT_EQ(answered, dialed + 140 * pc::kMillisecond + 5 * pc::kSecond);
 }
 
 }  // namespace

@@ -65,6 +65,20 @@ TEST(PhoneBookFileTest, FindsByTheDigitsTheModemDials) {
   }
 }
 
+TEST(PhoneBookFileTest, AnswerSetsHowLongTheNumberRings) {
+  PhoneBookFile book = PhoneBookFile::parse(
+      "1 loopback\n"
+      "2 answer=0 loopback\n"
+      "3\tanswer=12   exec:sleep 1; echo answer=3\n");
+  ASSERT_TRUE(book.ok()) << book.errors().front().text();
+  ASSERT_EQ(book.entries().size(), 3u);
+  EXPECT_EQ(book.entries()[0].ring_time, pc::kDefaultRingTime);
+  EXPECT_EQ(book.entries()[1].ring_time, 0);
+  EXPECT_EQ(book.entries()[1].target.kind, TargetKind::loopback);
+  EXPECT_EQ(book.entries()[2].ring_time, 12 * pc::kSecond);
+  EXPECT_EQ(book.entries()[2].target.command, "sleep 1; echo answer=3");
+}
+
 struct BadLine {
   std::string_view line;
   std::string_view error;
@@ -116,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: tcp: has more than one ':' (an IPv6 host goes in brackets)"},
         BadLine{"5 tcp:[::1]23", "line 3: tcp: needs [HOST]:PORT"},
         BadLine{"5 tcp:host:23 extra", "line 3: tcp: takes one HOST:PORT and nothing after it"},
-        BadLine{"(1) tcp:host:23", "line 3: number \"(1)\" is already on line 1"}));
+        BadLine{"(1) tcp:host:23", "line 3: number \"(1)\" is already on line 1"},
+        BadLine{"5 answer=256 loopback", "line 3: \"answer=256\" needs whole seconds from 0 to 255"},
+        BadLine{"5 answer=1.5 loopback", "line 3: \"answer=1.5\" needs whole seconds from 0 to 255"},
+        BadLine{"5 answer= loopback", "line 3: \"answer=\" needs whole seconds from 0 to 255"},
+        BadLine{"5 answer=3", "line 3: no target after \"answer=3\""},
+        BadLine{"5 answer=3 7 loopback",
+                "line 3: unknown target \"7\" (exec:, pipe:, tcp:, telnet: or loopback)"}));
 
 TEST(PhoneBookFileTest, EveryBadLineIsReported) {
   PhoneBookFile book = PhoneBookFile::parse("1\n2 loopback\n3 what\n");

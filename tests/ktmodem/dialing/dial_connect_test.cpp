@@ -166,6 +166,42 @@ TEST(ConnectResult, ALongDistanceCallReachesTheHayesModemAsOneNumber) {
   EXPECT_TRUE(modem.carrier());
 }
 
+// A far end that greets the instant it answers and goes on talking: the call
+// takes a real call's time, so every word of it reaches the on-line screen,
+// whatever the entry's speed.
+TEST(ConnectResult, TheFarEndsFirstWordsReachTheScreenAtEverySpeed) {
+  for (std::uint8_t speed : {0x00, 0x20, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xE0, 0xFF}) {
+    pc::TablePhoneBook book;
+    book.add("5551234", [] {
+      auto far = std::make_unique<pc::ScriptedFarEnd>();
+      far->say("Welcome to the far end\r\n")
+          .pause(kSecond)
+          .say("one\r\n")
+          .pause(2 * kSecond)
+          .say("three\r\n")
+          .pause(3 * kSecond)
+          .say("six\r\n");
+      return far;
+    });
+    pc::HayesModem modem(book);
+    DialDesk k(modem);
+    k.dial().entry_number[1].assign("5551234");
+    k.block().entry_baud[1] = speed;
+    k.block().entry_screen[1] = 0;
+    k.block().entry_terminal[1] = 0;
+    k.pop_up();
+    k.key("F3");
+    ASSERT_TRUE(k.advance_until([&] { return k.title() == "ON-LINE"; }, 40 * kSecond)) << int{speed};
+    k.advance(10 * kSecond);
+    std::vector<std::string> rows;
+    for (int r = 0; r < 6; ++r) rows.push_back(k.trimmed(3 + r, 1, 71));
+    // Above 2400 baud the modem is not set to digit results: its CONNECT shows.
+    std::vector<std::string> expected = {"Welcome to the far end", "one", "three", "six", "", ""};
+    if (speed >= 0xC0 && speed != 0xFF) expected = {"CONNECT", "Welcome to the far end", "one", "three", "six", ""};
+    EXPECT_EQ(rows, expected) << int{speed};
+  }
+}
+
 TEST(PendingKey, AKeyTypedWhileDialingIsTheFirstOnLineKeyAndTheNextStaysInTheBuffer) {
   pc::ScriptedLine line;
   DialDesk k(line);

@@ -165,15 +165,25 @@ TEST(DialKeys, MovingAndColourKeepDialing) {
   EXPECT_EQ(k.status(), kRetrying);
 }
 
-TEST(DialKeys, NewNumberIsNotThereYet) {
+// F2 types a new number, which is dialed in a dial screen of its own; when
+// that call ends, the first dial screen goes on with its own entry.
+TEST(DialKeys, NewNumberDialsItsOwnCallThenThisScreenGoesOn) {
   pc::ScriptedLine line;
   DialDesk k(line);
   dialing(k);
-  const std::uint64_t tones = k.machine().speaker().tones_started();
   k.key("F2");
-  EXPECT_EQ(k.machine().speaker().tones_started(), tones + 1);
-  EXPECT_EQ(k.data().pending_key, 0);
+  EXPECT_EQ(k.title(), "  NEW");
+  for (const char* key : {"7", "7", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"}) k.key(key);
+  k.advance(8 * kSecond);
+  EXPECT_NE(line.transmitted_text().find("AT DT77\r"), std::string::npos);
+  line.set_dcd(true);
+  // Entry 0 is shipped with the full screen; back here the window returns.
+  ASSERT_TRUE(k.advance_until([&] { return k.data().full_screen == 1; }, 5 * kSecond));
+  line.set_dcd(false);
+  k.key("F5");
   EXPECT_EQ(k.title(), " DIALED");
+  EXPECT_EQ(k.trimmed(3, 21, 20), "5551234");
+  EXPECT_EQ(k.data().dial_number, modem::entry_number_offset(1));
 }
 
 TEST(DialKeys, EscHangsUpAndTheNextPopUpShowsTheMainScreen) {
@@ -264,7 +274,8 @@ TEST(Redial, CountsDownOnceTheModemHasGivenUp) {
   EXPECT_NEAR(left(), first - 5, 1);
   EXPECT_TRUE(is_call_time(k.call_time())) << k.call_time();
   ASSERT_TRUE(k.advance_until([&] { return k.status() == kRetrying; }, 25 * kSecond));
-  k.advance(2 * kSecond);
+  // The second on hook, the command, the digits.
+  k.advance(3 * kSecond);
   EXPECT_EQ(nobody.dialed().size(), 2u);
 }
 

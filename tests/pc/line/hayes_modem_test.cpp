@@ -103,6 +103,14 @@ std::string shown(std::string_view text) {
 
 std::unique_ptr<FarEnd> loopback() { return std::make_unique<LoopbackFarEnd>(); }
 
+// A touch tone of the default S11 (70 ms) and the silence after it.
+constexpr Nanos kTone = 140 * kMillisecond;
+
+// From the end of a dial command of `tones` touch-tone digits to CONNECT.
+constexpr Nanos until_connect(int tones, Nanos ring = kDefaultRingTime) {
+  return tones * kTone + ring + HayesModem::handshake_time;
+}
+
 class HayesModemTest : public ::testing::Test {
  protected:
   HayesModemTest() : uart(modem, 300) {}
@@ -119,11 +127,12 @@ class HayesModemTest : public ::testing::Test {
     ASSERT_EQ(command("AT E0 Q0 V0 S2=128 S8=1 S7=45\r"), "AT E0 Q0 V0 S2=128 S8=1 S7=45\r0\r");
   }
 
-  // Dials into a far end that answers, and waits for the connection.
+  // Dials into a far end that answers, and waits for the connection, not
+  // for the end of the guard time after it.
   void connect_to(TablePhoneBook::Answer answer) {
     book.add("5551234", std::move(answer));
     uart.type("AT DT5551234\r");
-    uart.run_for(HayesModem::handshake_time + kSecond / 2);
+    uart.run_for(until_connect(7) + HayesModem::data_guard_time / 2);
     ASSERT_TRUE(modem.carrier());
     uart.take();
   }
@@ -214,14 +223,14 @@ struct DialCase {
   std::string_view setup;  // after the dialer's set-up string
   std::string_view dial;
   std::string_view digits;  // what the phone book is asked for
-  Nanos dialing_time;       // from the end of the command to the phone book
+  Nanos dialing_time;       // from the end of the command to the number ringing
 };
 
 void PrintTo(const DialCase& c, std::ostream* os) { *os << shown(c.dial); }
 
 class HayesDialTest : public HayesModemTest, public ::testing::WithParamInterface<DialCase> {};
 
-TEST_P(HayesDialTest, DialsTheDigitsAfterTheCommaPauses) {
+TEST_P(HayesDialTest, DialsTheDigitsInTheirTimeAndTheCommaPauses) {
   const DialCase& c = GetParam();
   set_up_as_dialer();
   ASSERT_EQ(command(c.setup), c.setup.empty() ? "" : "0\r");
@@ -237,26 +246,37 @@ TEST_P(HayesDialTest, DialsTheDigitsAfterTheCommaPauses) {
 
 INSTANTIATE_TEST_SUITE_P(
     DialStrings, HayesDialTest,
-    ::testing::Values(DialCase{"", "AT DT9,,5551234\r", "95551234", 2 * kSecond},
-                      DialCase{"AT S8=3\r", "AT DT9,,5551234\r", "95551234", 6 * kSecond},
-                      DialCase{"AT S8=0\r", "AT DT9,,5551234\r", "95551234", 0},
-                      DialCase{"", "AT DT(555) 123-4567\r", "5551234567", 0},
-                      DialCase{"", "ATD T *70, 555 1234\r", "*705551234", kSecond},
-                      DialCase{"", "AT DT12#3*4\r", "12#3*4", 0},
-                      // A pulse dial has no way to send # and *.
-                      DialCase{"", "AT DP12#3*4\r", "1234", 0},
-                      DialCase{"", "atdt5551234\r", "5551234", 0}));
+    ::testing::Values(DialCase{"", "AT DT9,,5551234\r", "95551234", 8 * kTone + 2 * kSecond},
+                      DialCase{"AT S8=3\r", "AT DT9,,5551234\r", "95551234", 8 * kTone + 6 * kSecond},
+                      DialCase{"AT S8=0\r", "AT DT9,,5551234\r", "95551234", 8 * kTone},
+                      DialCase{"", "AT DT(555) 123-4567\r", "5551234567", 10 * kTone},
+                      DialCase{"", "ATD T *70, 555 1234\r", "*705551234", 10 * kTone + kSecond},
+                      DialCase{"", "AT DT12#3*4\r", "12#3*4", 6 * kTone},
+                      DialCase{"AT S11=50\r", "AT DT12#3*4\r", "12#3*4", 6 * 100 * kMillisecond},
+                      // A pulse dial has no way to send # and *; each digit is its
+                      // pulses at ten a second and the pause after them.
+                      DialCase{"", "AT DP12#3*4\r", "1234", 10 * HayesModem::pulse_time + 4 * HayesModem::interdigit_time},
+                      DialCase{"", "AT DP0\r", "0", 10 * HayesModem::pulse_time + HayesModem::interdigit_time},
+                      DialCase{"", "atdt5551234\r", "5551234", 7 * kTone}));
 
-TEST_F(HayesModemTest, NextEventIsTheEndOfEachComma) {
+TEST_F(HayesModemTest, NextEventFollowsTheDialingAndTheRinging) {
   set_up_as_dialer();
   uart.type("AT DT9,,5551234\r");
   const Nanos sent = uart.now();
-  EXPECT_EQ(modem.next_event(sent), sent + kSecond);
-  uart.run_until(sent + kSecond);
-  EXPECT_EQ(modem.next_event(uart.now()), sent + 2 * kSecond);
-  uart.run_until(sent + 2 * kSecond);
-  // Now nobody answers: the carrier wait runs out S7 seconds after dialing.
-  EXPECT_EQ(modem.next_event(uart.now()), sent + 47 * kSecond);
+  const Nanos dialed = sent + 8 * kTone + 2 * kSecond;
+  for (Nanos at : {sent + kTone, sent + kTone + kSecond, sent + kTone + 2 * kSecond, sent + 2 * kTone + 2 * kSecond}) {
+    EXPECT_EQ(modem.next_event(uart.now()), at);
+    uart.run_until(at);
+  }
+  uart.run_until(dialed - 1);
+  for (Nanos at : {dialed, dialed + kDefaultRingTime}) {
+    EXPECT_EQ(modem.next_event(uart.now()), at);
+    uart.run_until(at);
+  }
+  // Nobody answered: the carrier wait runs out S7 seconds after the dialing.
+  EXPECT_EQ(modem.next_event(uart.now()), dialed + 45 * kSecond);
+  EXPECT_EQ(book.dialed(), std::vector<std::string>{"95551234"});
+  EXPECT_TRUE(book.answered().empty());
 }
 
 struct ConnectCase {
@@ -271,7 +291,7 @@ void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.baud << ' ' << s
 class HayesConnectTest : public HayesModemTest,
                          public ::testing::WithParamInterface<ConnectCase> {};
 
-TEST_P(HayesConnectTest, ConnectsAfterTheHandshakeWithTheCodeOfTheSpeed) {
+TEST_P(HayesConnectTest, ConnectsAfterRingingAndTrainingWithTheCodeOfTheSpeed) {
   const ConnectCase& c = GetParam();
   uart.set_baud(c.baud);
   command(c.setup);
@@ -279,12 +299,12 @@ TEST_P(HayesConnectTest, ConnectsAfterTheHandshakeWithTheCodeOfTheSpeed) {
   book.add("555-1234", [answer_speed] { return std::make_unique<LoopbackFarEnd>(answer_speed); });
   uart.type("AT DT5551234\r");
   const Nanos sent = uart.now();
-  uart.run_until(sent + HayesModem::handshake_time - 1);
+  uart.run_until(sent + until_connect(7) - 1);
   EXPECT_EQ(uart.received(), "");
   EXPECT_FALSE(dcd());
-  uart.run_for(kSecond);
+  uart.run_for(kSecond / 2);
   EXPECT_EQ(uart.received(), c.result);
-  EXPECT_EQ(uart.arrival(0), sent + HayesModem::handshake_time);
+  EXPECT_EQ(uart.arrival(0), sent + until_connect(7));
   EXPECT_TRUE(dcd());
 }
 
@@ -330,10 +350,10 @@ TEST_P(HayesNoAnswerTest, NoCarrierWhenTheWaitRunsOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, HayesNoAnswerTest,
-    ::testing::Values(NoAnswerCase{"", "AT DT5551234\r", 45 * kSecond},
-                      NoAnswerCase{"", "AT DT9,,5551234\r", 47 * kSecond},
-                      NoAnswerCase{"AT S7=255\r", "AT DT5551234\r", 255 * kSecond},
-                      NoAnswerCase{"AT S7=10 S8=2\r", "AT DT9,5551234\r", 12 * kSecond}));
+    ::testing::Values(NoAnswerCase{"", "AT DT5551234\r", 7 * kTone + 45 * kSecond},
+                      NoAnswerCase{"", "AT DT9,,5551234\r", 8 * kTone + 47 * kSecond},
+                      NoAnswerCase{"AT S7=255\r", "AT DT5551234\r", 7 * kTone + 255 * kSecond},
+                      NoAnswerCase{"AT S7=10 S8=2\r", "AT DT9,5551234\r", 8 * kTone + 12 * kSecond}));
 
 TEST_F(HayesModemTest, AFarEndGoneBeforeTheHandshakeIsNoAnswer) {
   book.add("5551234", [] {
@@ -346,21 +366,62 @@ TEST_F(HayesModemTest, AFarEndGoneBeforeTheHandshakeIsNoAnswer) {
   const Nanos sent = uart.now();
   uart.run_for(60 * kSecond);
   EXPECT_EQ(uart.received(), "3\r");
-  EXPECT_EQ(uart.arrival(0), sent + 45 * kSecond);
+  EXPECT_EQ(uart.arrival(0), sent + 7 * kTone + 45 * kSecond);
   EXPECT_FALSE(dcd());
 }
 
-TEST_F(HayesModemTest, AWaitShorterThanTheHandshakeNeverConnects) {
+// The far end is made when the call is answered: a program starts, a peer is
+// connected, a script begins only then.
+TEST_F(HayesModemTest, TheFarEndIsMadeWhenTheNumberIsAnswered) {
+  for (Nanos ring : {Nanos{0}, 10 * kSecond}) {
+    TablePhoneBook table;
+    HayesModem m{table};
+    UartDriver line(m, 1200);
+    table.add("5551234", loopback, ring);
+    line.type("ATE0V0\r");
+    line.run_for(kSecond);
+    line.take();
+    line.type("ATDT5551234\r");
+    const Nanos sent = line.now();
+    line.run_until(sent + 7 * kTone);
+    EXPECT_EQ(table.dialed(), std::vector<std::string>{"5551234"});
+    if (ring > 0) {
+      line.run_until(sent + 7 * kTone + ring - 1);
+      EXPECT_TRUE(table.answered().empty()) << ring / kSecond << " s";
+    }
+    line.run_until(sent + 7 * kTone + ring);
+    EXPECT_EQ(table.answered(), std::vector<std::string>{"5551234"});
+    line.run_for(HayesModem::handshake_time + kSecond);
+    EXPECT_EQ(line.received(), "1\r");
+    EXPECT_EQ(line.arrival(0), sent + until_connect(7, ring)) << ring / kSecond << " s";
+  }
+}
+
+struct ShortWaitCase {
+  std::string_view setup;
+  bool answered;  // the wait outlasts the ringing, not the training
+};
+
+void PrintTo(const ShortWaitCase& c, std::ostream* os) { *os << shown(c.setup); }
+
+class HayesShortWaitTest : public HayesModemTest, public ::testing::WithParamInterface<ShortWaitCase> {};
+
+TEST_P(HayesShortWaitTest, AWaitShorterThanTheCallNeverConnects) {
+  const ShortWaitCase& c = GetParam();
   auto record = std::make_shared<ScriptedFarEnd::Record>();
   book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
   set_up_as_dialer();
-  command("AT S7=1\r");
+  command(c.setup);
   uart.type("AT DT5551234\r");
-  uart.run_for(5 * kSecond);
+  uart.run_for(10 * kSecond);
   EXPECT_EQ(uart.take(), "3\r");
-  EXPECT_TRUE(record->hung_up_by_modem);
+  EXPECT_EQ(book.answered().size(), c.answered ? 1u : 0u);
+  EXPECT_EQ(record->hung_up_by_modem, c.answered);
   EXPECT_FALSE(dcd());
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, HayesShortWaitTest,
+                         ::testing::Values(ShortWaitCase{"AT S7=1\r", false}, ShortWaitCase{"AT S7=5\r", true}));
 
 // ---- abandoning a call -------------------------------------------------------------
 
@@ -377,19 +438,27 @@ TEST_F(HayesModemTest, AnyByteWhileDialingAbandonsTheCallBeforeItIsPlaced) {
   EXPECT_FALSE(modem.off_hook());
 }
 
-TEST_F(HayesModemTest, ACarriageReturnWhileRingingHangsUpTheFarEnd) {
+class HayesAbandonTest : public HayesModemTest, public ::testing::WithParamInterface<bool> {};
+
+// While the number rings nobody has answered yet; while the modems train the
+// far end is there and is hung up.
+TEST_P(HayesAbandonTest, ACarriageReturnBeforeTheCarrierEndsTheCall) {
+  const bool training = GetParam();
   auto record = std::make_shared<ScriptedFarEnd::Record>();
   book.add("5551234", [record] { return std::make_unique<ScriptedFarEnd>(record); });
   set_up_as_dialer();
   uart.type("AT DT5551234\r");
-  uart.run_for(HayesModem::handshake_time / 2);
+  uart.run_for(training ? until_connect(7) - HayesModem::handshake_time / 2 : 7 * kTone + kSecond);
   uart.type("\r");
-  uart.run_for(10 * kSecond);
+  uart.run_for(60 * kSecond);
   EXPECT_EQ(uart.received(), "3\r");
-  EXPECT_TRUE(record->hung_up_by_modem);
+  EXPECT_EQ(record->hung_up_by_modem, training);
+  EXPECT_EQ(book.answered().size(), training ? 1u : 0u);
   EXPECT_FALSE(dcd());
   EXPECT_FALSE(modem.off_hook());
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, HayesAbandonTest, ::testing::Bool());
 
 // The voice dialer: the modem keeps the line while the telephone rings; a lone
 // carriage return lets go of it, and a second one is no command at all.
@@ -420,11 +489,11 @@ TEST_F(HayesModemTest, SemicolonDialsKeepTheLineAndGatherTheDigits) {
 
   uart.type("AT DT9,,1010;\r");
   const Nanos sent = uart.now();
-  uart.run_until(sent + 2 * kSecond - 1);
+  uart.run_until(sent + 5 * kTone + 2 * kSecond - 1);
   EXPECT_EQ(uart.received(), "");
-  uart.run_for(3 * kSecond);
+  uart.run_for(kSecond);
   EXPECT_EQ(uart.received(), "0\r");
-  EXPECT_EQ(uart.arrival(0), sent + 2 * kSecond);
+  EXPECT_EQ(uart.arrival(0), sent + 5 * kTone + 2 * kSecond);
   uart.take();
   EXPECT_TRUE(modem.off_hook());
   EXPECT_FALSE(dcd());
@@ -436,7 +505,7 @@ TEST_F(HayesModemTest, SemicolonDialsKeepTheLineAndGatherTheDigits) {
   EXPECT_TRUE(modem.off_hook());
 
   uart.type("AT DT42\r");
-  uart.run_for(HayesModem::handshake_time + kSecond);
+  uart.run_for(until_connect(2) + kSecond / 2);
   EXPECT_EQ(uart.take(), "1\r");
   EXPECT_EQ(book.dialed(), std::vector<std::string>{"91010555123442"});
   EXPECT_TRUE(dcd());
@@ -497,7 +566,7 @@ TEST_F(HayesModemTest, FarEndHangingUpDropsTheCarrierAfterItsLastBytes) {
     far->pause(kSecond).say("login: ").expect("guest\r").say("bye\r\n").drop_line();
     return far;
   });
-  // The script started with the connection, which came a moment ago.
+  // The script started with the answer, the guard time after CONNECT ends now.
   uart.run_for(kSecond);
   EXPECT_EQ(uart.take(), "login: ");
   uart.type("guest\r");
@@ -510,23 +579,27 @@ TEST_F(HayesModemTest, FarEndHangingUpDropsTheCarrierAfterItsLastBytes) {
   EXPECT_EQ(command("AT\r"), "0\r");
 }
 
-TEST_F(HayesModemTest, ScriptPauseCountsFromTheConnection) {
+// What a far end says as it answers waits for the guard time after CONNECT;
+// its script's pauses count from the answer.
+TEST_F(HayesModemTest, TheFarEndsFirstBytesFollowTheGuardTime) {
   set_up_as_dialer();
   book.add("5551234", [] {
     auto far = std::make_unique<ScriptedFarEnd>();
-    far->pause(3 * kSecond).say("x");
+    far->say("hello").pause(5 * kSecond).say("x");
     return far;
   });
   uart.type("AT DT5551234\r");
   const Nanos sent = uart.now();
-  uart.run_for(10 * kSecond);
-  EXPECT_EQ(uart.received(), "1\rx");
-  EXPECT_EQ(uart.arrival(2), sent + HayesModem::handshake_time + 3 * kSecond);
+  uart.run_for(20 * kSecond);
+  EXPECT_EQ(uart.received(), "1\rhellox");
+  EXPECT_EQ(uart.arrival(0), sent + until_connect(7));
+  EXPECT_EQ(uart.arrival(2), sent + until_connect(7) + HayesModem::data_guard_time);
+  EXPECT_EQ(uart.arrival(7), sent + 7 * kTone + kDefaultRingTime + 5 * kSecond);
 }
 
 class HayesDtrTest : public HayesModemTest, public ::testing::WithParamInterface<Nanos> {};
 
-// DTR falls at the given time after the dial command: during the handshake or
+// DTR falls at the given time after the dial command: during the training or
 // on line. Either way the call ends and nothing connects afterwards.
 TEST_P(HayesDtrTest, DtrDropHangsUp) {
   auto record = std::make_shared<ScriptedFarEnd::Record>();
@@ -546,7 +619,7 @@ TEST_P(HayesDtrTest, DtrDropHangsUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, HayesDtrTest,
-                         ::testing::Values(kSecond, HayesModem::handshake_time + kSecond));
+                         ::testing::Values(until_connect(7) - kSecond, until_connect(7) + kSecond));
 
 // A dialer's redial: hang up by DTR, dial again; the far ends of both calls
 // share one record.
@@ -556,7 +629,7 @@ TEST_F(HayesModemTest, RedialAfterDtrDropConnectsAgain) {
   set_up_as_dialer();
   for (int call = 0; call < 2; ++call) {
     uart.type("AT DT5551234\r");
-    uart.run_for(HayesModem::handshake_time + kSecond);
+    uart.run_for(until_connect(7) + kSecond / 2);
     EXPECT_EQ(uart.take(), "1\r") << call;
     uart.set_dtr(false);
     uart.run_for(kSecond);
