@@ -26,4 +26,9 @@ pc::ProgramImage host_image();
 // The program's entry; its Linux programs are kept in `link`.
 pc::ProgramEntry host_entry(std::shared_ptr<AppLink> link);
 
+// HOST as `dwpc --app` runs it, from the DOS side: `command` is taken whole
+// (a DOS command tail holds 126 characters) by a copy of HOST started as a
+// program of its own. Returns its exit code.
+int run_host_app(pc::Machine& m, std::shared_ptr<AppLink> link, const std::string& command);
+
 }  // namespace host
