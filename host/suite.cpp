@@ -8,6 +8,7 @@
 #include "ktmodem/ktmodem_main.h"
 #include "ktvoice/ktvoice_image.h"
 #include "ktvoice/ktvoice_main.h"
+#include "setup/dwvsetup_program.h"
 
 namespace host {
 
@@ -17,6 +18,7 @@ std::vector<SuiteProgram> suite_programs() {
   programs.push_back({"KTVOICE.EXE", voice::program_image(), voice::ktvoice_main});
   programs.push_back({"MODEMCFG.EXE", configure::modemcfg_image(), configure::modemcfg_main});
   programs.push_back({"VOICECFG.EXE", configure::voicecfg_image(), configure::voicecfg_main});
+  programs.push_back({"DWVSETUP.EXE", setup::dwvsetup_image(), setup::dwvsetup_main});
   programs.push_back({kKeytestFileName, keytest_image(), keytest_main});
   return programs;
 }

@@ -9,6 +9,7 @@
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
+#include "ktmodem/setups/setups.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -85,9 +86,12 @@ void help_item(const MainScreen& s) {
 
 void new_number_item(const MainScreen& s) { new_number_entry(s.m, s.ds); }
 
-// SETC and SETD open screens of their own; until those are part of the
-// program the items answer with a beep.
-void unavailable_item(const MainScreen& s) { screen::beep(s.m); }
+// The codes set here are used by the next on-line command; dialing an entry
+// replaces them with the entry's own.
+void comm_setup_item(const MainScreen& s) { comm_setup(s.m, s.ds); }
+
+// The pop-up is always in the window here, so a switch request means FULL.
+void display_setup_item(const MainScreen& s) { s.d.current_screen_mode = display_setup(s.m, s.ds); }
 
 template <int preset>
 void dial_item(const MainScreen& s) {
@@ -116,8 +120,8 @@ constexpr std::array<Item, 8> kItems = {{
     {dial_item<2>, Afterwards::small_and_redraw},
     {dial_item<3>, Afterwards::small_and_redraw},
     {online_item, Afterwards::small_and_redraw},
-    {unavailable_item, Afterwards::redraw},            // SETC
-    {unavailable_item, Afterwards::redraw},            // SETD
+    {comm_setup_item, Afterwards::redraw},
+    {display_setup_item, Afterwards::redraw},
 }};
 
 void run_item(const MainScreen& s, std::uint16_t item) {
@@ -218,6 +222,8 @@ std::string_view parity_text(std::uint8_t line_code) {
     if (c.code == line_code) return c.text;
   return "None";
 }
+
+std::string_view parity_letter(std::uint8_t line_code) { return parity_text(line_code).substr(0, 1); }
 
 void draw_main_screen(pc::Machine& m, std::uint16_t ds) { draw({m, ds, modem_data(m, ds), modem_window(m, ds)}); }
 

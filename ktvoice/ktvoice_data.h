@@ -11,12 +11,15 @@
 namespace voice {
 
 using pc::le16;
+using pc::le32;
 using pc::u8;
 
 constexpr std::size_t kTabImageSize = 16 * 2 * 2;
 constexpr std::size_t kWindowImageSize = 40 * 10 * 2;
 constexpr std::size_t kContentImageSize = 31 * 6 * 2;
 constexpr std::size_t kInstallTextSize = 48;
+// A dialed number (39 characters at most), a blank, "HH:MM:SS" and the zero byte.
+constexpr std::size_t kFeedTextSize = 50;
 
 struct VoiceInstallTexts {
   std::array<std::array<u8, kInstallTextSize>, 4> banner;
@@ -39,6 +42,20 @@ struct KtVoiceData {
   std::array<u8, kWindowImageSize> window_image;
   std::array<u8, kContentImageSize> content_image;
   settings::VoiceSettingsArea settings;
+  // the pop-up's screens
+  le16 cursor_position;      // last set_cursor: row high, column low
+  le16 current_screen;       // VoiceScreen of the chain, for this pop-up
+  le16 dialed_entry;         // entry the dialing screen dials, 0-3
+  le16 dialed_number;        // offset of that entry's number
+  le32 voice_call_start;     // clock seconds the call time counts from
+  le32 shown_call_time;      // elapsed seconds last shown, -1 none
+  le16 dial_menu_selection;  // 0-2, kept between pop-ups
+  le16 talk_menu_selection;  // 0-1, kept between pop-ups
+  le16 new_menu_selection;   // 0-1, kept between pop-ups
+  le16 edit_field;           // new-number entry: 0-3
+  le16 edit_position;        // typing position in the number, 0-17
+  // What feed_call hands the application; read after the pop-up has ended.
+  std::array<u8, kFeedTextSize> feed_text;
   VoiceInstallTexts install;
 };
 
@@ -48,7 +65,20 @@ static_assert(offsetof(KtVoiceData, tab_image) == offsetof(KtVoiceData, invocati
 static_assert(offsetof(KtVoiceData, window_image) == offsetof(KtVoiceData, tab_image) + kTabImageSize);
 static_assert(offsetof(KtVoiceData, content_image) == offsetof(KtVoiceData, window_image) + kWindowImageSize);
 static_assert(offsetof(KtVoiceData, settings) == offsetof(KtVoiceData, content_image) + kContentImageSize);
-static_assert(offsetof(KtVoiceData, install) == offsetof(KtVoiceData, settings) + sizeof(settings::VoiceSettingsArea));
+static_assert(offsetof(KtVoiceData, cursor_position) == offsetof(KtVoiceData, settings) + sizeof(settings::VoiceSettingsArea));
+static_assert(offsetof(KtVoiceData, current_screen) == offsetof(KtVoiceData, cursor_position) + 2);
+static_assert(offsetof(KtVoiceData, dialed_entry) == offsetof(KtVoiceData, current_screen) + 2);
+static_assert(offsetof(KtVoiceData, dialed_number) == offsetof(KtVoiceData, dialed_entry) + 2);
+static_assert(offsetof(KtVoiceData, voice_call_start) == offsetof(KtVoiceData, dialed_number) + 2);
+static_assert(offsetof(KtVoiceData, shown_call_time) == offsetof(KtVoiceData, voice_call_start) + 4);
+static_assert(offsetof(KtVoiceData, dial_menu_selection) == offsetof(KtVoiceData, shown_call_time) + 4);
+static_assert(offsetof(KtVoiceData, talk_menu_selection) == offsetof(KtVoiceData, dial_menu_selection) + 2);
+static_assert(offsetof(KtVoiceData, new_menu_selection) == offsetof(KtVoiceData, talk_menu_selection) + 2);
+static_assert(offsetof(KtVoiceData, edit_field) == offsetof(KtVoiceData, new_menu_selection) + 2);
+static_assert(offsetof(KtVoiceData, edit_position) == offsetof(KtVoiceData, edit_field) + 2);
+static_assert(offsetof(KtVoiceData, feed_text) == offsetof(KtVoiceData, edit_position) + 2);
+static_assert(offsetof(KtVoiceData, install) == offsetof(KtVoiceData, feed_text) + kFeedTextSize);
+static_assert(sizeof(KtVoiceData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =
     static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) + settings::kIdentityOffset);

@@ -40,8 +40,6 @@ bool read_option(KtVoiceData& d, char letter, std::string_view tail, std::size_t
 
 }  // namespace
 
-void pop_up_entry(pc::Machine& m, std::uint16_t ds) { resident::return_to_application(m, ds); }
-
 int ktvoice_main(pc::Machine& m, const pc::ProgramStart& start) {
   const std::uint16_t ds = start.data_segment;
   KtVoiceData& d = data(m, ds);

@@ -9,6 +9,13 @@ std::uint16_t read_key(pc::Machine& m) {
   return r.ax;
 }
 
+bool key_waiting(pc::Machine& m) {
+  pc::Registers r = m.registers();
+  r.ax = 0x0100;
+  m.interrupt(0x16, r);
+  return !r.zf();
+}
+
 void beep(pc::Machine& m) {
   pc::Registers r = m.registers();
   r.ax = 0x0E07;

@@ -7,11 +7,7 @@ namespace {
 
 void append_block(std::string& file, ConfigBlock block, const SetupAnswers& answers) {
   if (std::size_t end = file.find(kEndOfFile); end != std::string::npos) file.resize(end);
-  for (const std::string& line : config_block_lines(block, answers)) {
-    file += line;
-    file += kLineEnd;
-  }
-  file += kEndOfFile;
+  file += config_block_text(block, answers);
 }
 
 }  // namespace
@@ -22,6 +18,16 @@ std::vector<std::string> config_block_lines(ConfigBlock block, const SetupAnswer
     if (line.block == block) lines.push_back(format_config_line(line, answers));
   }
   return lines;
+}
+
+std::string config_block_text(ConfigBlock block, const SetupAnswers& answers) {
+  std::string text;
+  for (const std::string& line : config_block_lines(block, answers)) {
+    text += line;
+    text += kLineEnd;
+  }
+  text += kEndOfFile;
+  return text;
 }
 
 std::string write_general_block(const SetupAnswers& answers) {

@@ -12,6 +12,10 @@ namespace setup {
 // The lines of one block as written, without line ends.
 std::vector<std::string> config_block_lines(ConfigBlock block, const SetupAnswers& answers);
 
+// One block's lines, each with its line end, and the end byte after them:
+// the bytes an append writes where the file's end byte stood.
+std::string config_block_text(ConfigBlock block, const SetupAnswers& answers);
+
 // The whole new file: lines 1 to 10 and the end byte.
 std::string write_general_block(const SetupAnswers& answers);
 

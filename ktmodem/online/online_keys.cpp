@@ -5,6 +5,7 @@
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/online/online_session.h"
+#include "ktmodem/setups/setups.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -32,10 +33,34 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// File send and receive, the two setups and marking open screens of their
-// own; until those are part of the program the keys answer with a beep.
+// File send and receive and marking open screens of their own; until those
+// are part of the program the keys answer with a beep.
 KeyOutcome unavailable(OnlineSession& s) {
   screen::beep(s.m);
+  return KeyOutcome::go_on;
+}
+
+// Opening the port again applies the new codes and ends a break.
+KeyOutcome communications_setup(OnlineSession& s) {
+  comm_setup(s.m, s.ds);
+  s.reopen_port();
+  s.draw_frame();
+  s.cursor_to_terminal();
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome display_setup_key(OnlineSession& s) {
+  const std::uint16_t menus_off = s.online.current_menus_off;
+  const bool other_view = display_setup(s.m, s.ds) != 0;
+  // The menu line and the message line either go or come back: what stood
+  // there is of no use in either case.
+  if (s.online.current_menus_off != menus_off) {
+    screen::clear_menu_column(s.w);
+    screen::clear_status_line(s.w);
+  }
+  if (other_view) switch_view(s);
+  s.draw_frame();
+  s.cursor_to_terminal();
   return KeyOutcome::go_on;
 }
 
@@ -88,9 +113,9 @@ constexpr std::array<ScanKey, 11> kScanKeys = {{
     {kF1, help},
     {kF2, unavailable},  // file send
     {kF3, unavailable},  // file receive
-    {kF4, unavailable},  // communications setup
+    {kF4, communications_setup},
     {kF5, hang_up},
-    {kF6, unavailable},  // display setup
+    {kF6, display_setup_key},
     {kF7, unavailable},  // marking
     {kF8, pause_call},
     {kF9, exit_pop_up},

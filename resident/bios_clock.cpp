@@ -1,6 +1,10 @@
-#include "ktmodem/dialing/dialing_clock.h"
+#include "resident/bios_clock.h"
 
-namespace modem {
+namespace resident {
+
+namespace {
+constexpr std::uint32_t kTicksPerSecond = 18;
+}  // namespace
 
 std::uint32_t bios_ticks(pc::Machine& m) {
   pc::Registers r = m.registers();
@@ -19,4 +23,12 @@ std::uint32_t ticks_between(std::uint32_t start, std::uint32_t now) {
   return now >= start ? now - start : now + pc::bda::ticks_per_day - start;
 }
 
-}  // namespace modem
+void wait_seconds(pc::Machine& m, std::int16_t n) {
+  if (n <= 0) return;
+  const std::uint32_t start = bios_ticks(m);
+  const std::uint32_t wanted = kTicksPerSecond * static_cast<std::uint32_t>(n);
+  while (ticks_between(start, bios_ticks(m)) < wanted) {
+  }
+}
+
+}  // namespace resident

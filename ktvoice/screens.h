@@ -1,0 +1,77 @@
+#pragma once
+// The screens of a KTVOICE pop-up. They form one chain, held as a state in the
+// data segment rather than as nested calls: each screen runs until the next
+// one takes over and says which, or until the pop-up ends (which never
+// returns). No screen comes back to the one it came from.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ktvoice/ktvoice_data.h"
+#include "screen/window.h"
+
+namespace voice {
+
+enum class VoiceScreen : std::uint16_t {
+  main = 0,
+  dialing = 1,  // dials `dialed_entry`
+  talking = 2,
+  new_number = 3,
+};
+
+// What every screen works with.
+struct VoicePopUp {
+  pc::Machine& m;
+  std::uint16_t ds;
+  KtVoiceData& d;
+  screen::Window w;
+};
+
+VoicePopUp voice_pop_up(pc::Machine& m, std::uint16_t data_segment);
+
+// Runs the chain from the main screen until the pop-up ends.
+[[noreturn]] void run_screens(pc::Machine& m, std::uint16_t data_segment);
+
+VoiceScreen main_screen(const VoicePopUp& p);
+VoiceScreen voice_dial_screen(const VoicePopUp& p, int entry);
+VoiceScreen voice_talk_screen(const VoicePopUp& p);
+VoiceScreen voice_new_number(const VoicePopUp& p);
+
+// Sends the dial commands: on hook for a second, then the dial command with the
+// PBX prefix and its pauses, and with an access number the three commands of
+// the long-distance service, `ld_delay` seconds apart. nullopt is none.
+void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::optional<std::string_view> access,
+                std::string_view user, std::string_view number);
+
+// Feeds the dialed number and the call time to the application and ends the pop-up.
+[[noreturn]] void feed_call(const VoicePopUp& p);
+
+// ---- what the screens share ---------------------------------------------------
+
+// The keys every screen reads the same way.
+inline constexpr std::uint8_t kF1 = 0x3B;
+inline constexpr std::uint8_t kF2 = 0x3C;
+inline constexpr std::uint8_t kF3 = 0x3D;
+inline constexpr std::uint8_t kF5 = 0x3F;
+inline constexpr std::uint8_t kF6 = 0x40;
+inline constexpr std::uint8_t kNumpadPlus = 0x4E;
+inline constexpr std::uint8_t kNumpadMinus = 0x4A;
+inline constexpr std::uint8_t kCtrlLeft = 0x73;
+inline constexpr std::uint8_t kCtrlRight = 0x74;
+inline constexpr std::uint8_t kCtrlC = 0x03;
+inline constexpr std::uint8_t kCtrlE = 0x05;
+inline constexpr std::uint8_t kEsc = 0x1B;
+
+// CTRL ← and CTRL →: the window one place back or on; false for other keys.
+bool move_key(const VoicePopUp& p, std::uint8_t scan);
+// Character 0 with the invocation scan code.
+bool is_invocation_key(const VoicePopUp& p, std::uint16_t key);
+// Closes the window and hands the application the invocation key.
+[[noreturn]] void leave_with_invocation_key(const VoicePopUp& p);
+// Closes the window and returns to the application.
+[[noreturn]] void leave(const VoicePopUp& p);
+
+// The status line's call time is drawn again at the next show.
+inline void forget_shown_call_time(const VoicePopUp& p) { p.d.shown_call_time = 0xFFFFFFFF; }
+
+}  // namespace voice

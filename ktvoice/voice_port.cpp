@@ -1,0 +1,52 @@
+#include "ktvoice/voice_port.h"
+
+#include "ktvoice/ktvoice_window.h"
+
+namespace voice {
+
+namespace {
+
+constexpr std::string_view kModemSetUp = "AT S8=1 S7=255\r";
+constexpr std::uint8_t kPortParameter = 0x43;  // 300 baud, no parity, 1 stop bit, 8 bits
+
+// 8250 registers and bits.
+constexpr std::uint16_t kData = 0, kMcr = 4, kLsr = 5;
+constexpr std::uint8_t kMcrDtrRts = 0x03;
+constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;
+
+struct Port {
+  std::uint16_t base;
+  std::uint16_t bios_port;  // DX for INT 14h
+};
+
+Port selected_port(pc::Machine& m, std::uint16_t ds) {
+  return m.memory().read16(pc::FarPtr{ds, kCommPortOffset}) == 1 ? Port{0x3F8, 0} : Port{0x2F8, 1};
+}
+
+void update_mcr(pc::Machine& m, const Port& p, std::uint8_t clear, std::uint8_t set) {
+  const std::uint16_t mcr = static_cast<std::uint16_t>(p.base + kMcr);
+  m.out(mcr, static_cast<std::uint8_t>((m.in(mcr) & ~clear) | set));
+}
+
+}  // namespace
+
+void voice_port_reset(pc::Machine& m, std::uint16_t ds) {
+  pc::Registers r = m.registers();
+  r.ax = kPortParameter;  // AH 00h: initialise
+  r.dx = selected_port(m, ds).bios_port;
+  m.interrupt(0x14, r);
+  voice_send(m, ds, kModemSetUp);
+}
+
+void voice_send(pc::Machine& m, std::uint16_t ds, std::string_view text) {
+  const Port p = selected_port(m, ds);
+  for (char c : text) {
+    update_mcr(m, p, 0, kMcrDtrRts);
+    while ((m.in(static_cast<std::uint16_t>(p.base + kLsr)) & kLsrTransmitterEmpty) == 0) m.idle(pc::WaitReason::time);
+    m.out(static_cast<std::uint16_t>(p.base + kData), static_cast<std::uint8_t>(c));
+  }
+}
+
+void voice_hang_up(pc::Machine& m, std::uint16_t ds) { update_mcr(m, selected_port(m, ds), kMcrDtrRts, 0); }
+
+}  // namespace voice

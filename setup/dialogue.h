@@ -1,0 +1,65 @@
+#pragma once
+// The setup dialogue's shared state and the conventions of all its screens:
+// proposed answers, single-key questions, typed answers and the entry check.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "setup/setup_answers.h"
+#include "setup/setup_files.h"
+#include "setup/setup_screen.h"
+
+namespace setup {
+
+struct Dialogue {
+  SetupScreen& screen;
+  SetupFiles& files;
+  SetupAnswers answers;
+  // Length of the last entry that went through check_entry, before any cut.
+  std::size_t last_entry_length = 0;
+};
+
+inline constexpr std::string_view kHint = "Press RETURN to use the proposed response.";
+inline constexpr std::string_view kReviewQuestion = "Are these all correct (y/n)? Y";
+
+// What a single key means to a yes/no question.
+enum class KeyAnswer { yes, no, keep, other };
+KeyAnswer key_answer(std::uint16_t key);
+// Reads one key (ask_key): the key word and its meaning.
+struct AskedKey {
+  std::uint16_t key;
+  KeyAnswer answer;
+};
+AskedKey ask_key(Dialogue& d);
+
+// Reads a typed answer at the position (ask_line); empty keeps the proposal.
+std::string ask_line(Dialogue& d, int row, int column);
+
+enum class EntryCheck { good, too_long, bad_characters };
+inline constexpr std::size_t kLongestNumber = 14;
+// Sets last_entry_length, cuts a too long entry to 14 characters and writes
+// the complaint at the message row, column 5.
+EntryCheck check_entry(Dialogue& d, std::string& entry, int message_row);
+// The length test alone: cuts and complains as check_entry does.
+bool refuse_long_entry(Dialogue& d, std::string& entry, int message_row);
+
+bool has_backslash(std::string_view entry);
+
+// Writes `width` blanks at the position, then the text there.
+void show_value(Dialogue& d, int row, int column, int width, std::string_view text);
+// The prompt line of a preset screen: 74 blanks at column 5, then the text.
+void prompt(Dialogue& d, int row, std::string_view text);
+// A text padded with blanks to the width (a key text before its value).
+std::string padded(std::string_view text, std::size_t width);
+
+// The three parts of the run; each returns false when the program must end at once.
+void opening_screen(Dialogue& d);
+void general_questions(Dialogue& d);
+bool voice_presets(Dialogue& d);
+bool modem_presets(Dialogue& d);
+void closing_screens(Dialogue& d);
+
+// The whole run: defaults, config.dwv read back, the dialogue; exit code 0.
+int run_dwvsetup(SetupScreen& screen, SetupFiles& files);
+
+}  // namespace setup

@@ -1,0 +1,16 @@
+#pragma once
+// DWVSETUP as a program of the virtual PC: its native entry and its program file.
+#include "pc/dos/dos.h"
+#include "pc/program_image.h"
+
+namespace setup {
+
+inline constexpr const char* kDwvsetupProgramName = "DWVSETUP";
+
+// Ignores its command tail; ends with exit code 0.
+int dwvsetup_main(pc::Machine& m, const pc::ProgramStart& start);
+
+// No initial data: the image reserves the data segment's buffers and the stack.
+pc::ProgramImage dwvsetup_image();
+
+}  // namespace setup

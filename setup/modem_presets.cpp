@@ -1,0 +1,98 @@
+// The modem side: the dialing interval, the full-screen setting and the three
+// modem presets, appended to config.dwv as its modem preset block; and the
+// closing screens that end every complete run.
+#include "setup/config_file.h"
+#include "setup/config_writer.h"
+#include "setup/dialogue.h"
+#include "setup/modem_preset_form.h"
+#include "setup/number_format.h"
+#include "setup/number_reader.h"
+
+namespace setup {
+namespace {
+
+constexpr std::string_view kQuestion = "Do you want to set up dialwave (y/n)? Y";
+// These two screens have the hint without its full stop.
+constexpr std::string_view kShortHint = "Press RETURN to use the proposed response";
+
+bool wanted(Dialogue& d) {
+  for (;;) {
+    d.screen.clear();
+    d.screen.show_cursor();
+    d.screen.write_at(7, 1, kHint);
+    d.screen.write_at(5, 1, kQuestion);
+    d.screen.locate(5, static_cast<int>(kQuestion.size()));
+    switch (ask_key(d).answer) {
+      case KeyAnswer::no:
+        return false;
+      case KeyAnswer::yes:
+      case KeyAnswer::keep:
+        return true;
+      case KeyAnswer::other:
+        d.screen.beep();
+    }
+  }
+}
+
+void dialing_interval(Dialogue& d) {
+  d.screen.clear();
+  d.screen.write_at(7, 20, kShortHint);
+  d.screen.write_at(5, 20, "Time between dialing attempts (seconds): ");
+  d.screen.write(format_free_number(d.answers.redial_interval));
+  std::string entry = ask_line(d, 5, 62);
+  if (!entry.empty()) d.answers.redial_interval = read_number(entry);
+}
+
+void full_screen(Dialogue& d) {
+  constexpr std::string_view question = "Full screen mode (y/n)? ";
+  d.screen.clear();
+  d.screen.write_at(7, 20, kShortHint);
+  for (;;) {
+    d.screen.write_at(5, 20, question);
+    d.screen.write(d.answers.screen_mode != 0 ? "Y" : "N");
+    d.screen.locate(5, 20 + static_cast<int>(question.size()));
+    switch (ask_key(d).answer) {
+      case KeyAnswer::keep:
+        return;
+      case KeyAnswer::yes:
+        d.answers.screen_mode = 1;
+        return;
+      case KeyAnswer::no:
+        d.answers.screen_mode = 0;
+        return;
+      case KeyAnswer::other:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool modem_presets(Dialogue& d) {
+  if (!wanted(d)) return true;
+  dialing_interval(d);
+  full_screen(d);
+  for (int preset = 1; preset <= kPresetCount; ++preset) {
+    ModemPresetAnswers p = d.answers.modem_presets[preset - 1];
+    fill_modem_preset(d.answers, p);
+    draw_modem_form(d, preset, p);
+    edit_modem_preset(d, preset, p);
+    d.answers.modem_presets[preset - 1] = p;
+  }
+  return d.files.append(kConfigFileName, config_block_text(ConfigBlock::modem, d.answers));
+}
+
+void closing_screens(Dialogue& d) {
+  d.screen.clear();
+  d.screen.write_at(4, 10, "You are now ready to use your telecommunications programs.");
+  d.screen.write_at(5, 10, "Be sure to set the switches on your modem as follows:");
+  d.screen.write_at(7, 20, "Data Terminal Ready    --   FALSE");
+  d.screen.write_at(8, 20, "Carrier Detect         --   FALSE");
+  d.screen.write_at(14, 20, "Press any key to continue.");
+  d.screen.read_key();
+  d.screen.clear();
+  d.screen.write_line("Phone Dialer and DialWave configuration setup complete.");
+  d.screen.write_line("CONFIG.DWV created.");
+}
+
+}  // namespace setup

@@ -1,0 +1,80 @@
+#pragma once
+// DWVSETUP's files through INT 21h: handles from DOS 2 on, file-control blocks
+// with one-byte records on DOS 1. Names, the block and the transfer buffer
+// live in the program's data segment.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/dos/dos_files_layout.h"
+#include "pc/le_types.h"
+#include "pc/machine.h"
+
+namespace setup {
+
+inline constexpr std::size_t kSetupTransferSize = 4096;
+inline constexpr std::size_t kSetupNameSize = 16;
+
+// The program's data segment, from offset 0.
+struct SetupData {
+  std::array<pc::u8, kSetupTransferSize> transfer;  // file bytes; the DTA under DOS 1
+  std::array<pc::u8, kSetupNameSize> file_name;     // zero-terminated
+  pc::Fcb fcb;                                      // DOS 1's open file
+};
+static_assert(offsetof(SetupData, transfer) == 0x0000);
+static_assert(offsetof(SetupData, file_name) == 0x1000);
+static_assert(offsetof(SetupData, fcb) == 0x1010);
+static_assert(sizeof(SetupData) == 0x1035);
+
+inline constexpr std::uint16_t kSetupStackParagraphs = 64;
+inline constexpr std::uint16_t kSetupDataParagraphs =
+    static_cast<std::uint16_t>((sizeof(SetupData) + 15) / 16 + kSetupStackParagraphs);
+
+class SetupFiles {
+ public:
+  SetupFiles(pc::Machine& m, std::uint16_t data_segment);
+
+  // The file's bytes, nullopt when it cannot be opened; a read that fails
+  // part way gives what came before the failure.
+  std::optional<std::string> read(std::string_view name);
+  // Creates the file anew with these bytes; false on any failure.
+  bool create(std::string_view name, std::string_view bytes);
+  // Writes the bytes where the file's first end byte stands (at its end when
+  // it has none); a missing file is created.
+  bool append(std::string_view name, std::string_view bytes);
+
+ private:
+  SetupData& data();
+  pc::Registers registers() const;
+  void int21(pc::Registers& r);
+  bool set_name(std::string_view name);
+
+  // ---- handles (setup_files.cpp) ----
+  std::optional<std::uint16_t> open_handle(std::uint8_t access, std::uint16_t* error);
+  std::optional<std::uint16_t> create_handle();
+  bool close_handle(std::uint16_t handle);
+  std::optional<std::uint16_t> read_chunk(std::uint16_t handle);
+  bool write_all(std::uint16_t handle, std::string_view bytes);
+  std::optional<std::string> read_handle(std::string_view name);
+  bool create_with_handle(std::string_view name, std::string_view bytes);
+  bool append_with_handle(std::string_view name, std::string_view bytes);
+
+  // ---- file-control block (setup_files_fcb.cpp) ----
+  // Opens (or with `create` makes) the file as one-byte records.
+  bool open_fcb(std::string_view name, bool create);
+  bool close_fcb();
+  bool read_byte_fcb(std::uint32_t position, std::uint8_t* byte);
+  bool write_fcb(std::uint32_t position, std::string_view bytes);
+  std::optional<std::string> read_fcb(std::string_view name);
+  bool create_fcb(std::string_view name, std::string_view bytes);
+  bool append_fcb(std::string_view name, std::string_view bytes);
+
+  pc::Machine& m_;
+  std::uint16_t ds_;
+  bool dos1_ = false;
+};
+
+}  // namespace setup
