@@ -72,8 +72,11 @@ void Machine::wire_devices() {
   for (ComWiring w : {ComWiring{com1_.get(), 0x3F8, 4}, ComWiring{com2_.get(), 0x2F8, 3}}) {
     Uart8250* u = w.uart;
     std::uint16_t base = w.base;
-    map_ports(base, base + 7, [this, u, base](std::uint16_t p) { return u->read(static_cast<std::uint8_t>(p - base), now()); },
-              [this, u, base](std::uint16_t p, std::uint8_t v) { u->write(static_cast<std::uint8_t>(p - base), v, now()); });
+    map_ports(base, base + 7,
+              [this, u, base](std::uint16_t p) { return u->read(static_cast<std::uint8_t>(p - base), now(), cycles_); },
+              [this, u, base](std::uint16_t p, std::uint8_t v) {
+                u->write(static_cast<std::uint8_t>(p - base), v, now(), cycles_);
+              });
     int irq = w.irq;
     u->on_irq = [this, irq](bool level) { pic_->set_irq(irq, level); };
   }
@@ -184,8 +187,8 @@ void Machine::update_devices() {
     pic_->set_irq(0, false);
     pit_->take_tick();
   }
-  com1_->update(t);
-  com2_->update(t);
+  com1_->update(t, cycles_);
+  com2_->update(t, cycles_);
   refresh_device_deadline();
 }
 
@@ -194,6 +197,7 @@ void Machine::deliver_interrupts() {
     auto vec = pic_->pending_vector();
     if (!vec) return;
     pic_->acknowledge();
+    ++interrupts_delivered_;
     Registers r = registers();
     FarPtr target = vector(*vec);
     interrupt_flag_ = false;
@@ -239,22 +243,47 @@ void Machine::advance_idle(WaitReason reason) {
   }
   Nanos next = std::min(activity, pit_->next_tick());
   if (next >= run_deadline_) {
-    clock_.advance_to(run_deadline_);
+    idle_until(run_deadline_);
     yield_to_driver();
     return;
   }
-  clock_.advance_to(next);
+  idle_until(next);
   update_devices();
   deliver_interrupts();
 }
 
+void Machine::idle_until(Nanos t) {
+  if (t > now()) cycles_ += t - now();
+  clock_.advance_to(t);
+}
+
+void Machine::sleep_in_driver() {
+  const Nanos from = now();
+  const Nanos asked = resume_time_;
+  yield_to_driver();
+  // The program waited until what it asked for; the host's lateness beyond
+  // that is no time the program had.
+  cycles_ += std::max<Nanos>(0, std::min(now(), asked) - from);
+}
+
 void Machine::idle(WaitReason reason) {
+  // An interrupt handler ran since the last wait (a byte went into a ring, a
+  // key into the buffer): what the caller polls may have changed, so it looks
+  // again before anything waits.
+  if (interrupts_delivered_ != interrupts_before_idle_) {
+    interrupts_before_idle_ = interrupts_delivered_;
+    return;
+  }
+  struct SeenOnReturn {
+    Machine& m;
+    ~SeenOnReturn() { m.interrupts_before_idle_ = m.interrupts_delivered_; }
+  } seen{*this};
   if (on_driver()) {
     // A service called straight from a test: time passes only by events, and
     // a status poll with nothing to come just returns.
     Nanos next = reason == WaitReason::key ? next_activity() : next_event();
     if (!clock_.is_virtual() || next == kNever) return;
-    clock_.advance_to(next);
+    idle_until(next);
     update_devices();
     deliver_interrupts();
     return;
@@ -263,7 +292,7 @@ void Machine::idle(WaitReason reason) {
     advance_idle(reason);
   } else {
     resume_time_ = next_event();
-    yield_to_driver();
+    sleep_in_driver();
   }
   // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.
   update_devices();
@@ -277,18 +306,18 @@ void Machine::delay(Nanos duration) {
       boundary();
       if (on_driver()) continue;
       resume_time_ = std::min(end, next_event());
-      yield_to_driver();
+      sleep_in_driver();
     }
     return;
   }
   while (now() < end) {
     Nanos next = std::min(next_event(), end);
     if (next >= run_deadline_ && !on_driver()) {
-      clock_.advance_to(run_deadline_);
+      idle_until(run_deadline_);
       yield_to_driver();
       continue;
     }
-    clock_.advance_to(std::max(next, now()));
+    idle_until(next);
     boundary();
   }
 }

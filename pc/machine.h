@@ -65,9 +65,11 @@ class Machine {
   const Memory& memory() const { return memory_; }
   Clock& clock() { return clock_; }
   Nanos now() const { return clock_.now(); }
-  // Emulated processor time: advances one quantum per boundary in either clock
-  // mode. Devices whose state depends on how long code ran (the CRT status
-  // bits) follow it rather than host time, so polling them costs no host time.
+  // Emulated processor time: one quantum per boundary in either clock mode,
+  // and the length of every wait the DOS side asked for; the host's lateness
+  // does not count. Devices whose state depends on how long code ran (the CRT
+  // status bits, the UART's overrun) follow it rather than host time, so
+  // polling them costs no host time and a late host makes no program slow.
   Nanos cycles() const { return cycles_; }
 
   // ---- interrupts and handlers -------------------------------------------------
@@ -194,6 +196,10 @@ class Machine {
   void run_handler(FarPtr target, Registers& r);
   void resume_dos_side();
   void advance_idle(WaitReason reason);
+  // Virtual time: the DOS side waits until t, and its processor time with it.
+  void idle_until(Nanos t);
+  // Real time: yields to the driver until resume_time_.
+  void sleep_in_driver();
 
   MachineConfig config_;
   Clock clock_;
@@ -242,6 +248,9 @@ class Machine {
   // driver ran; real-time lines are still polled every kLinePollInterval.
   Nanos device_deadline_ = 0;
   Nanos last_device_update_ = 0;
+  // Hardware interrupts delivered so far, and as of the end of the last idle.
+  std::uint64_t interrupts_delivered_ = 0;
+  std::uint64_t interrupts_before_idle_ = 0;
   std::vector<std::unique_ptr<unsigned char[]>> free_stacks_;
 };
 

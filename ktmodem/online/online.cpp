@@ -6,6 +6,7 @@
 
 #include "ktmodem/dialing/dialing_clock.h"
 #include "ktmodem/ktmodem_window.h"
+#include "ktmodem/login/online_login.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/terminal/terminal_keys.h"
 #include "screen/keys.h"
@@ -111,8 +112,7 @@ void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
     go_full_screen(s);
   online_enter(s);
   if (!text_empty(m, login)) {
-    // The auto-login script runs here once its runner is part of the program;
-    // its messages leave the title and the message line to be drawn again.
+    run_online_login(s, login);
     s.draw_title_and_status();
   }
 

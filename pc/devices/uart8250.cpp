@@ -59,8 +59,8 @@ std::uint8_t Uart8250::interrupt_id() const {
 
 // ---- bus ------------------------------------------------------------------------
 
-std::uint8_t Uart8250::read(std::uint8_t offset, Nanos now) {
-  update(now);
+std::uint8_t Uart8250::read(std::uint8_t offset, Nanos now, Nanos processor) {
+  update(now, processor);
   std::uint8_t v = 0;
   switch (offset & 7) {
     case rbr:
@@ -100,8 +100,8 @@ std::uint8_t Uart8250::read(std::uint8_t offset, Nanos now) {
   return v;
 }
 
-void Uart8250::write(std::uint8_t offset, std::uint8_t value, Nanos now) {
-  update(now);
+void Uart8250::write(std::uint8_t offset, std::uint8_t value, Nanos now, Nanos processor) {
+  update(now, processor);
   switch (offset & 7) {
     case thr:
       if (dlab()) {
@@ -168,11 +168,13 @@ void Uart8250::attach(SerialLine* line, Nanos now) {
 
 // ---- time -----------------------------------------------------------------------
 
-void Uart8250::update(Nanos now) {
+void Uart8250::update(Nanos now, Nanos processor) {
   now_ = std::max(now_, now);
+  processor_ = std::max(processor_, processor);
   if (line_) line_->poll(now_);
   finish_transmissions(now_);
-  receive_from_line(now_);
+  watch_line(now_);
+  receive_from_line(now_, processor_);
   sample_modem_status(now_);
   refresh_irq();
 }
@@ -182,9 +184,14 @@ Nanos Uart8250::next_event(Nanos now) const {
   if (!line_) return t;
   Nanos line_event = line_->next_event(now);
   if (line_event == kNever) return t;
-  bool receiving = !loop() && format_.char_time() != kNever;
+  Nanos char_time = format_.char_time();
+  bool receiving = !loop() && char_time != kNever;
   if (receiving) {
-    t = std::min(t, std::max(line_event, next_rx_pull_));
+    Nanos from = rx_due_;
+    // A byte held back for the program to read RBR: when its character time
+    // would have run out, were the program to run from now on.
+    if (lsr_ & lsr_dr) from = std::max(from, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
+    t = std::min(t, std::max(line_event, from));
   } else if (line_event > now) {
     // Only status changes matter: the line's bytes wait until the receiver runs.
     t = std::min(t, line_event);
@@ -216,18 +223,41 @@ void Uart8250::finish_transmissions(Nanos now) {
   }
 }
 
-void Uart8250::receive_from_line(Nanos now) {
+// Whether the line has a byte for the receiver, and since when the UART has
+// seen it so: a line fed by the host cannot say when its bytes came.
+void Uart8250::watch_line(Nanos now) {
   if (!line_ || loop()) return;
-  Nanos char_time = format_.char_time();
-  if (char_time == kNever || now < next_rx_pull_) return;
-  if (std::optional<std::uint8_t> byte = line_->receive(now)) {
-    receive_byte(*byte);
-    next_rx_pull_ = now + char_time;
+  if (line_->next_event(now) > now) {
+    line_ready_since_ = kNever;
+  } else if (line_ready_since_ == kNever) {
+    line_ready_since_ = now;
   }
 }
 
+void Uart8250::receive_from_line(Nanos now, Nanos processor) {
+  if (!line_ || loop()) return;
+  Nanos char_time = format_.char_time();
+  if (char_time == kNever || now < rx_due_) return;
+  // The program has not yet had its character time to read RBR.
+  if ((lsr_ & lsr_dr) && processor - rbr_loaded_ < char_time) return;
+  std::optional<std::uint8_t> byte = line_->receive(now);
+  if (!byte) {
+    line_ready_since_ = kNever;
+    return;
+  }
+  receive_byte(*byte);
+  rbr_loaded_ = processor;
+  // The byte was on the wire from when it was due, or from when the line had
+  // it if that was later.
+  rx_due_ = std::max(rx_due_, std::min(line_ready_since_, now)) + char_time;
+  watch_line(now);
+}
+
 void Uart8250::receive_byte(std::uint8_t byte) {
-  if (lsr_ & lsr_dr) lsr_ |= lsr_oe;
+  if (lsr_ & lsr_dr) {
+    lsr_ |= lsr_oe;
+    ++overruns_;
+  }
   rbr_ = static_cast<std::uint8_t>(byte & data_mask());
   lsr_ |= lsr_dr;
 }

@@ -21,9 +21,17 @@
 //
 // Clock 1.8432 MHz: baud = 115200 / divisor; divisor 0 stops the baud generator.
 // A byte written to THR moves to the shift register when that is free and reaches
-// the line one character time later. Reception pulls the line at most once per
-// character time; a byte that arrives while dr is still set sets oe and replaces
-// RBR. With fewer than 8 data bits the high bits are neither sent nor received.
+// the line one character time later. Both directions keep the line's own clock:
+// the next byte is due one character time after the last one was due, however
+// late the UART is updated, so a host that runs late loses no line time and the
+// bytes due meanwhile follow each other at once. After the line ran empty, the
+// next byte counts from when the UART first saw it ready.
+//
+// A byte due while dr is still set overruns (sets oe and replaces RBR) only
+// once the program has run for a character time since RBR was loaded: time is
+// given twice, the line's time and the processor time the program has had
+// (which leaves out the host's lateness); until then the byte waits on the
+// line. With fewer than 8 data bits the high bits are neither sent nor received.
 //
 // The interrupt output is gated by OUT2 as the PC wires it. In loopback the
 // output pins (DTR, RTS, OUT1, OUT2) are forced inactive, so the line sees DTR and
@@ -66,9 +74,12 @@ class Uart8250 {
 
   static constexpr std::uint32_t clock_hz = 1843200;
 
-  // Bus face; both first advance the device to `now`.
-  std::uint8_t read(std::uint8_t offset, Nanos now);
-  void write(std::uint8_t offset, std::uint8_t value, Nanos now);
+  // Bus face; both first advance the device to `now`. `processor` is the
+  // processor time the program has had (the line's time when not given).
+  std::uint8_t read(std::uint8_t offset, Nanos now) { return read(offset, now, now); }
+  std::uint8_t read(std::uint8_t offset, Nanos now, Nanos processor);
+  void write(std::uint8_t offset, std::uint8_t value, Nanos now) { write(offset, value, now, now); }
+  void write(std::uint8_t offset, std::uint8_t value, Nanos now, Nanos processor);
 
   // Plugs in the far side (nullptr: nothing). The new line is told the current
   // format, DTR, RTS and break.
@@ -76,10 +87,14 @@ class Uart8250 {
 
   // Advances to `now`: lets the line poll its timers, completes transmissions,
   // takes a received byte if one is due, samples the modem-status inputs.
-  void update(Nanos now);
+  void update(Nanos now) { update(now, now); }
+  void update(Nanos now, Nanos processor);
   // Next time something happens (a transmission completes, a byte can be taken,
   // the line's own next event); kNever when nothing is scheduled.
   Nanos next_event(Nanos now) const;
+
+  // Bytes lost to overruns so far, for tests and diagnostics.
+  std::uint64_t overruns() const { return overruns_; }
 
   // INTRPT as it reaches the bus (after the OUT2 gate); called on every change.
   std::function<void(bool level)> on_irq;
@@ -98,7 +113,8 @@ class Uart8250 {
   void write_ier(std::uint8_t value);
   void load_shift_register(Nanos at);
   void finish_transmissions(Nanos now);
-  void receive_from_line(Nanos now);
+  void watch_line(Nanos now);
+  void receive_from_line(Nanos now, Nanos processor);
   void receive_byte(std::uint8_t byte);
   void sample_modem_status(Nanos now);
   void format_changed(Nanos now);
@@ -107,6 +123,7 @@ class Uart8250 {
 
   SerialLine* line_ = nullptr;
   Nanos now_ = 0;
+  Nanos processor_ = 0;
 
   std::uint8_t rbr_ = 0;
   std::uint8_t thr_ = 0;
@@ -126,7 +143,10 @@ class Uart8250 {
   std::uint8_t dlm_ = 0;
 
   LineFormat format_ = programmed_format();
-  Nanos next_rx_pull_ = 0;
+  Nanos rx_due_ = 0;             // the next byte may be received from then
+  Nanos line_ready_since_ = kNever;  // the line has had a byte ready since then
+  Nanos rbr_loaded_ = 0;
+  std::uint64_t overruns_ = 0;         // processor time RBR was last loaded at
 
   // Output pins as last driven onto the line.
   bool dtr_out_ = false;

@@ -421,3 +421,67 @@ TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A far end that writes bare carriage returns: one line for each line it reads,
+// numbered, its three words separated by CR alone.
+constexpr const char* kCarriageReturnFarEnd =
+    "stty -echo\n"
+    "printf 'ready\\r\\n'\n"
+    "n=0\n"
+    "while read line; do n=$((n+1)); printf \"one$n\\rtwo$n\\rthree$n\\r\\n\"; done\n";
+
+TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
+  drive_.write("AUTOEXEC.BAT", "@ECHO OFF\r\nKTMODEM\r\n");
+  drive_.write("farend.sh", kCarriageReturnFarEnd);
+  drive_.write("phonebook.txt", "555-0142  exec:sh " + (drive_.path() / "farend.sh").string() + "\n");
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("PHONE NUMBER")) << screen();
+  keys({"F2"});
+  ASSERT_TRUE(wait_for_text("Number   :")) << screen();
+  keys({"-l", "555-0142"});
+  ASSERT_TRUE(wait_for_text("Number   :     555-0142")) << screen();
+  // Number, PBX, LD access and code; SPACE takes 300 baud to 1200.
+  keys({"Enter", "Enter", "Enter", "Enter", "Space"});
+  ASSERT_TRUE(wait_for_text("Baud Rate:     1200")) << screen();
+  keys({"Enter", "Enter", "Enter"});
+  // Set-up, hang-up, dialing and the modem's call take some seconds.
+  bool online = false;
+  for (int tries = 0; tries < 6 && !online; ++tries) online = wait_for_text("F1 for Help.  F9 to EXIT.");
+  ASSERT_TRUE(online) << screen();
+  ASSERT_TRUE(wait_for_text("ready")) << screen();
+
+  // Entry 0 is on line in the full screen: each bare CR returns to the start
+  // of the same row, so the last word covers the others.
+  keys({"Enter"});
+  ASSERT_TRUE(wait_for_text("three1")) << screen();
+  EXPECT_EQ(screen().find("one1"), std::string::npos) << screen();
+
+  keys({"F6"});
+  ASSERT_TRUE(wait_for_text("AUTO LF OFF  ESC to exit")) << screen();
+  keys({"F6"});
+  ASSERT_TRUE(wait_for_text("AUTO LF ON   ESC to exit")) << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("F1 for Help.  F9 to EXIT.")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(wait_for_text("one2\ntwo2\nthree2")) << screen();
+
+  keys({"F4"});
+  ASSERT_TRUE(wait_for_text("BAUD: 1200  PARITY: N")) << screen();
+  EXPECT_NE(screen().find("F1HELP    F2BAUD    F3PARI    F4BRK     F5TEST    F6XOFF"), std::string::npos)
+      << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("F1 for Help.  F9 to EXIT.")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(wait_for_text("one3\ntwo3\nthree3")) << screen();
+  keys({"F9"});
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -136,9 +136,11 @@ TEST_F(PtyBackendTest, AFastWriterReachesTheUartAtLineSpeed) {
     }
   }
   ASSERT_EQ(got, text);
-  for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], char_time) << i;
-  // Once the bytes were in, one each character time.
-  EXPECT_LE(at.back() - at[1], static_cast<pc::Nanos>(at.size() - 2) * (char_time + 10 * pc::kMicrosecond));
+  // Once the bytes were in, one each character time on the line's own clock,
+  // to within the 10 us the reads are apart, with no drift.
+  EXPECT_GE(at[1] - at[0], char_time - 10 * pc::kMicrosecond);
+  for (std::size_t i = 2; i < at.size(); ++i)
+    EXPECT_NEAR(at[i] - at[1], static_cast<pc::Nanos>(i - 1) * char_time, 10 * pc::kMicrosecond) << i;
 }
 
 }  // namespace

@@ -179,6 +179,49 @@ TEST_F(UartTest, ByteArrivingWhileDataReadyOverruns) {
   EXPECT_EQ(uart.read(U::rbr, kChar2400), 'Y');
 }
 
+// The line keeps its own clock: an update that comes late finds every byte due
+// meanwhile, each due one character time after the one before, and the run
+// goes on from there as if the UART had been on time.
+TEST_F(UartTest, ALateHostLosesNoLineTime) {
+  program(48, 0x03);
+  line.send("ABCDE");
+  EXPECT_EQ(uart.read(U::rbr, 0), 'A');
+  const Nanos late = 3 * kChar2400 + kChar2400 / 2;
+  std::string got;
+  while (uart.read(U::lsr, late) & U::lsr_dr) got.push_back(static_cast<char>(uart.read(U::rbr, late)));
+  EXPECT_EQ(got, "BCD");
+  EXPECT_EQ(uart.next_event(late), 4 * kChar2400);
+  EXPECT_EQ(uart.read(U::rbr, 4 * kChar2400), 'E');
+
+  // After the line ran empty, the next run counts from when the UART saw it.
+  line.send_at(10 * kChar2400, "FG");
+  uart.update(10 * kChar2400 + 5);
+  EXPECT_EQ(uart.read(U::rbr, 10 * kChar2400 + 5), 'F');
+  EXPECT_EQ(uart.next_event(10 * kChar2400 + 5), 11 * kChar2400 + 5);
+}
+
+// A byte due while RBR is still full overruns only once the program has had
+// a character time to read RBR; a host that was late gives it none.
+TEST_F(UartTest, AByteDueWhileTheProgramHadNoTimeWaitsOnTheLine) {
+  program(48, 0x03);
+  line.send("XY");
+  uart.update(0, 0);
+  const Nanos late = 5 * kChar2400;
+  uart.update(late, 10 * kMicrosecond);
+  EXPECT_EQ(uart.read(U::lsr, late, 10 * kMicrosecond), U::lsr_dr | U::lsr_thre | U::lsr_temt);
+  EXPECT_EQ(uart.read(U::rbr, late, 12 * kMicrosecond), 'X');
+  EXPECT_EQ(uart.read(U::rbr, late, 14 * kMicrosecond), 'Y');
+
+  // A program that does not read loses the byte as on the chip.
+  line.send("Z");
+  uart.update(late + kChar2400, kChar2400);
+  uart.update(late + 2 * kChar2400, 2 * kChar2400);
+  line.send("!");
+  uart.update(late + 3 * kChar2400, 3 * kChar2400);
+  EXPECT_EQ(uart.read(U::lsr, late + 3 * kChar2400, 3 * kChar2400) & U::lsr_oe, U::lsr_oe);
+  EXPECT_EQ(uart.read(U::rbr, late + 3 * kChar2400, 3 * kChar2400), '!');
+}
+
 TEST_F(UartTest, SevenDataBitsDropTheEighthBothWays) {
   program(48, 0x1A);
   line.send("\xC1");
