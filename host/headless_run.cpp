@@ -173,6 +173,7 @@ int headless_run(const DwpcOptions& options) {
     if (last != "\r\n") write_all(STDOUT_FILENO, DosOutputText().convert(last));
   }
   flush();
+  for (const std::string& n : m.notices()) complain(n);
 
   switch (result.end) {
     case DeskEnd::stopped:
