@@ -6,6 +6,7 @@
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/setups/setups.h"
+#include "ktmodem/transfer/transfer.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -33,8 +34,8 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// File send and receive and marking open screens of their own; until those
-// are part of the program the keys answer with a beep.
+// Marking opens a screen of its own; until it is part of the program the key
+// answers with a beep.
 KeyOutcome unavailable(OnlineSession& s) {
   screen::beep(s.m);
   return KeyOutcome::go_on;
@@ -64,7 +65,18 @@ KeyOutcome display_setup_key(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
+KeyOutcome send_file(OnlineSession& s) {
+  file_send_key(s);
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome receive_file(OnlineSession& s) {
+  file_receive_key(s);
+  return KeyOutcome::go_on;
+}
+
 KeyOutcome hang_up(OnlineSession& s) {
+  stop_text_transfer(s);
   drop_line(s.port);
   return KeyOutcome::call_ended;
 }
@@ -73,6 +85,7 @@ KeyOutcome hang_up(OnlineSession& s) {
 [[noreturn]] KeyOutcome pause_call(OnlineSession& s) {
   set_keep_line_on_close(s.port, true);
   s.online.call_paused = 1;
+  stop_text_transfer(s);
   s.online.paused_full_screen = s.d.full_screen;
   // The terminal's text waits in the content image until the call goes on.
   if (!s.w.full_screen()) screen::save_work_area(s.w);
@@ -87,6 +100,7 @@ void leave_call(OnlineSession& s) {
   set_keep_line_on_close(s.port, false);
   s.online.resumed_at_popup = 0;
   s.online.resuming_call = 0;
+  stop_text_transfer(s);
   close_modem_window(s.m, s.ds);
 }
 
@@ -111,8 +125,8 @@ struct ScanKey {
 
 constexpr std::array<ScanKey, 11> kScanKeys = {{
     {kF1, help},
-    {kF2, unavailable},  // file send
-    {kF3, unavailable},  // file receive
+    {kF2, send_file},
+    {kF3, receive_file},
     {kF4, communications_setup},
     {kF5, hang_up},
     {kF6, display_setup_key},
