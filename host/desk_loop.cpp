@@ -29,6 +29,8 @@ constexpr auto kBusyRound = std::chrono::milliseconds(4);
 // Sleeps of a round that ran a little: doubling from the first to the last.
 // Bells closer together than this ring once.
 constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
+// More typed-ahead keys than the BIOS ring holds are a paste.
+constexpr std::size_t kTypeAheadKept = 15;
 
 std::vector<std::uint8_t> video_memory_copy(const pc::Machine& m) {
   const pc::Memory& mem = m.memory();
@@ -88,7 +90,13 @@ DeskLoop::~DeskLoop() { m_.speaker().on_tone = nullptr; }
 
 DeskResult DeskLoop::run() {
   m_.speaker().on_tone = [this](bool on, std::uint32_t) {
-    if (on) bell_pending_ = true;
+    if (!on) return;
+    bell_pending_ = true;
+    // A beep while more keys wait than the PC's own buffer holds is the PC
+    // refusing a paste (a full line beeps at every further key): those keys
+    // are given up, as a PC's full buffer gives them up, rather than each
+    // costing another beep.
+    if (typed_ahead_.size() > kTypeAheadKept) typed_ahead_.resize(std::min(typed_ahead_.size(), keyboard_room()));
   };
   if (!io_.writer) video_watch_.emplace(m_);
   signals_.install();

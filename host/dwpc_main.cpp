@@ -55,6 +55,7 @@ int run_desk(const host::DwpcOptions& options) {
   for (const std::string& w : session->warnings) complain(w);
   for (const std::string& a : session->attached()) complain(a);
   report_unimplemented(m);
+  for (const std::string& n : m.notices()) complain(n);
   switch (result.end) {
     case host::DeskEnd::dos_finished:
       return 0;

@@ -163,6 +163,7 @@ int headless_run(const DwpcOptions& options) {
   DeskResult result = loop.run();
   loop.close_terminal();
   flush();
+  for (const std::string& n : m.notices()) complain(n);
 
   switch (result.end) {
     case DeskEnd::stopped:

@@ -91,6 +91,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--print-file", o.print_file,
                  "File that print screen (INT 05h) appends to (default PRINTER.OUT on drive C:)")
       ->type_name("FILE");
+  app.add_option("--print-limit", o.print_limit_bytes,
+                 "Size in bytes the print file is not made larger than (default 1048576)")
+      ->type_name("BYTES");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
       ->type_name("DIR")
@@ -177,6 +180,7 @@ pc::MachineConfig machine_config(const DwpcOptions& options) {
   c.rom_date = options.rom_date;
   c.drive_c = options.drive.empty() ? std::filesystem::current_path() : options.drive;
   c.print_file = options.print_file.empty() ? c.drive_c / "PRINTER.OUT" : options.print_file;
+  c.print_limit_bytes = options.print_limit_bytes;
   return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // dwpc's command line: what machine to boot and what to do with it (the desk,
 // one program headless, or writing the suite's program files).
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct DwpcOptions {
   std::optional<std::string> com1;  // unset: "modem" when the drive has a phone book, else "none"
   std::string com2 = "none";
   std::filesystem::path print_file;  // empty: PRINTER.OUT on drive C:
+  std::uint64_t print_limit_bytes = 1024 * 1024;
   std::filesystem::path images_folder;  // --write-images
   // run: the program, its DOS command tail (leading blank included), and
   // whether standard output keeps the code page 437 bytes.

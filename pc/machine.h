@@ -163,6 +163,10 @@ class Machine {
   // Guest calls that the machine does not implement, by category; tests fail on them.
   void report_unimplemented(const std::string& what);
   const std::vector<std::string>& unimplemented() const { return unimplemented_; }
+  // Something the user should hear of once (a limit reached, a file refused);
+  // the host shows each text once.
+  void report_notice(const std::string& text);
+  const std::vector<std::string>& notices() const { return notices_; }
 
   // ---- devices, for the driver side -------------------------------------------
   Pic8259& pic() { return *pic_; }
@@ -238,6 +242,7 @@ class Machine {
   bool stopped_ = false;
   std::string diagnostic_;
   std::vector<std::string> unimplemented_;
+  std::vector<std::string> notices_;
 
   // Driver run state.
   bool running_until_idle_ = false;

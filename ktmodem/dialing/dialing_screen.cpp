@@ -47,12 +47,6 @@ constexpr std::size_t kLoginShown = 50;
 constexpr int kCursorRow = 10;
 constexpr int kCursorColumn = 2;
 
-struct CodeText {
-  std::uint8_t code;
-  std::string_view text;
-};
-constexpr std::array<CodeText, 2> kParityLetters = {{{0x1A, "E"}, {0x0A, "O"}}};
-
 struct DialScreen {
   pc::Machine& m;
   std::uint16_t ds;
@@ -70,12 +64,6 @@ struct DialScreen {
 
   const settings::ModemSettingsBlock& block() const { return d.settings.block; }
 };
-
-std::string_view parity_letter(std::uint8_t line_code) {
-  for (const CodeText& c : kParityLetters)
-    if (c.code == line_code) return c.text;
-  return "N";
-}
 
 // ---- drawing --------------------------------------------------------------------
 

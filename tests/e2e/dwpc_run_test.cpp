@@ -103,7 +103,7 @@ TEST(DwpcOptions, HelpExplainsEveryOptionAndTheKeyFallbacks) {
   ProcessResult r = dwpc({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* word : {"--drive DIR", "--dos VERSION", "1.1, 2.1 or 3.3", "--video ADAPTER", "mda",
-                           "--rom-date MM/DD/YY", "--com1 SPEC", "--com2 SPEC", "phonebook.txt", "--print-file FILE",
+                           "--rom-date MM/DD/YY", "--com1 SPEC", "--com2 SPEC", "phonebook.txt", "--print-file FILE", "--print-limit BYTES",
                            "--write-images DIR", "run", "CTRL-]", "CTRL-RIGHT", "ALT-A..ALT-Z", "ESC alone"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }

@@ -65,17 +65,21 @@ const std::vector<std::string> kFirstRunFile = {
 // presets of eight steps; the closing key.
 constexpr int kFirstRunReturns = 1 + 4 + 1 + 1 + 3 * 2 + 1 + 2 + 3 * 8 + 1;
 
+// Under DOS 1 the file goes through a file-control block, later through handles.
 TEST(SetupDialogue, ReturnOnEveryQuestionOfAFirstRunWritesTheDefaults) {
-  SetupDesk s;
-  s.start();
-  s.type(std::string(kFirstRunReturns - 1, '\r'));
-  EXPECT_EQ(s.row(14, 20), "Press any key to continue.");
-  EXPECT_EQ(s.row(7, 20), "Data Terminal Ready    --   FALSE");
-  s.type("\r");
-  EXPECT_EQ(s.config(), file_of(kFirstRunFile));
-  EXPECT_EQ(s.row(1), "Phone Dialer and DialWave configuration setup complete.");
-  EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
-  EXPECT_TRUE(s.at_prompt());
+  for (pc::DosVersion dos : {pc::DosVersion{1, 10}, pc::DosVersion{2, 10}, pc::DosVersion{3, 30}}) {
+    SCOPED_TRACE(dos.major);
+    SetupDesk s(dos);
+    s.start();
+    s.type(std::string(kFirstRunReturns - 1, '\r'));
+    EXPECT_EQ(s.row(14, 20), "Press any key to continue.");
+    EXPECT_EQ(s.row(7, 20), "Data Terminal Ready    --   FALSE");
+    s.type("\r");
+    EXPECT_EQ(s.config(), file_of(kFirstRunFile));
+    EXPECT_EQ(s.row(1), "Phone Dialer and DialWave configuration setup complete.");
+    EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
+    EXPECT_TRUE(s.at_prompt());
+  }
 }
 
 struct GeneralCase {
