@@ -286,6 +286,7 @@ void HayesModem::start_dial(std::string_view dial_string, Nanos now) {
   state_ = State::dialing;
   off_hook_ = true;
   dial_string_ = dial_string;
+  dial_text_ += dial_string;
   dial_pos_ = 0;
   dial_resume_at_ = now;
   stay_in_command_ = false;
@@ -332,7 +333,7 @@ void HayesModem::finish_dial(Nanos at) {
   }
   state_ = State::ringing;
   carrier_deadline_ = at + settings_.s[7] * kSecond;
-  answer_at_ = at + phone_book_.ring(digits_);
+  answer_at_ = at + phone_book_.ring(digits_, dial_text_);
 }
 
 // Picked up: the far end is made now, and the modems train.
@@ -365,6 +366,7 @@ void HayesModem::end_call() {
   off_hook_ = false;
   digits_.clear();
   dial_string_.clear();
+  dial_text_.clear();
   dial_pos_ = 0;
   stay_in_command_ = false;
   answer_at_ = kNever;

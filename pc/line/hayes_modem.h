@@ -153,6 +153,7 @@ class HayesModem : public SerialLine {
   Nanos dial_resume_at_ = 0;
   bool stay_in_command_ = false;
   std::string digits_;
+  std::string dial_text_;  // every dial string of the call, as the phone book gets it
   std::uint32_t call_baud_ = 0;  // line speed of the dial command
 
   // Waiting for the carrier.
