@@ -572,8 +572,15 @@ TEST_F(HayesModemTest, FarEndHangingUpDropsTheCarrierAfterItsLastBytes) {
   uart.run_for(kSecond);
   EXPECT_EQ(uart.take(), "login: ");
   uart.type("guest\r");
+  uart.run_for(300 * kMillisecond);
+  EXPECT_EQ(uart.take(), "bye\r\n");
+  // DCD goes at once; the modem's NO CARRIER only after the lost-carrier delay
+  // (S10, 0.7 s), so a terminal sees the carrier gone before the modem's words.
+  EXPECT_FALSE(dcd());
+  uart.run_for(300 * kMillisecond);
+  EXPECT_EQ(uart.take(), "");
   uart.run_for(kSecond);
-  EXPECT_EQ(uart.take(), "bye\r\n3\r");
+  EXPECT_EQ(uart.take(), "3\r");
   EXPECT_EQ(record->heard, "guest\r");
   EXPECT_FALSE(record->hung_up_by_modem);
   EXPECT_FALSE(dcd());
