@@ -19,9 +19,6 @@ struct PcSession {
   std::unique_ptr<pc::Machine> machine;
   // HOST's Linux programs; hung up when the session ends.
   std::shared_ptr<AppLink> apps;
-  // Things the user should know that do not stop dwpc (a default back-end that
-  // could not be opened).
-  std::vector<std::string> warnings;
 
   // What the loop waits on beside the terminal: both back-ends' descriptors,
   // and a Linux program's while HOST waits for it.
@@ -30,7 +27,8 @@ struct PcSession {
   std::vector<std::string> attached() const;
 };
 
-// nullptr with *error when an explicitly chosen back-end cannot be opened.
+// nullptr with *error when a back-end cannot be opened, whether chosen or the
+// default for a phone book on drive C:.
 std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::string* error);
 
 // The COM1 back-end when none is given: the modem when drive C: has a phone book.
