@@ -11,6 +11,7 @@
 #include "host/desk_loop.h"
 #include "host/pc_session.h"
 #include "host/suite.h"
+#include "pc/bios/bios.h"
 #include "pc/dos/dos_files.h"
 
 namespace host {
@@ -151,17 +152,26 @@ int headless_run(const DwpcOptions& options) {
   io.input_is_terminal = isatty(STDIN_FILENO) != 0;
   io.after_round = flush;
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  bool shown = false;
   io.open_when_drawn = [&]() -> std::unique_ptr<TerminalWriter> {
     flush();
     if (!can_draw) return nullptr;
     std::string why;
     auto writer = TerminalWriter::open(STDIN_FILENO, STDOUT_FILENO, nullptr, &why);
     if (!writer) complain(why + "; " + options.program + " runs on without showing its screen");
+    shown = writer != nullptr;
     return writer;
   };
   DeskLoop loop(m, signals, std::move(io));
   DeskResult result = loop.run();
   loop.close_terminal();
+  // The terminal gets its own screen back; the program's last words stay on
+  // it, as text a DOS program leaves on the screen stays at the prompt.
+  if (shown && result.end == DeskEnd::dos_finished) {
+    std::string last = pc::bios::screen_text(m);
+    while (last.ends_with("\r\n\r\n")) last.resize(last.size() - 2);
+    if (last != "\r\n") write_all(STDOUT_FILENO, DosOutputText().convert(last));
+  }
   flush();
   for (const std::string& n : m.notices()) complain(n);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "ktmodem/marking/marking_state.h"
 #include "ktmodem/online/online_state.h"
 #include "ktmodem/serial/serial_port_state.h"
 #include "ktmodem/setups/setup_state.h"
@@ -67,6 +68,7 @@ struct KtModemData {
   // file transfers and the critical-error box of their file access
   TransferState transfer;
   std::array<u8, resident::kErrorBoxSize> error_box;
+  MarkingState marking;
   std::array<u8, kTransferBufferSize> transfer_buffer;
   ModemInstallTexts install;
 };
@@ -90,7 +92,8 @@ static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key
 static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
 static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, setups) + sizeof(SetupState));
 static_assert(offsetof(KtModemData, error_box) == offsetof(KtModemData, transfer) + sizeof(TransferState));
-static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
+static_assert(offsetof(KtModemData, marking) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
+static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, marking) + sizeof(MarkingState));
 static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);
 static_assert(sizeof(KtModemData) < 0xF000);
 

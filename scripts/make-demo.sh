@@ -2,7 +2,8 @@
 # Prepares BUILD/demo, the folder `make run` starts the desk in: the suite's
 # program files, an AUTOEXEC.BAT that greets, NUMBERS.TXT with telephone
 # numbers for the pop-ups to find on the screen, the modem's phone book, and a
-# config.dwv whose modem presets call the numbers of that phone book.
+# config.dwv whose modem presets call the numbers of that phone book and whose
+# voice presets are voice calls, logged in CALLS.LOG.
 set -e
 build="${1:-build}"
 dwpc="$build/host/dwpc"
@@ -19,6 +20,7 @@ printf '%s\r\n' \
   'KTVOICE' \
   'ECHO ALT-M opens the modem terminal, ALT-V the voice dialer.' \
   'ECHO In the modem pop-up F3 calls a shell on this computer; F9 hangs up.' \
+  'ECHO Voice calls go into CALLS.LOG: type a number, ALT-V, F2, T, then F.' \
   > "$demo/AUTOEXEC.BAT"
 printf '%s\r\n' \
   'Numbers to try' \
@@ -26,17 +28,22 @@ printf '%s\r\n' \
   '  Local shell ....... 555-0100' \
   '  Loopback line ..... 555-0199' \
   '  Front office ...... (555) 234-5678' \
+  '  Help desk ......... 555-0123' \
   > "$demo/NUMBERS.TXT"
-# The modem on COM1 dials through this phone book: a shell on this computer
-# and a loopback line that echoes what it is sent.
+# The modem on COM1 dials through this phone book: a shell on this computer,
+# a loopback line that echoes what it is sent, and for every other number a
+# voice call, which a softphone's dialer would place; here it is logged with
+# its time in CALLS.LOG.
 printf '%s\n' \
   '# number        what answers' \
   '555-0100        exec:env TERM=dumb /bin/sh -i' \
   '555-0199        loopback' \
+  "*               call:printf '%s %s\\r\\n' \"\$NUMBER\" \"\$(date +%H:%M:%S)\" >> CALLS.LOG" \
   > "$demo/phonebook.txt"
 # The set-up answers, as DWVSETUP would write them: modem preset 1 calls the
-# shell above, preset 2 the loopback line, preset 3 a number nobody answers.
-# modemcfg carries them into KTMODEM.EXE.
+# shell above, preset 2 the loopback line, preset 3 a number nobody answers
+# with a carrier; the voice presets are numbers for voice calls. modemcfg
+# carries them into KTMODEM.EXE, voicecfg into KTVOICE.EXE.
 {
   printf '%s\r\n' \
   'COMM PORT :            1' \
@@ -52,10 +59,10 @@ printf '%s\n' \
   'PHONE1 :               (555) 234-5678' \
   'PHONE1 LD :            N' \
   'PHONE1 PBX :           N' \
-  'PHONE2 :               555-0100' \
+  'PHONE2 :               555-0123' \
   'PHONE2 LD :            N' \
   'PHONE2 PBX :           N' \
-  'PHONE3 :               555-0199' \
+  'PHONE3 :               555-0187' \
   'PHONE3 LD :            N' \
   'PHONE3 PBX :           N' \
   'CYCLE :                30' \
@@ -91,4 +98,5 @@ printf '%s\n' \
   printf '\032'
 } > "$demo/config.dwv"
 "$dwpc" --drive "$demo" run modemcfg
+"$dwpc" --drive "$demo" run voicecfg
 echo "demo desk ready in $demo"

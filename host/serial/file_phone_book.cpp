@@ -123,14 +123,21 @@ std::unique_ptr<FilePhoneBook> FilePhoneBook::load(const std::filesystem::path& 
   return std::make_unique<FilePhoneBook>(std::move(book), working_folder);
 }
 
-pc::Nanos FilePhoneBook::ring(const std::string& digits) {
+pc::Nanos FilePhoneBook::ring(const std::string& digits, std::string_view dial_string) {
   const PhoneBookEntry* entry = book_.find(digits);
-  return entry == nullptr ? pc::kDefaultRingTime : entry->ring_time;
+  if (entry == nullptr) return pc::kDefaultRingTime;
+  if (entry->target.kind == TargetKind::call) {
+    last_failure_.clear();
+    call_commands_.start(entry->target.command, digits, std::string(dial_string), working_folder_, &last_failure_);
+  }
+  return entry->ring_time;
 }
 
 std::unique_ptr<pc::FarEnd> FilePhoneBook::dial(const std::string& digits) {
-  last_failure_.clear();
   const PhoneBookEntry* entry = book_.find(digits);
+  // A voice call is never answered; what its command did is ring's to report.
+  if (entry != nullptr && entry->target.kind == TargetKind::call) return nullptr;
+  last_failure_.clear();
   if (entry == nullptr) {
     last_failure_ = "no entry for " + digits;
     return nullptr;
@@ -152,6 +159,8 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::answer(const PhoneBookTarget& target)
       auto protocol = target.kind == TargetKind::tcp ? TcpFarEnd::Protocol::raw : TcpFarEnd::Protocol::telnet;
       return listed(TcpFarEnd::connect(target.host, target.port, protocol, &last_failure_), calls_);
     }
+    case TargetKind::call:  // nobody answers a voice call
+      return nullptr;
     case TargetKind::loopback:
       return std::make_unique<pc::LoopbackFarEnd>();
   }

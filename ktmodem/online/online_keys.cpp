@@ -4,6 +4,7 @@
 
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
+#include "ktmodem/marking/marking.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/setups/setups.h"
 #include "resident/reslib.h"
@@ -33,8 +34,8 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// File send and receive and marking open screens of their own; until those
-// are part of the program the keys answer with a beep.
+// File send and receive open screens of their own; until those are part of
+// the program the keys answer with a beep.
 KeyOutcome unavailable(OnlineSession& s) {
   screen::beep(s.m);
   return KeyOutcome::go_on;
@@ -71,23 +72,15 @@ KeyOutcome hang_up(OnlineSession& s) {
 
 // The modem keeps the call; the next pop-up takes it up again where it stood.
 [[noreturn]] KeyOutcome pause_call(OnlineSession& s) {
-  set_keep_line_on_close(s.port, true);
-  s.online.call_paused = 1;
-  s.online.paused_full_screen = s.d.full_screen;
-  // The terminal's text waits in the content image until the call goes on.
-  if (!s.w.full_screen()) screen::save_work_area(s.w);
-  s.online.resumed_at_popup = 0;
-  s.online.resuming_call = 1;
-  close_modem_window(s.m, s.ds);
+  pause_and_close(s);
   resident::return_to_application(s.m, s.ds);
 }
 
-// Closing the port with the line not kept drops DTR: the modem hangs up.
-void leave_call(OnlineSession& s) {
-  set_keep_line_on_close(s.port, false);
-  s.online.resumed_at_popup = 0;
-  s.online.resuming_call = 0;
-  close_modem_window(s.m, s.ds);
+KeyOutcome marking(OnlineSession& s) {
+  marking_mode(s);
+  s.draw_frame();
+  s.cursor_to_terminal();
+  return KeyOutcome::go_on;
 }
 
 [[noreturn]] KeyOutcome exit_pop_up(OnlineSession& s) {
@@ -116,7 +109,7 @@ constexpr std::array<ScanKey, 11> kScanKeys = {{
     {kF4, communications_setup},
     {kF5, hang_up},
     {kF6, display_setup_key},
-    {kF7, unavailable},  // marking
+    {kF7, marking},
     {kF8, pause_call},
     {kF9, exit_pop_up},
     {kCtrlRight, move_next},
@@ -134,6 +127,25 @@ void transmit(OnlineSession& s, std::uint8_t c) {
 }
 
 }  // namespace
+
+void pause_and_close(OnlineSession& s) {
+  set_keep_line_on_close(s.port, true);
+  s.online.call_paused = 1;
+  s.online.paused_full_screen = s.d.full_screen;
+  // The terminal's text waits in the content image until the call goes on.
+  if (!s.w.full_screen()) screen::save_work_area(s.w);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 1;
+  close_modem_window(s.m, s.ds);
+}
+
+// Closing the port with the line not kept drops DTR: the modem hangs up.
+void leave_call(OnlineSession& s) {
+  set_keep_line_on_close(s.port, false);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 0;
+  close_modem_window(s.m, s.ds);
+}
 
 KeyOutcome take_online_key(OnlineSession& s, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);

@@ -199,3 +199,22 @@ TEST(VoiceMainScreen, EscAndTheInvocationKeyEndThePopUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting KTVOICE again, even with a bad tail, carries the executable's new
+// settings into the copy already resident and says nothing more.
+TEST(VoiceMainScreen, ASecondStartUpdatesTheResidentSettingsSilently) {
+  VoiceDesk v;
+  voicetest::patch_image(v.d, [](voice::KtVoiceData& k) {
+    k.settings.block.dial.entry_number[2].assign("555-0187");
+    k.settings.block.dial.entry_pbx[2] = 1;
+  });
+  v.d.type("ktvoice c=9 bad\r");
+  EXPECT_EQ(v.d.screen().find("Error"), std::string::npos) << v.d.screen();
+  v.d.type("cls\r");
+  v.pop_up();
+  EXPECT_EQ(v.work(3), " F4 555-0187            Y   N");
+}
+
+}  // namespace

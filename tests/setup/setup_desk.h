@@ -3,6 +3,9 @@
 // positions counted from 1 as the dialogue gives them, config.dwv out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,15 @@
 #include "tests/support/desk.h"
 
 namespace setup_test {
+
+// A file of fixtures/, byte for byte.
+inline std::string fixture(const std::string& name) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A file's lines as written: each ends with CR LF and one end byte follows.
 inline std::string file_of(const std::vector<std::string>& lines) {
