@@ -19,7 +19,7 @@ bool key_waiting(pc::Machine& m) {
 void beep(pc::Machine& m) {
   pc::Registers r = m.registers();
   r.ax = 0x0E07;
-  r.bx = 0x0000;
+  r.bx = 0x0007;  // page 0, attribute 7
   m.interrupt(0x10, r);
 }
 

@@ -313,6 +313,18 @@ TEST_F(TmuxDesk, SmallTerminalShowsAMessageAndTheScreenComesBack) {
   ASSERT_TRUE(wait_for_text("File(s)")) << screen();
   tmux({"resize-window", "-t", "desk", "-x", "60", "-y", "20"});
   ASSERT_TRUE(wait_for_text("needs a terminal of at least 80x25")) << screen();
+  // Narrower still, the message wraps to the width there is.
+  tmux({"resize-window", "-t", "desk", "-x", "30", "-y", "20"});
+  const auto joined = [](const std::string& s) {
+    std::string words;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+    return words;
+  };
+  ASSERT_TRUE(wait_for([&](const std::string& s) {
+    return joined(s).find("dwpc needs a terminal of at least 80x25; this one is 30x20. The PC keeps running; make "
+                          "the terminal larger to see it again.") != std::string::npos;
+  })) << screen();
   type("ver");  // the PC runs on meanwhile
   tmux({"resize-window", "-t", "desk", "-x", "80", "-y", "25"});
   ASSERT_TRUE(wait_for_text("DialWave PC-DOS Version 3.30")) << screen();
@@ -323,6 +335,12 @@ TEST_F(TmuxDesk, ANonUtf8LocaleIsRefusedClearly) {
   start("", "C");
   ASSERT_TRUE(wait_for_text("dwpc exit status 2")) << screen();
   EXPECT_NE(screen().find("needs a UTF-8 locale"), std::string::npos) << screen();
+}
+
+TEST_F(TmuxDesk, ATerminalThatCannotPlaceTheCursorIsRefusedClearly) {
+  start("", "C.UTF-8", "dumb");
+  ASSERT_TRUE(wait_for_text("dwpc exit status 2")) << screen();
+  EXPECT_NE(screen().find("'dumb' cannot place the cursor"), std::string::npos) << screen();
 }
 
 TEST_F(TmuxDesk, RunGivesADrawingProgramTheTerminalUntilItEnds) {
