@@ -114,6 +114,18 @@ TEST(VoiceFeeding, TheNumberAndTheCallTimeReachTheApplication) {
   }
 }
 
+TEST(VoiceFeeding, ABackslashInTheNumberIsFedAsItsKey) {
+  pc::ScriptedLine line;
+  VoiceDesk v(voicetest::KeyApplication{}, &line, "",
+              [](voice::KtVoiceData& k) { k.settings.block.dial.entry_number[1].assign("12\\34"); });
+  talk(v);
+  ASSERT_TRUE(shows(v, "00:01"));
+  v.key("f");
+  const std::vector<std::uint16_t> expected = {'1', '2', 0x2B5C, '3', '4', ' ', '0', '0', ':', '0', '1',
+                                               resident::kDummyKey};
+  EXPECT_EQ(v.keys_read, expected);
+}
+
 TEST(VoiceFeeding, TheFedTextLandsAtTheShellsPrompt) {
   pc::ScriptedLine line;
   VoiceDesk v(&line, "", preset_555_1234);
