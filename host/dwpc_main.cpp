@@ -50,6 +50,7 @@ int run_desk(const host::DwpcOptions& options) {
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.call_up = [&session] { return session->call_up(); };
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();
@@ -59,6 +60,7 @@ int run_desk(const host::DwpcOptions& options) {
   for (const std::string& n : m.notices()) complain(n);
   switch (result.end) {
     case host::DeskEnd::dos_finished:
+    case host::DeskEnd::quit:
       return 0;
     case host::DeskEnd::stopped:
       complain("the PC stopped: " + result.diagnostic);
