@@ -132,7 +132,7 @@ TEST(VoiceFeeding, TheFedTextLandsAtTheShellsPrompt) {
   talk(v);
   ASSERT_TRUE(shows(v, "00:03", 4 * kSecond));
   v.key("f");
-  EXPECT_EQ(v.d.row(1).substr(0, 16), "C>555-1234 00:03");
+  EXPECT_EQ(v.d.row(0).substr(0, 16), "C>555-1234 00:03");
 }
 
 TEST(VoiceFeeding, WithTheFKeyAsInvocationKeyAltFFeedsWhileTalking) {
