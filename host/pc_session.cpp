@@ -19,11 +19,19 @@ std::string default_com1(const std::filesystem::path& drive) {
   return "none";
 }
 
+PcSession::~PcSession() {
+  if (apps) apps->end_all();
+}
+
 std::vector<int> PcSession::serial_wait_fds() const {
   std::vector<int> fds;
   for (const SerialBackend* b : {&com1, &com2}) {
     if (!b->wait_fds) continue;
     std::vector<int> more = b->wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
+  }
+  if (apps) {
+    std::vector<int> more = apps->wait_fds();
     fds.insert(fds.end(), more.begin(), more.end());
   }
   return fds;
@@ -68,7 +76,7 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
   session->machine = std::make_unique<pc::Machine>(config);
   pc::Machine& m = *session->machine;
   shell::register_shell(m.dos());
-  register_suite(m.dos());
+  session->apps = register_suite(m.dos());
   m.attach_serial(1, session->com1.line.get());
   m.attach_serial(2, session->com2.line.get());
   return session;
