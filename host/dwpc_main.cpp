@@ -58,6 +58,7 @@ int run_desk(const host::DwpcOptions& options) {
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.call_up = [&session] { return session->call_up(); };
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();
@@ -68,6 +69,8 @@ int run_desk(const host::DwpcOptions& options) {
   switch (result.end) {
     case host::DeskEnd::dos_finished:
       return app_exit_code;
+    case host::DeskEnd::quit:
+      return 0;
     case host::DeskEnd::stopped:
       complain("the PC stopped: " + result.diagnostic);
       return host::kExitMachineStopped;

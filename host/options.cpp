@@ -105,7 +105,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App app{
       "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave suite.\n"
       "The desk boots the PC with drive C: in the current folder and runs AUTOEXEC.BAT;\n"
-      "`exit` at the prompt ends dwpc.",
+      "`exit` at the prompt or CTRL-] q ends dwpc; CTRL-] ? shows dwpc's keys over the screen.",
       "dwpc"};
   app.set_help_flag("-h,--help", "Show this help and exit");
 

@@ -37,6 +37,15 @@ std::vector<int> PcSession::serial_wait_fds() const {
   return fds;
 }
 
+int PcSession::call_up() const {
+  int number = 1;
+  for (const SerialBackend* b : {&com1, &com2}) {
+    if (b->line && b->line->status(machine->now()).dcd) return number;
+    ++number;
+  }
+  return 0;
+}
+
 std::vector<std::string> PcSession::attached() const {
   std::vector<std::string> lines;
   int number = 1;

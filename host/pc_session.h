@@ -23,6 +23,8 @@ struct PcSession {
   // What the loop waits on beside the terminal: both back-ends' descriptors,
   // and a Linux program's while HOST waits for it.
   std::vector<int> serial_wait_fds() const;
+  // The first COM port (1 or 2) with a call up, DCD on; 0 for none.
+  int call_up() const;
   // "COM1: ..." for each port with something plugged in.
   std::vector<std::string> attached() const;
 };
