@@ -106,7 +106,7 @@ std::optional<std::string> DosConfiguratorIo::read_text_fcb(std::string_view nam
     }
     std::size_t n = std::min<std::size_t>(kFcbRecordSize, size - text.size());
     text.append(data().transfer.begin(), data().transfer.begin() + static_cast<std::ptrdiff_t>(n));
-    if (result == kPartialRecord) break;
+    if (result == kPartialRecord || text_complete(text)) break;
   }
   // Nothing was written, so a failed close loses nothing.
   close_fcb(size);

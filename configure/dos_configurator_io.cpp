@@ -166,6 +166,13 @@ std::optional<std::uint16_t> DosConfiguratorIo::write_handle(std::uint16_t handl
 
 // ---- the operations through handles --------------------------------------------------------
 
+bool text_complete(std::string& text) {
+  std::size_t end = text.find('\x1A');
+  if (end != std::string::npos) text.resize(end + 1);
+  if (text.size() > kTextFileLimitBytes) text.resize(kTextFileLimitBytes);
+  return end != std::string::npos || text.size() == kTextFileLimitBytes;
+}
+
 std::optional<std::string> DosConfiguratorIo::read_text_handle(std::string_view name) {
   std::optional<std::uint16_t> handle = open_handle(name, kReadOnly);
   if (!handle) return std::nullopt;
@@ -179,6 +186,7 @@ std::optional<std::string> DosConfiguratorIo::read_text_handle(std::string_view 
     }
     if (*n == 0) break;
     text.append(data().transfer.begin(), data().transfer.begin() + *n);
+    if (text_complete(text)) break;
   }
   // Nothing was written through this handle, so a failed close loses nothing.
   close_handle(*handle);

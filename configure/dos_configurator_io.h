@@ -42,6 +42,14 @@ inline constexpr std::uint16_t kConfiguratorStackParagraphs = 64;
 inline constexpr std::uint16_t kConfiguratorDataParagraphs =
     static_cast<std::uint16_t>((sizeof(ConfiguratorData) + 15) / 16 + kConfiguratorStackParagraphs);
 
+// A text file is read up to its 1Ah end marker, and never beyond this many
+// bytes: config.dwv is a few kilobytes, and a huge file must not fill memory.
+inline constexpr std::size_t kTextFileLimitBytes = 64 * 1024;
+
+// Cuts a text read so far at its end marker or the limit; true when no more
+// of the file is wanted.
+bool text_complete(std::string& text);
+
 class DosConfiguratorIo : public ConfiguratorIo {
  public:
   // Asks DOS for its version once: below 2 every file goes through the FCB.

@@ -31,6 +31,8 @@ constexpr auto kBusyRound = std::chrono::milliseconds(4);
 constexpr pc::Nanos kFrame = 16 * pc::kMillisecond;
 // Bells closer together than this ring once.
 constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
+// More typed-ahead keys than the BIOS ring holds are a paste.
+constexpr std::size_t kTypeAheadKept = 15;
 
 std::vector<std::uint8_t> video_memory_copy(const pc::Machine& m) {
   const pc::Memory& mem = m.memory();
@@ -90,13 +92,20 @@ DeskLoop::~DeskLoop() { m_.speaker().on_tone = nullptr; }
 
 DeskResult DeskLoop::run() {
   m_.speaker().on_tone = [this](bool on, std::uint32_t) {
-    if (on) bell_pending_ = true;
+    if (!on) return;
+    bell_pending_ = true;
+    // A beep while more keys wait than the PC's own buffer holds is the PC
+    // refusing a paste (a full line beeps at every further key): those keys
+    // are given up, as a PC's full buffer gives them up, rather than each
+    // costing another beep.
+    if (typed_ahead_.size() > kTypeAheadKept) typed_ahead_.resize(std::min(typed_ahead_.size(), keyboard_room()));
   };
   if (!io_.writer) video_watch_.emplace(m_);
   signals_.install();
   DeskResult result;
   for (;;) {
     if (handle_signals(&result)) return result;
+    if (quit_) return {DeskEnd::quit, 0, ""};
     feed_keyboard();
     auto round_start = std::chrono::steady_clock::now();
     bool running = run_dos_side();
@@ -110,6 +119,10 @@ DeskResult DeskLoop::run() {
       return {DeskEnd::dos_finished, 0, ""};
     }
     if (!input_open_ && io_.input_is_terminal && io_.writer) return {DeskEnd::input_closed, 0, ""};
+    if (keys_ran_out()) {
+      if (handle_signals(&result)) return result;
+      return {DeskEnd::keys_ran_out, 0, ""};
+    }
 
     wait_and_read(wake_time(busy));
     expire_keys();
@@ -127,7 +140,10 @@ bool DeskLoop::run_dos_side() {
 bool DeskLoop::handle_signals(DeskResult* result) {
   for (int s : signals_.take()) {
     if (s == SIGWINCH) {
-      if (io_.writer && io_.writer->resize()) force_full();
+      if (io_.writer && io_.writer->resize()) {
+        force_full();
+        overlay_.redraw(io_.writer.get());
+      }
       continue;
     }
     *result = {DeskEnd::signal, s, ""};
@@ -173,14 +189,45 @@ void DeskLoop::expire_keys() {
 }
 
 void DeskLoop::press(const std::vector<KeyWord>& keys) {
-  typed_ahead_.insert(typed_ahead_.end(), keys.begin(), keys.end());
+  auto first = keys.begin();
+  // The key after dwpc's own screen is its answer, not the PC's.
+  if (overlay_.active() && first != keys.end()) {
+    if (overlay_.answer(*first++) == DeskOverlay::Answer::quit) quit_ = true;
+    force_full();
+  }
+  typed_ahead_.insert(typed_ahead_.end(), first, keys.end());
   if (!keys.empty()) keys_since_draw_ = true;
+  run_commands();
+}
+
+void DeskLoop::run_commands() {
+  for (DeskCommand c : decoder_.take_commands()) {
+    keys_since_draw_ = true;
+    switch (c) {
+      case DeskCommand::quit:
+        if (int port = io_.call_up ? io_.call_up() : 0) {
+          overlay_.ask_quit(io_.writer.get(), port);
+        } else {
+          quit_ = true;
+        }
+        break;
+      case DeskCommand::help:
+        overlay_.show_help(io_.writer.get());
+        break;
+    }
+  }
 }
 
 std::size_t DeskLoop::keyboard_room() const {
   std::size_t room = keyboard_ring_room(m_);
   std::size_t in_port = m_.keyboard().queued();
   return room > in_port ? room - in_port : 0;
+}
+
+bool DeskLoop::keys_ran_out() const {
+  return io_.input_fd >= 0 && !input_open_ && !io_.input_is_terminal && typed_ahead_.empty() &&
+         decoder_.deadline() == pc::kNever &&
+         !m_.keyboard().has_keys() && m_.reading_key();
 }
 
 void DeskLoop::feed_keyboard() {
@@ -216,7 +263,7 @@ bool DeskLoop::screen_changed() {
 }
 
 void DeskLoop::draw_if_due() {
-  if (!io_.writer) return;
+  if (!io_.writer || overlay_.active()) return;
   const bool changed = screen_changed();
   if (changed && !keys_since_draw_ && m_.now() - last_draw_ < kFrame) {
     draw_pending_ = true;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "host/desk_overlay.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
@@ -38,7 +39,9 @@ class VideoWatch {
   std::vector<std::uint8_t> start_;
 };
 
-enum class DeskEnd { dos_finished, stopped, signal, input_closed };
+// keys_ran_out: input that is no terminal has ended, every key of it has been
+// read, and the program waits for another. quit: the user typed CTRL-] q.
+enum class DeskEnd { dos_finished, stopped, signal, input_closed, keys_ran_out, quit };
 
 struct DeskResult {
   DeskEnd end = DeskEnd::dos_finished;
@@ -60,6 +63,8 @@ struct DeskIo {
   // serial_readable hears which were readable.
   std::function<std::vector<int>()> serial_fds;
   std::function<void(int fd)> serial_readable;
+  // The COM port with a call up (DCD on), asked when the user quits; 0 for none.
+  std::function<int()> call_up;
 };
 
 class DeskLoop {
@@ -70,7 +75,8 @@ class DeskLoop {
   DeskLoop& operator=(const DeskLoop&) = delete;
 
   // Runs until the DOS side ends, the machine stops, a terminating signal
-  // arrives or the terminal's input ends.
+  // arrives, the terminal's input ends, or other input has ended and the
+  // program waits for a key that cannot come.
   DeskResult run();
 
   // Gives the terminal back (before printing a diagnostic).
@@ -94,8 +100,11 @@ class DeskLoop {
   // keys reaches the program whole, as fast as it reads, rather than
   // overflowing the 15 places of the ring at once.
   void press(const std::vector<KeyWord>& keys);
+  // CTRL-] q and CTRL-] ?.
+  void run_commands();
   void feed_keyboard();
   std::size_t keyboard_room() const;
+  bool keys_ran_out() const;
 
   pc::Machine& m_;
   SignalWatch& signals_;
@@ -109,6 +118,8 @@ class DeskLoop {
   bool bell_pending_ = false;
   pc::Nanos last_bell_ = -pc::kSecond;
   std::deque<KeyWord> typed_ahead_;
+  DeskOverlay overlay_;
+  bool quit_ = false;
   bool input_open_ = true;
   // Keys came since the screen was last drawn: the next change shows at once.
   bool keys_since_draw_ = false;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "host/app/host_program.h"
 #include "host/desk_loop.h"
 #include "host/headless_run.h"
 #include "host/options.h"
@@ -25,14 +26,16 @@ void report_unimplemented(const pc::Machine& m) {
 }
 
 int run_desk(const host::DwpcOptions& options) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
-    return host::kExitUsage;
-  }
+  // The options and what they plug in are checked first, so that their own
+  // errors are the ones reported.
   std::string error;
   auto session = host::open_pc_session(options, &error);
   if (!session) {
     complain(error);
+    return host::kExitUsage;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
     return host::kExitUsage;
   }
   for (const std::string& a : session->attached()) complain(a);
@@ -43,21 +46,31 @@ int run_desk(const host::DwpcOptions& options) {
     return host::kExitUsage;
   }
   pc::Machine& m = *session->machine;
-  shell::boot_shell(m);
+  int app_exit_code = 0;
+  if (options.app) {
+    shell::boot_shell(m, [&m, &session, &options, &app_exit_code] {
+      app_exit_code = host::run_host_app(m, session->apps, *options.app);
+    });
+  } else {
+    shell::boot_shell(m);
+  }
   host::DeskIo io;
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
   io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
+  io.call_up = [&session] { return session->call_up(); };
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();
 
-  for (const std::string& w : session->warnings) complain(w);
   for (const std::string& a : session->attached()) complain(a);
   report_unimplemented(m);
+  for (const std::string& n : m.notices()) complain(n);
   switch (result.end) {
     case host::DeskEnd::dos_finished:
+      return app_exit_code;
+    case host::DeskEnd::quit:
       return 0;
     case host::DeskEnd::stopped:
       complain("the PC stopped: " + result.diagnostic);
@@ -65,6 +78,7 @@ int run_desk(const host::DwpcOptions& options) {
     case host::DeskEnd::signal:
       return host::kExitSignalBase + result.signal;
     case host::DeskEnd::input_closed:
+    case host::DeskEnd::keys_ran_out:
       complain("the terminal's input ended");
       return 1;
   }

@@ -11,6 +11,7 @@
 #include "host/desk_loop.h"
 #include "host/pc_session.h"
 #include "host/suite.h"
+#include "pc/bios/bios.h"
 #include "pc/dos/dos_files.h"
 
 namespace host {
@@ -113,7 +114,6 @@ int headless_run(const DwpcOptions& options) {
     complain(error);
     return kExitUsage;
   }
-  for (const std::string& w : session->warnings) complain(w);
   pc::Machine& m = *session->machine;
 
   std::string pending;
@@ -152,18 +152,28 @@ int headless_run(const DwpcOptions& options) {
   io.after_round = flush;
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
   io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
+  bool shown = false;
   io.open_when_drawn = [&]() -> std::unique_ptr<TerminalWriter> {
     flush();
     if (!can_draw) return nullptr;
     std::string why;
     auto writer = TerminalWriter::open(STDIN_FILENO, STDOUT_FILENO, nullptr, &why);
     if (!writer) complain(why + "; " + options.program + " runs on without showing its screen");
+    shown = writer != nullptr;
     return writer;
   };
   DeskLoop loop(m, signals, std::move(io));
   DeskResult result = loop.run();
   loop.close_terminal();
+  // The terminal gets its own screen back; the program's last words stay on
+  // it, as text a DOS program leaves on the screen stays at the prompt.
+  if (shown && result.end == DeskEnd::dos_finished) {
+    std::string last = pc::bios::screen_text(m);
+    while (last.ends_with("\r\n\r\n")) last.resize(last.size() - 2);
+    if (last != "\r\n") write_all(STDOUT_FILENO, DosOutputText().convert(last));
+  }
   flush();
+  for (const std::string& n : m.notices()) complain(n);
 
   switch (result.end) {
     case DeskEnd::stopped:
@@ -171,6 +181,11 @@ int headless_run(const DwpcOptions& options) {
       return kExitMachineStopped;
     case DeskEnd::signal:
       return kExitSignalBase + result.signal;
+    case DeskEnd::quit:  // the user interrupted the program, as CTRL-C would
+      return kExitSignalBase + SIGINT;
+    case DeskEnd::keys_ran_out:
+      complain("standard input ended while " + options.program + " waits for a key");
+      return kExitInputEnded;
     case DeskEnd::input_closed:
     case DeskEnd::dos_finished:
       break;

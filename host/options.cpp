@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "host/terminal/key_decoder.h"
 #include "host/serial/serial_backend.h"
@@ -46,6 +48,31 @@ std::string check_rom_date(const std::string& text) {
   return "";
 }
 
+// What a configurator link says to --help or -h: the programs themselves
+// take no arguments and ask nothing.
+struct ConfiguratorHelp {
+  const char* name;
+  const char* text;
+};
+constexpr ConfiguratorHelp kConfiguratorHelp[] = {
+    {"modemcfg",
+     "modemcfg: carries the DialWave setup answers into KTMODEM.\n"
+     "Reads config.dwv (written by dwvsetup) in the current folder and writes its settings into\n"
+     "the settings block of ktmodem.exe in the same folder; nothing else in the file changes.\n"
+     "It prints one line: \"KTMODEM setup complete\" (status 0), or what is wrong (status 1):\n"
+     "a missing file, no settings block in ktmodem.exe, or a config.dwv that holds no settings.\n"
+     "A copy of KTMODEM that is already resident takes the new settings when KTMODEM is started again.\n"
+     "It takes no options; this help changes nothing.\n"},
+    {"voicecfg",
+     "voicecfg: carries the DialWave setup answers into KTVOICE.\n"
+     "Reads config.dwv (written by dwvsetup) in the current folder and writes its settings into\n"
+     "the settings block of ktvoice.exe in the same folder; nothing else in the file changes.\n"
+     "It prints one line: \"KTVOICE setup complete\" (status 0), or what is wrong (status 1):\n"
+     "a missing file, no settings block in ktvoice.exe, or a config.dwv that holds no settings.\n"
+     "A copy of KTVOICE that is already resident takes the new settings when KTVOICE is started again.\n"
+     "It takes no options; this help changes nothing.\n"},
+};
+
 }  // namespace
 
 std::string dos_tail(const std::vector<std::string>& arguments) {
@@ -59,6 +86,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   DwpcOptions o;
 
   const std::string called = base_name(argc > 0 ? argv[0] : nullptr);
+  const std::string first = argc > 1 ? argv[1] : "";
+  for (const ConfiguratorHelp& help : kConfiguratorHelp) {
+    if (called == help.name && (first == "--help" || first == "-h")) {
+      result.message = help.text;
+      return result;
+    }
+  }
   for (const char* name : kMultiCallNames) {
     if (called != name) continue;
     o.command = DwpcCommand::run;
@@ -71,14 +105,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App app{
       "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave suite.\n"
       "The desk boots the PC with drive C: in the current folder and runs AUTOEXEC.BAT;\n"
-      "`exit` at the prompt ends dwpc.",
+      "`exit` at the prompt or CTRL-] q ends dwpc; CTRL-] ? shows dwpc's keys over the screen.",
       "dwpc"};
   app.set_help_flag("-h,--help", "Show this help and exit");
 
   std::string dos_text = "3.3", video_text = "cga", com1_text;
   app.add_option("--drive", o.drive, "Host folder that is drive C: (default: the current folder)")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+      ->type_name("DIR");
   app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")->type_name("VERSION");
   app.add_option("--video", video_text, "Video adapter: mda (monochrome), cga or ega (default cga)")
       ->type_name("ADAPTER");
@@ -91,10 +124,16 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--print-file", o.print_file,
                  "File that print screen (INT 05h) appends to (default PRINTER.OUT on drive C:)")
       ->type_name("FILE");
+  app.add_option("--print-limit", o.print_limit_bytes,
+                 "Size in bytes the print file is not made larger than (default 1048576)")
+      ->type_name("BYTES");
+  app.add_option("--app", o.app,
+                 "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
+                 "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
+      ->type_name("COMMAND");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+      ->type_name("DIR");
 
   CLI::App* run = app.add_subcommand(
       "run",
@@ -102,8 +141,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status is\n"
       "the program's. A program that draws on the screen gets the terminal until it ends.\n"
       "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.\n"
-      "dwpc's own exit statuses: 2 bad options, 70 the PC stopped, 126 cannot run, 127 no such program,\n"
-      "128+N signal N.");
+      "dwpc's own exit statuses: 2 bad options, 66 standard input ended while the program waits for a\n"
+      "key, 70 the PC stopped, 126 cannot run, 127 no such program, 128+N signal N.");
   run->add_flag("--raw", o.raw, "Write DOS standard output as the code page 437 bytes");
   run->add_option("PROGRAM", o.program, "Program to run; the arguments after it are its command tail")->required();
   run->prefix_command();
@@ -116,6 +155,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
              "\nExamples:\n"
              "  dwpc                          the desk in the current folder\n"
              "  dwpc --drive demo --video mda a monochrome desk on folder demo\n"
+             "  dwpc --app \"$SHELL\"           the pop-ups over one's own shell\n"
              "  dwpc run modemcfg             patch ktmodem.exe from config.dwv here\n"
              "  dwpc run keytest ALT-M F1     show key words without the desk");
 
@@ -137,6 +177,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     result.exit_status = 2;
     return result;
   };
+  for (const auto& [name, folder] : {std::pair{"--drive", &o.drive}, std::pair{"--write-images", &o.images_folder}}) {
+    std::error_code ec;
+    if (!folder->empty() && !std::filesystem::is_directory(*folder, ec))
+      return fail(std::string(name) + ": " + folder->string() + " is not a folder");
+  }
   bool dos_found = false;
   for (const DosChoice& d : kDosChoices) {
     if (dos_text == d.text) {
@@ -157,6 +202,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return fail("--rom-date: " + o.rom_date + " is not " + why);
   if (!com1_text.empty()) o.com1 = com1_text;
 
+  if (o.app && (run->parsed() || !o.images_folder.empty()))
+    return fail("--app is for the desk; it cannot go with run or --write-images");
   if (run->parsed()) {
     o.command = DwpcCommand::run;
     o.tail = dos_tail(app.remaining());
@@ -177,6 +224,7 @@ pc::MachineConfig machine_config(const DwpcOptions& options) {
   c.rom_date = options.rom_date;
   c.drive_c = options.drive.empty() ? std::filesystem::current_path() : options.drive;
   c.print_file = options.print_file.empty() ? c.drive_c / "PRINTER.OUT" : options.print_file;
+  c.print_limit_bytes = options.print_limit_bytes;
   return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // dwpc's command line: what machine to boot and what to do with it (the desk,
 // one program headless, or writing the suite's program files).
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,12 +22,15 @@ struct DwpcOptions {
   std::optional<std::string> com1;  // unset: "modem" when the drive has a phone book, else "none"
   std::string com2 = "none";
   std::filesystem::path print_file;  // empty: PRINTER.OUT on drive C:
+  std::uint64_t print_limit_bytes = 1024 * 1024;
   std::filesystem::path images_folder;  // --write-images
   // run: the program, its DOS command tail (leading blank included), and
   // whether standard output keeps the code page 437 bytes.
   std::string program;
   std::string tail;
   bool raw = false;
+  // desk: a Linux command HOST runs as the application after AUTOEXEC.BAT.
+  std::optional<std::string> app;
 };
 
 // What parsing decided: go on with the options, or end at once with a text

@@ -19,11 +19,19 @@ std::string default_com1(const std::filesystem::path& drive) {
   return "none";
 }
 
+PcSession::~PcSession() {
+  if (apps) apps->end_all();
+}
+
 std::vector<int> PcSession::serial_wait_fds() const {
   std::vector<int> fds;
   for (const SerialBackend* b : {&com1, &com2}) {
     if (!b->wait_fds) continue;
     std::vector<int> more = b->wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
+  }
+  if (apps) {
+    std::vector<int> more = apps->wait_fds();
     fds.insert(fds.end(), more.begin(), more.end());
   }
   return fds;
@@ -32,6 +40,15 @@ std::vector<int> PcSession::serial_wait_fds() const {
 void PcSession::serial_readable(int fd) const {
   for (const SerialBackend* b : {&com1, &com2})
     if (b->readable) b->readable(fd);
+}
+
+int PcSession::call_up() const {
+  int number = 1;
+  for (const SerialBackend* b : {&com1, &com2}) {
+    if (b->line && b->line->status(machine->now()).dcd) return number;
+    ++number;
+  }
+  return 0;
 }
 
 std::vector<std::string> PcSession::attached() const {
@@ -58,23 +75,22 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
       {1, &session->com1, options.com1.value_or(default_com1(config.drive_c)), options.com1.has_value()},
       {2, &session->com2, options.com2, true},
   };
+  // A back-end that cannot be opened stops dwpc, the modem chosen for the
+  // phone book on drive C: too: a PC with COM1 silently empty would hide
+  // the book's bad lines until the user has given up on the modem.
   for (Port& p : ports) {
     std::string why;
     *p.backend = make_serial_backend(p.spec, config.drive_c, &why);
     if (why.empty()) continue;
-    std::string port = "--com" + std::to_string(p.number);
-    if (p.chosen) {
-      *error = port + " " + p.spec + ": " + why;
-      return nullptr;
-    }
-    session->warnings.push_back("COM" + std::to_string(p.number) + " has nothing attached: " + p.spec + ": " + why);
-    *p.backend = make_serial_backend("none", config.drive_c, &why);
+    *error = p.chosen ? "--com" + std::to_string(p.number) + " " + p.spec + ": " + why
+                      : "COM" + std::to_string(p.number) + " (" + p.spec + ", for the phone book on drive C:): " + why;
+    return nullptr;
   }
 
   session->machine = std::make_unique<pc::Machine>(config);
   pc::Machine& m = *session->machine;
   shell::register_shell(m.dos());
-  register_suite(m.dos());
+  session->apps = register_suite(m.dos());
   m.attach_serial(1, session->com1.line.get());
   m.attach_serial(2, session->com2.line.get());
   return session;

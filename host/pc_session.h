@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/app_link.h"
 #include "host/options.h"
 #include "host/serial/serial_backend.h"
 #include "pc/machine.h"
@@ -12,22 +13,26 @@
 namespace host {
 
 struct PcSession {
+  ~PcSession();
   // The back-ends outlive the machine whose UARTs point at them.
   SerialBackend com1, com2;
   std::unique_ptr<pc::Machine> machine;
-  // Things the user should know that do not stop dwpc (a default back-end that
-  // could not be opened).
-  std::vector<std::string> warnings;
+  // HOST's Linux programs; hung up when the session ends.
+  std::shared_ptr<AppLink> apps;
 
-  // What the loop waits on beside the terminal: both back-ends' descriptors.
+  // What the loop waits on beside the terminal: both back-ends' descriptors,
+  // and a Linux program's while HOST waits for it.
   std::vector<int> serial_wait_fds() const;
   // The loop saw one of them readable.
   void serial_readable(int fd) const;
+  // The first COM port (1 or 2) with a call up, DCD on; 0 for none.
+  int call_up() const;
   // "COM1: ..." for each port with something plugged in.
   std::vector<std::string> attached() const;
 };
 
-// nullptr with *error when an explicitly chosen back-end cannot be opened.
+// nullptr with *error when a back-end cannot be opened, whether chosen or the
+// default for a phone book on drive C:.
 std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::string* error);
 
 // The COM1 back-end when none is given: the modem when drive C: has a phone book.

@@ -1,5 +1,7 @@
 #include "host/signal_watch.h"
 
+#include "host/serial/far_end_groups.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -30,9 +32,13 @@ HandlerState handler_state;
 void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number != SIGWINCH) {
-    if (handler_state.terminating && handler_state.tty_fd >= 0) {
-      [[maybe_unused]] ssize_t n = write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
-      tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
+    if (handler_state.terminating) {
+      if (handler_state.tty_fd >= 0) {
+        [[maybe_unused]] ssize_t n =
+            write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
+        tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
+      }
+      far_end_groups::end_all();
       _exit(128 + signal_number);
     }
     handler_state.terminating = 1;

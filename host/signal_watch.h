@@ -4,8 +4,8 @@
 // loop ends (or redraws) on its own stack and restores the terminal normally.
 //
 // A second terminating signal while the first is still unhandled means the
-// loop is stuck: the handler then restores the terminal itself, with only
-// async-signal-safe calls, and exits.
+// loop is stuck: the handler then restores the terminal itself and ends the
+// far-end programs' jobs, with only async-signal-safe calls, and exits.
 #include <csignal>
 #include <string>
 #include <vector>

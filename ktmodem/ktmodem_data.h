@@ -5,10 +5,13 @@
 #include <array>
 #include <cstddef>
 
+#include "ktmodem/marking/marking_state.h"
 #include "ktmodem/online/online_state.h"
 #include "ktmodem/serial/serial_port_state.h"
 #include "ktmodem/setups/setup_state.h"
+#include "ktmodem/transfer/transfer_state.h"
 #include "pc/le_types.h"
+#include "resident/guarded_file.h"
 #include "resident/reslib_state.h"
 #include "settings/settings_area.h"
 
@@ -23,6 +26,8 @@ constexpr std::size_t kWindowImageSize = 80 * 10 * 2;
 constexpr std::size_t kFullImageSize = 80 * 25 * 2;
 constexpr std::size_t kContentImageSize = 71 * 6 * 2;
 constexpr std::size_t kInstallTextSize = 48;
+// The work area the text transfers, XMODEM and the marked text share.
+constexpr std::size_t kTransferBufferSize = 2048;
 
 // Texts needed only while installing, each ending in "$".
 struct ModemInstallTexts {
@@ -60,6 +65,11 @@ struct KtModemData {
   le16 pending_key;      // key typed while dialing, for on-line mode; 0 none
   OnlineState online;
   SetupState setups;
+  // file transfers and the critical-error box of their file access
+  TransferState transfer;
+  std::array<u8, resident::kErrorBoxSize> error_box;
+  MarkingState marking;
+  std::array<u8, kTransferBufferSize> transfer_buffer;
   ModemInstallTexts install;
 };
 
@@ -80,7 +90,11 @@ static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, ca
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
 static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, setups) + sizeof(SetupState));
+static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, setups) + sizeof(SetupState));
+static_assert(offsetof(KtModemData, error_box) == offsetof(KtModemData, transfer) + sizeof(TransferState));
+static_assert(offsetof(KtModemData, marking) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
+static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, marking) + sizeof(MarkingState));
+static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =

@@ -40,6 +40,7 @@ KtModemData initial_data() {
   d.serial = initial_serial_port_state();
   d.shown_call_time = 0xFFFFFFFF;
   d.online = initial_online_state();
+  d.error_box = resident::initial_error_box();
 
   resident::store_dollar_text(d.install.banner[0], resident::banner_top(11, " KELVORAN TRIMBEL ", 11) + "\r\n");
   resident::store_dollar_text(d.install.banner[1], resident::banner_middle(" Modem DialWave v1.00 is now available. ") + "\r\n");

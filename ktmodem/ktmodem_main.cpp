@@ -96,9 +96,11 @@ int ktmodem_main(pc::Machine& m, const pc::ProgramStart& start) {
   // 5. Closing line.
   print(m, ds, d.invocation_scan_code == 50 ? d.install.press_alt_m : d.install.user_defined);
   // 6. Resident from here on. The receive handlers find the data segment in
-  // the code segment's word 0 whenever a port is opened in a pop-up.
+  // the code segment's word 0 whenever a port is opened in a pop-up, and so
+// does the critical-error handler while a file operation runs.
   m.memory().write16(pc::FarPtr{start.code_segment, resident::code::data_segment_word}, ds);
   register_receive_handlers(m, start.code_segment, offsetof(KtModemData, serial));
+  resident::register_error_handler(m, start.code_segment, offsetof(KtModemData, error_box));
   resident::install_resident(m, start,
                              {.scan_code = static_cast<std::uint8_t>(d.invocation_scan_code),
                               .identity_offset = kIdentityOffset,

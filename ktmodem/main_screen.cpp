@@ -223,6 +223,8 @@ std::string_view parity_text(std::uint8_t line_code) {
   return "None";
 }
 
+std::string_view parity_letter(std::uint8_t line_code) { return parity_text(line_code).substr(0, 1); }
+
 void draw_main_screen(pc::Machine& m, std::uint16_t ds) { draw({m, ds, modem_data(m, ds), modem_window(m, ds)}); }
 
 void run_main_screen(pc::Machine& m, std::uint16_t ds) {

@@ -20,5 +20,7 @@ void draw_main_screen(pc::Machine& m, std::uint16_t data_segment);
 // The BAUD and PARITY columns for a speed code and a line code.
 std::string_view baud_text(std::uint8_t speed_code);
 std::string_view parity_text(std::uint8_t line_code);
+// The parity as one letter, as the dial screen and the new-number entry show it.
+std::string_view parity_letter(std::uint8_t line_code);
 
 }  // namespace modem

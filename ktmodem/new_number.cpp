@@ -66,12 +66,6 @@ std::uint8_t next_code(std::span<const std::uint8_t> steps, std::uint8_t code) {
   return *(it + 1);
 }
 
-std::string_view parity_letter(std::uint8_t line_code) {
-  if (line_code == 0x1A) return "E";
-  if (line_code == 0x0A) return "O";
-  return "N";
-}
-
 bool number_character(std::uint8_t c) {
   constexpr std::string_view kSigns = "#*()-, ";
   return (c >= '0' && c <= '9') || kSigns.find(static_cast<char>(c)) != std::string_view::npos;

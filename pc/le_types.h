@@ -59,7 +59,7 @@ struct TextField {
   void assign(std::string_view s) {
     bytes.fill(0);
     std::size_t n = s.size() < N - 1 ? s.size() : N - 1;
-    std::memcpy(bytes.data(), s.data(), n);
+    if (n != 0) std::memcpy(bytes.data(), s.data(), n);  // an empty view may hold no pointer
   }
 };
 

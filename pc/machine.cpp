@@ -45,7 +45,11 @@ Machine::Machine(MachineConfig config)
   dos_ = std::make_unique<Dos>(*this);
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The DOS side's suspended frames are unwound while the machine they use is
+  // whole, newest first (pop-ups before what they interrupted).
+  while (!fibers_.empty()) fibers_.pop_back();
+}
 
 // ---- wiring -----------------------------------------------------------------------
 
@@ -327,17 +331,27 @@ void Machine::idle(WaitReason reason) {
 
 void Machine::delay(Nanos duration) {
   Nanos end = now() + duration;
+  // Each boundary delivers what can be delivered. What is still pending after
+  // it (keys in the keyboard port, a tick, a byte) is held up by the program
+  // (interrupts off, an IRQ masked) until the program itself changes that, so
+  // only events still to come end a slice of the wait.
+  auto next_timed = [this] {
+    Nanos t = now(), next = kNever;
+    for (Nanos e : {pit_->next_tick(), com1_->next_event(t), com2_->next_event(t)})
+      if (e > t) next = std::min(next, e);
+    return next;
+  };
   if (!clock_.is_virtual()) {
     while (now() < end) {
       boundary();
       if (on_driver()) continue;
-      resume_time_ = std::min(end, next_event());
+      resume_time_ = std::min(end, next_timed());
       sleep_in_driver();
     }
     return;
   }
   while (now() < end) {
-    Nanos next = std::min(next_event(), end);
+    Nanos next = std::min(next_timed(), end);
     if (next >= run_deadline_ && !on_driver()) {
       idle_until(run_deadline_);
       yield_to_driver();
@@ -497,6 +511,10 @@ void Machine::stop(const std::string& diagnostic) {
   }
   if (on_driver()) throw MachineStopped(diagnostic_);
   for (;;) yield_to_driver();
+}
+
+void Machine::report_notice(const std::string& text) {
+  if (std::find(notices_.begin(), notices_.end(), text) == notices_.end()) notices_.push_back(text);
 }
 
 void Machine::report_unimplemented(const std::string& what) {

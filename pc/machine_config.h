@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,8 @@ struct MachineConfig {
   std::filesystem::path drive_b;
   // Where INT 05h (print screen) appends the screen text.
   std::filesystem::path print_file;
+  // The print file is not made larger than this.
+  std::uint64_t print_limit_bytes = 1024 * 1024;
   // Emulated time one instruction boundary stands for.
   Nanos boundary_quantum = 2 * kMicrosecond;
 };

@@ -70,6 +70,8 @@ class FdChannel {
   // Writes what is queued, as far as the descriptor takes it.
   void flush();
   bool output_pending() const { return !output_.empty(); }
+  // Bytes `write` still takes before it drops the rest.
+  std::size_t output_room() const { return output_capacity - std::min(output_capacity, output_.size()); }
 
  private:
   long write_some(const std::uint8_t* data, std::size_t size);

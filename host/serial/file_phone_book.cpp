@@ -1,7 +1,11 @@
 #include "host/serial/file_phone_book.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "host/serial/process_far_end.h"
 #include "host/serial/tcp_far_end.h"
@@ -43,6 +47,26 @@ std::unique_ptr<pc::FarEnd> listed(std::unique_ptr<Inner> inner, const std::shar
   return std::make_unique<ListedFarEnd<Inner>>(std::move(inner), calls);
 }
 
+constexpr std::uint64_t kLargestFileBytes = 1024 * 1024;
+constexpr std::size_t kErrorsShown = 20;
+
+// A bad line's text as it can be shown on a terminal: control bytes as <1B>.
+std::string shown_escaped(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      out += '<';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      out += '>';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 FilePhoneBook::FilePhoneBook(PhoneBookFile book, std::filesystem::path working_folder)
@@ -50,32 +74,70 @@ FilePhoneBook::FilePhoneBook(PhoneBookFile book, std::filesystem::path working_f
 
 std::unique_ptr<FilePhoneBook> FilePhoneBook::load(const std::filesystem::path& file,
                                                    const std::filesystem::path& working_folder, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "the phone book " + file.string() + " " + why;
+    return nullptr;
+  };
+  // Never blocking on a FIFO or device, and never reading without end.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     if (error) *error = "cannot read the phone book " + file.string();
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  PhoneBookFile book = PhoneBookFile::parse(text.str());
+  struct stat st {};
+  std::string text;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool fits = regular && static_cast<std::uint64_t>(st.st_size) <= kLargestFileBytes;
+  bool read_whole = false;
+  if (fits) {
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t done = 0;
+    for (;;) {
+      ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      done += static_cast<std::size_t>(n);
+      if (n == 0 || done == text.size()) {
+        read_whole = n == 0;  // a file that grew past its size is not taken half-read
+        break;
+      }
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  if (!regular) return fail("is not a regular file");
+  if (!fits) return fail("is larger than " + std::to_string(kLargestFileBytes) + " bytes");
+  if (!read_whole) return fail("cannot be read whole");
+
+  PhoneBookFile book = PhoneBookFile::parse(text);
   if (!book.ok()) {
     if (error) {
       *error = "the phone book " + file.string() + " has errors:";
-      for (const PhoneBookError& e : book.errors()) *error += "\n  " + e.text();
+      const auto& errors = book.errors();
+      std::size_t shown = std::min(errors.size(), kErrorsShown);
+      for (std::size_t i = 0; i < shown; ++i) *error += "\n  " + shown_escaped(errors[i].text());
+      if (errors.size() > shown) *error += "\n  and " + std::to_string(errors.size() - shown) + " more";
     }
     return nullptr;
   }
   return std::make_unique<FilePhoneBook>(std::move(book), working_folder);
 }
 
-pc::Nanos FilePhoneBook::ring(const std::string& digits) {
+pc::Nanos FilePhoneBook::ring(const std::string& digits, std::string_view dial_string) {
   const PhoneBookEntry* entry = book_.find(digits);
-  return entry == nullptr ? pc::kDefaultRingTime : entry->ring_time;
+  if (entry == nullptr) return pc::kDefaultRingTime;
+  if (entry->target.kind == TargetKind::call) {
+    last_failure_.clear();
+    call_commands_.start(entry->target.command, digits, std::string(dial_string), working_folder_, &last_failure_);
+  }
+  return entry->ring_time;
 }
 
 std::unique_ptr<pc::FarEnd> FilePhoneBook::dial(const std::string& digits) {
-  last_failure_.clear();
   const PhoneBookEntry* entry = book_.find(digits);
+  // A voice call is never answered; what its command did is ring's to report.
+  if (entry != nullptr && entry->target.kind == TargetKind::call) return nullptr;
+  last_failure_.clear();
   if (entry == nullptr) {
     last_failure_ = "no entry for " + digits;
     return nullptr;
@@ -97,6 +159,8 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::answer(const PhoneBookTarget& target)
       auto protocol = target.kind == TargetKind::tcp ? TcpFarEnd::Protocol::raw : TcpFarEnd::Protocol::telnet;
       return listed(TcpFarEnd::connect(target.host, target.port, protocol, &last_failure_), calls_);
     }
+    case TargetKind::call:  // nobody answers a voice call
+      return nullptr;
     case TargetKind::loopback:
       return std::make_unique<pc::LoopbackFarEnd>();
   }

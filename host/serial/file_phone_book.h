@@ -4,15 +4,21 @@
 // pty or on pipes, a TCP or telnet peer, a loopback), after the entry's ringing. Programs run in the
 // working folder given (drive C:'s folder).
 //
+// A `call:` entry is a voice call: its command runs when the number has been
+// dialed (see CallCommands) and nothing ever answers it, so the modem rings on
+// without a carrier until the dialer hangs up or gives up.
+//
 // A number that is not in the book, a program that cannot start or an address
 // that refuses at once gives no far end; the reason is kept in last_failure().
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/serial/call_commands.h"
 #include "host/serial/phone_book_file.h"
 #include "pc/line/phone_book.h"
 
@@ -27,7 +33,8 @@ class FilePhoneBook : public pc::PhoneBook {
   static std::unique_ptr<FilePhoneBook> load(const std::filesystem::path& file,
                                              const std::filesystem::path& working_folder, std::string* error);
 
-  pc::Nanos ring(const std::string& digits) override;
+  // A `call:` entry's command starts here, when the dialing is done.
+  pc::Nanos ring(const std::string& digits, std::string_view dial_string) override;
   std::unique_ptr<pc::FarEnd> dial(const std::string& digits) override;
 
   // The descriptors of the calls in progress that the host loop waits on, and
@@ -36,6 +43,7 @@ class FilePhoneBook : public pc::PhoneBook {
   void readable(int fd) const;
   const PhoneBookFile& book() const { return book_; }
   const std::string& last_failure() const { return last_failure_; }
+  CallCommands& call_commands() { return call_commands_; }
 
   // Far ends made by dial() list their descriptors here for as long as they live.
   struct Call {
@@ -54,6 +62,7 @@ class FilePhoneBook : public pc::PhoneBook {
   std::filesystem::path working_folder_;
   std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
   std::string last_failure_;
+  CallCommands call_commands_;
 };
 
 }  // namespace host

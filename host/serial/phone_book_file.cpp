@@ -20,6 +20,7 @@ struct TargetSyntax {
 constexpr TargetSyntax kTargets[] = {
     {"exec:", TargetKind::exec, Operand::command},
     {"pipe:", TargetKind::pipe, Operand::command},
+    {"call:", TargetKind::call, Operand::command},
     {"tcp:", TargetKind::tcp, Operand::address},
     {"telnet:", TargetKind::telnet, Operand::address},
     {"loopback", TargetKind::loopback, Operand::none},
@@ -177,7 +178,7 @@ void PhoneBookFile::parse_line(int line, std::string_view text) {
   });
   if (syntax == std::end(kTargets)) {
     fail("unknown target \"" + std::string(first_word) +
-         "\" (exec:, pipe:, tcp:, telnet: or loopback)");
+         "\" (exec:, pipe:, call:, tcp:, telnet: or loopback)");
     return;
   }
   entry.target.kind = syntax->kind;
@@ -215,7 +216,10 @@ void PhoneBookFile::parse_line(int line, std::string_view text) {
 }
 
 const PhoneBookEntry* PhoneBookFile::find(std::string_view dialed) const {
-  auto it = by_digits_.find(pc::dialable_digits(dialed));
+  const std::string digits = pc::dialable_digits(dialed);
+  auto it = by_digits_.find(digits);
+  // Nothing dialed reaches nobody, not even the entry for every number.
+  if (it == by_digits_.end() && !digits.empty()) it = by_digits_.find(kEveryNumber);
   return it == by_digits_.end() ? nullptr : &entries_[it->second];
 }
 

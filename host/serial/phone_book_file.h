@@ -8,14 +8,18 @@
 //   1                 exec:/bin/sh -l
 //   2                 pipe:sz -y file.bin
 //   3                 answer=12 tcp:slow.example.org:23
+//   4                 call:baresip -e "/dial $NUMBER"
+//   *                 call:echo "$NUMBER" >> CALLS.LOG
 //
 // One entry a line: the number as it is dialed, blanks, the target. The number
 // may hold blanks and punctuation; only its digits, '#' and '*' are matched, as
 // the modem dials them. A '#' that begins a word starts a comment, so a number
 // that begins with '#' is written behind punctuation: "(#31#)555-1234".
 // Targets: exec:COMMAND (a program on a pseudo-terminal), pipe:COMMAND (a
-// program on pipes), tcp:HOST:PORT, telnet:HOST:PORT, loopback. An IPv6 host
-// goes in brackets. "answer=SECONDS" (0 to 255) in front of the target says
+// program on pipes), call:COMMAND (a voice call: a program run when the number
+// has been dialed, which never answers with a carrier), tcp:HOST:PORT,
+// telnet:HOST:PORT, loopback. The number "*" alone stands for every number no
+// other line has. An IPv6 host goes in brackets. "answer=SECONDS" (0 to 255) in front of the target says
 // how long the number rings before it is answered. Parsing only: nothing is
 // run or connected here.
 #include <cstdint>
@@ -28,11 +32,14 @@
 
 namespace host {
 
-enum class TargetKind { exec, pipe, tcp, telnet, loopback };
+enum class TargetKind { exec, pipe, call, tcp, telnet, loopback };
+
+// The number of the entry that every number not listed reaches.
+inline constexpr std::string_view kEveryNumber = "*";
 
 struct PhoneBookTarget {
   TargetKind kind = TargetKind::loopback;
-  std::string command;  // exec, pipe: the rest of the line
+  std::string command;  // exec, pipe, call: the rest of the line
   std::string host;     // tcp, telnet: without brackets
   std::uint16_t port = 0;
 };
@@ -61,7 +68,8 @@ class PhoneBookFile {
   const std::vector<PhoneBookEntry>& entries() const { return entries_; }
   const std::vector<PhoneBookError>& errors() const { return errors_; }
 
-  // The entry for a dialed number (punctuation ignored), or nullptr.
+  // The entry for a dialed number (punctuation ignored), else the entry for
+  // every number when there is one and something was dialed, or nullptr.
   const PhoneBookEntry* find(std::string_view dialed) const;
 
  private:

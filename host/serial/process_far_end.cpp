@@ -1,5 +1,7 @@
 #include "host/serial/process_far_end.h"
 
+#include "host/serial/far_end_groups.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -180,6 +182,7 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
     out_pipe[0] = -1;
   }
   master = -1;
+  far_end_groups::add(pid);
   return far_end;
 }
 
@@ -214,7 +217,7 @@ void ProcessFarEnd::poll(pc::Nanos now) {
     last_flush_ = now;
     writer.flush();
   }
-  if (!wait_status_ && !watched_ && read) reap(false);
+  if (!wait_status_ && !watched_ && read) check_ended();
   if (wait_status_ && !drained_) {
     // Whatever it wrote before it ended is in the descriptor now.
     from_program_.mark_readable();
@@ -246,7 +249,7 @@ void ProcessFarEnd::readable(int fd) {
   if (hung_up_) return;
   watched_ = watched_ || pidfd_ >= 0;
   if (fd == pidfd_ && !wait_status_) {
-    reap(false);
+    check_ended();
     if (wait_status_) from_program_.mark_readable();
   } else if (fd == from_program_.fd()) {
     from_program_.mark_readable();
@@ -256,32 +259,46 @@ void ProcessFarEnd::readable(int fd) {
 void ProcessFarEnd::hang_up() {
   if (hung_up_) return;
   hung_up_ = true;
-  if (!wait_status_) {
-    // The pid is not reaped yet, so the group still belongs to the job.
-    kill(-pid_, SIGHUP);
-    kill(-pid_, SIGCONT);
-  }
+  // The leader is not reaped yet (at most a zombie), so its id still names the
+  // group and cannot have been given to another process.
+  kill(-pid_, SIGHUP);
+  kill(-pid_, SIGCONT);
   to_program_.close();
   from_program_.close();
-  if (wait_status_) return;
-  if (pidfd_ >= 0) {
+  if (!wait_status_ && pidfd_ >= 0) {
     pollfd p{pidfd_, POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(hang_up_grace / pc::kMillisecond));
   }
-  reap(false);
-  if (!wait_status_) {
-    kill(-pid_, SIGKILL);
-    reap(true);
-  }
+  // Whoever is left of the job, the leader or a descendant that ignores SIGHUP.
+  kill(-pid_, SIGKILL);
+  reap();
+  far_end_groups::remove(pid_);
 }
 
-void ProcessFarEnd::reap(bool block) {
+void ProcessFarEnd::check_ended() {
+  siginfo_t info{};
+  int got;
+  do {
+    got = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    if (errno == ECHILD) wait_status_ = 0;
+    return;
+  }
+  if (info.si_pid != pid_) return;  // still running
+  // As waitpid would report it.
+  wait_status_ = info.si_code == CLD_EXITED ? (info.si_status & 0xFF) << 8
+                                           : (info.si_status & 0x7F) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
+}
+
+void ProcessFarEnd::reap() {
   int status = 0;
   pid_t got;
   do {
-    got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    got = waitpid(pid_, &status, 0);
   } while (got < 0 && errno == EINTR);
-  if (got == pid_ || (got < 0 && errno == ECHILD)) wait_status_ = status;
+  if (got == pid_) wait_status_ = status;
+  if (!wait_status_) wait_status_ = 0;
 }
 
 }  // namespace host

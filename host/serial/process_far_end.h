@@ -11,7 +11,10 @@
 // the kernel's usual cooked mode.
 //
 // Hanging up sends SIGHUP (and SIGCONT) to the job, waits up to
-// hang_up_grace for the program to end, then sends SIGKILL, and reaps it.
+// hang_up_grace for the program to end, then sends SIGKILL to the whole group
+// (a descendant that ignores SIGHUP ends too), and reaps the program. The
+// program is not reaped before that even when it ends by itself, so that its
+// id keeps naming the group.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -46,7 +49,7 @@ class ProcessFarEnd : public pc::FarEnd {
   void poll(pc::Nanos now) override;
 
   pid_t pid() const { return pid_; }
-  // The wait status once the program has been reaped.
+  // The wait status once the program has ended.
   std::optional<int> wait_status() const { return wait_status_; }
   // What the host loop waits on: the program's output (while there is room
   // for it) and its end (a pidfd, readable once it has exited). Once the loop
@@ -57,7 +60,9 @@ class ProcessFarEnd : public pc::FarEnd {
 
  private:
   ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program);
-  void reap(bool block);
+  // Learns whether the program ended, leaving it unreaped.
+  void check_ended();
+  void reap();
 
   pid_t pid_ = -1;
   int pidfd_ = -1;

@@ -49,8 +49,17 @@ void TelnetFilter::from_server(std::span<const std::uint8_t> in, std::vector<std
         }
         break;
       case State::option:
-        if (verb_ == do_) replies.insert(replies.end(), {iac, wont, b});
-        if (verb_ == will) replies.insert(replies.end(), {iac, dont, b});
+        if (verb_ == do_ && !refused_do_[b]) {  // DO x: we will not
+          replies.insert(replies.end(), {iac, wont, b});
+          refused_do_[b] = true;
+        } else if (verb_ == dont) {  // DONT x: it agrees we do not
+          refused_do_[b] = false;
+        } else if (verb_ == will && !refused_will_[b]) {  // WILL x: it need not
+          replies.insert(replies.end(), {iac, dont, b});
+          refused_will_[b] = true;
+        } else if (verb_ == wont) {  // WONT x: it agrees it does not
+          refused_will_[b] = false;
+        }
         state_ = State::data;
         break;
       case State::subnegotiation:
@@ -319,7 +328,9 @@ void TcpFarEnd::read_from_peer(pc::Nanos now, bool force) {
     std::vector<std::uint8_t> data, replies;
     telnet_.from_server({raw.data(), n}, data, replies);
     data_.insert(data_.end(), data.begin(), data.end());
-    if (!replies.empty()) socket_.write(replies);
+    // A full queue drops whole refusals, never part of one.
+    std::size_t whole = std::min(replies.size(), socket_.output_room() / 3 * 3);
+    if (whole != 0) socket_.write({replies.data(), whole});
   } else {
     data_.insert(data_.end(), raw.begin(), raw.begin() + static_cast<long>(n));
   }

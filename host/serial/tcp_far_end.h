@@ -6,6 +6,7 @@
 // looked up on a thread of its own; every address found is tried in turn. Until
 // the connection stands, bytes sent wait in the queue. A peer that refuses, or
 // a name that resolves to nothing, ends the far end (alive() false).
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -29,7 +30,10 @@ class TelnetFilter {
                                 se = 240;
 
   // Bytes from the server: the data they carry goes to `data`, the answers the
-  // server must get go to `replies`.
+  // server must get go to `replies`, whole three-byte refusals. Every option
+  // is refused (WONT to DO, DONT to WILL) once, and again only after the
+  // server has acknowledged (DONT, WONT), so a flood of requests gets no flood
+  // of answers and no reply loop.
   void from_server(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& data,
                    std::vector<std::uint8_t>& replies);
   // Bytes for the server, escaped.
@@ -39,6 +43,7 @@ class TelnetFilter {
   enum class State { data, carriage_return, command, option, subnegotiation, subnegotiation_iac };
   State state_ = State::data;
   std::uint8_t verb_ = 0;
+  std::bitset<256> refused_do_, refused_will_;
 };
 
 class TcpFarEnd : public pc::FarEnd {

@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_writer.h"
 
+#include <algorithm>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,13 @@ std::string capability(const char* name) {
   return s;
 }
 
+// Characters (not bytes) of UTF-8 text.
+std::size_t utf8_length(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 }  // namespace
 
 void TerminalWriter::FileCloser::operator()(std::FILE* f) const {
@@ -57,10 +66,20 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     return nullptr;
   }
   w->screen_ = newterm(term, w->out_file_.get(), w->in_file_.get());
+  const char* name = term ? term : std::getenv("TERM");
   if (w->screen_ == nullptr) {
-    const char* name = term ? term : std::getenv("TERM");
     *error = "ncurses cannot drive a terminal of type '" + std::string(name ? name : "") +
              "'; set TERM, e.g. TERM=xterm-256color";
+    return nullptr;
+  }
+  // The screen is drawn cell by cell where it changed: without cursor
+  // addressing nothing could be placed.
+  if (capability("cup").empty()) {
+    endwin();
+    delscreen(w->screen_);
+    w->screen_ = nullptr;
+    *error = "a terminal of type '" + std::string(name ? name : "") +
+             "' cannot place the cursor, which dwpc needs to draw the PC's screen; set TERM, e.g. TERM=xterm-256color";
     return nullptr;
   }
   raw();
@@ -177,6 +196,41 @@ void TerminalWriter::place_cursor() {
   }
 }
 
+void TerminalWriter::show_overlay(const std::vector<std::string>& lines) {
+  if (screen_ == nullptr || !fits_) return;
+  std::size_t width = 0;
+  for (const std::string& l : lines) width = std::max(width, utf8_length(l));
+  width = std::min<std::size_t>(width, kPcColumns - 4);
+  const int height = std::min<int>(static_cast<int>(lines.size()), kPcRows - 2);
+  const int top = (kPcRows - height - 2) / 2;
+  const int left = (kPcColumns - static_cast<int>(width) - 4) / 2;
+  std::string rule;
+  for (std::size_t i = 0; i < width + 2; ++i) rule += "─";
+  wattrset(stdscr, A_REVERSE);
+  mvwaddstr(stdscr, top, left, ("┌" + rule + "┐").c_str());
+  for (int i = 0; i < height; ++i) {
+    std::string text = lines[static_cast<std::size_t>(i)];
+    if (utf8_length(text) > width) text.resize(width);  // dwpc's own lines are ASCII
+    text += std::string(width - std::min(width, utf8_length(text)), ' ');
+    mvwaddstr(stdscr, top + 1 + i, left, ("│ " + text + " │").c_str());
+  }
+  mvwaddstr(stdscr, top + height + 1, left, ("└" + rule + "┘").c_str());
+  wattrset(stdscr, A_NORMAL);
+  curs_set(0);
+  cursor_mode_ = 0;
+  wrefresh(stdscr);
+}
+
+void TerminalWriter::show_row(int row, const std::string& text) {
+  if (screen_ == nullptr || !fits_ || row >= rows_) return;
+  std::string padded = text + std::string(kPcColumns - std::min<std::size_t>(kPcColumns, utf8_length(text)), ' ');
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, row, 0, padded.c_str(), static_cast<int>(padded.size()));
+  wattrset(stdscr, A_NORMAL);
+  place_cursor();
+  wrefresh(stdscr);
+}
+
 void TerminalWriter::bell() {
   if (screen_ != nullptr) beep();
 }
@@ -202,15 +256,49 @@ bool TerminalWriter::resize() {
 }
 
 void TerminalWriter::show_too_small() {
-  const std::string lines[] = {
+  const std::string paragraphs[] = {
       "dwpc needs a terminal of at least 80x25;",
       "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".",
       "The PC keeps running; make the terminal larger to see it again.",
   };
-  int top = rows_ > 3 ? (rows_ - 3) / 2 : 0;
-  for (int i = 0; i < 3 && top + i < rows_; ++i) mvwaddnstr(stdscr, top + i, 0, lines[i].c_str(), columns_);
+  std::vector<std::string> lines;
+  for (const std::string& p : paragraphs) {
+    for (std::string& line : wrap_words(p, columns_)) lines.push_back(std::move(line));
+  }
+  const int count = static_cast<int>(lines.size());
+  const int top = rows_ > count ? (rows_ - count) / 2 : 0;
+  for (int i = 0; i < count && top + i < rows_; ++i) mvwaddnstr(stdscr, top + i, 0, lines[i].c_str(), columns_);
   curs_set(0);
   cursor_mode_ = 0;
+}
+
+std::vector<std::string> wrap_words(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  const std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > limit) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    // A word longer than the width is cut into pieces of the width.
+    while (word.size() > limit) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      lines.emplace_back(word.substr(0, limit));
+      line.clear();
+      word.remove_prefix(limit);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 void TerminalWriter::write_raw(const std::string& bytes) {

@@ -10,6 +10,9 @@
 // form; without colours, light backgrounds are reverse video.
 #include <memory>
 #include <string>
+#include <vector>
+#include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -38,6 +41,15 @@ class TerminalWriter {
   // small, the cells are left out and the message stays.
   void apply(const ScreenUpdate& update);
   void bell();
+
+  // Text of dwpc's own over the PC's screen: the lines in a framed box in the
+  // middle (help, a question), with the cursor hidden until the next apply().
+  // The PC's cells under it come back when the caller draws in full again.
+  void show_overlay(const std::vector<std::string>& lines);
+  // One row below the PC's screen (the status line), in reverse video and
+  // padded to the PC's width; nothing when the row is not on the terminal.
+  void show_row(int row, const std::string& text);
+  int rows() const { return rows_; }
 
   // The terminal changed size: takes the new size. Returns true when the
   // picture must be drawn in full again.
@@ -77,5 +89,9 @@ class TerminalWriter {
   int cursor_mode_ = -1;  // last curs_set value
   int shape_sent_ = -1;   // last DECSCUSR shape
 };
+
+// Text broken at blanks into lines of at most `width` characters; a word
+// longer than that is cut.
+std::vector<std::string> wrap_words(std::string_view text, int width);
 
 }  // namespace host

@@ -41,9 +41,10 @@ int caret_byte(std::uint8_t c) {
   return -1;
 }
 
-class Cursor {
+// The script's bytes, with a zero for every position past its end.
+class ScriptBytes {
  public:
-  explicit Cursor(std::span<const std::uint8_t> script) : script_(script) {}
+  explicit ScriptBytes(std::span<const std::uint8_t> script) : script_(script) {}
   std::uint8_t at(std::size_t p) const { return p < script_.size() ? script_[p] : 0; }
 
  private:
@@ -79,7 +80,7 @@ void show_abort_hint(LoginIo& io) {
 
 std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t position, ScriptText& out) {
   out.fill(0);
-  const Cursor s(script);
+  const ScriptBytes s(script);
   if (s.at(position) != kQuote) return position;
   std::size_t p = position + 1;
   std::size_t length = 0;
@@ -108,7 +109,7 @@ std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t positio
 }
 
 std::size_t parse_number(std::span<const std::uint8_t> script, std::size_t position, std::uint16_t& out) {
-  const Cursor s(script);
+  const ScriptBytes s(script);
   out = 0;
   for (std::uint8_t c = s.at(position); c >= '0' && c <= '9'; c = s.at(++position))
     out = static_cast<std::uint16_t>(out * 10 + (c - '0'));
@@ -180,7 +181,7 @@ void run_login_script(LoginIo& io, std::span<const std::uint8_t> script) {
   io.set_title(kLoginTitle);
   show_abort_hint(io);
 
-  const Cursor s(script);
+  const ScriptBytes s(script);
   std::size_t p = 0;
   bool abort = false;
   ScriptText text1;

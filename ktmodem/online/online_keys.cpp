@@ -4,8 +4,10 @@
 
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
+#include "ktmodem/marking/marking.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/setups/setups.h"
+#include "ktmodem/transfer/transfer.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -33,10 +35,13 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// File send and receive and marking open screens of their own; until those
-// are part of the program the keys answer with a beep.
-KeyOutcome unavailable(OnlineSession& s) {
-  screen::beep(s.m);
+KeyOutcome send_file(OnlineSession& s) {
+  file_send_key(s);
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome receive_file(OnlineSession& s) {
+  file_receive_key(s);
   return KeyOutcome::go_on;
 }
 
@@ -65,29 +70,23 @@ KeyOutcome display_setup_key(OnlineSession& s) {
 }
 
 KeyOutcome hang_up(OnlineSession& s) {
+  stop_text_transfer(s);
   drop_line(s.port);
   return KeyOutcome::call_ended;
 }
 
 // The modem keeps the call; the next pop-up takes it up again where it stood.
 [[noreturn]] KeyOutcome pause_call(OnlineSession& s) {
-  set_keep_line_on_close(s.port, true);
-  s.online.call_paused = 1;
-  s.online.paused_full_screen = s.d.full_screen;
-  // The terminal's text waits in the content image until the call goes on.
-  if (!s.w.full_screen()) screen::save_work_area(s.w);
-  s.online.resumed_at_popup = 0;
-  s.online.resuming_call = 1;
-  close_modem_window(s.m, s.ds);
+  pause_and_close(s);
   resident::return_to_application(s.m, s.ds);
 }
 
-// Closing the port with the line not kept drops DTR: the modem hangs up.
-void leave_call(OnlineSession& s) {
-  set_keep_line_on_close(s.port, false);
-  s.online.resumed_at_popup = 0;
-  s.online.resuming_call = 0;
-  close_modem_window(s.m, s.ds);
+KeyOutcome marking(OnlineSession& s) {
+  stop_text_transfer(s);
+  marking_mode(s);
+  s.draw_frame();
+  s.cursor_to_terminal();
+  return KeyOutcome::go_on;
 }
 
 [[noreturn]] KeyOutcome exit_pop_up(OnlineSession& s) {
@@ -111,12 +110,12 @@ struct ScanKey {
 
 constexpr std::array<ScanKey, 11> kScanKeys = {{
     {kF1, help},
-    {kF2, unavailable},  // file send
-    {kF3, unavailable},  // file receive
+    {kF2, send_file},
+    {kF3, receive_file},
     {kF4, communications_setup},
     {kF5, hang_up},
     {kF6, display_setup_key},
-    {kF7, unavailable},  // marking
+    {kF7, marking},
     {kF8, pause_call},
     {kF9, exit_pop_up},
     {kCtrlRight, move_next},
@@ -134,6 +133,27 @@ void transmit(OnlineSession& s, std::uint8_t c) {
 }
 
 }  // namespace
+
+void pause_and_close(OnlineSession& s) {
+  set_keep_line_on_close(s.port, true);
+  s.online.call_paused = 1;
+  stop_text_transfer(s);
+  s.online.paused_full_screen = s.d.full_screen;
+  // The terminal's text waits in the content image until the call goes on.
+  if (!s.w.full_screen()) screen::save_work_area(s.w);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 1;
+  close_modem_window(s.m, s.ds);
+}
+
+// Closing the port with the line not kept drops DTR: the modem hangs up.
+void leave_call(OnlineSession& s) {
+  set_keep_line_on_close(s.port, false);
+  s.online.resumed_at_popup = 0;
+  s.online.resuming_call = 0;
+  stop_text_transfer(s);
+  close_modem_window(s.m, s.ds);
+}
 
 KeyOutcome take_online_key(OnlineSession& s, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);

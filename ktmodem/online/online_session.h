@@ -75,6 +75,12 @@ void online_enter(OnlineSession& s);
 // The switch between the small window and the full screen.
 void switch_view(OnlineSession& s);
 
+// F8's steps short of the return to the application: the line kept, the
+// terminal's text put by for the next pop-up, the window closed.
+void pause_and_close(OnlineSession& s);
+// F9's: the window closed with the line dropped, so the modem hangs up.
+void leave_call(OnlineSession& s);
+
 enum class KeyOutcome {
   go_on,
   call_ended,  // F5: the line is dropped, on-line mode ends

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr std::uint64_t kLargestFile = 0xFFFFFFFF;
 
 std::uint16_t dos_date(const std::tm& t) {
   if (t.tm_year < 80) return (1 << 5) | 1;  // before 1980 DOS can only say 1 January 1980
@@ -56,6 +57,8 @@ Result<Fd> open_checked(int dir, const std::string& name, int flags) {
   if (!fd) return {Fd{}, errno};
   struct stat st {};
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {Fd{}, EACCES};
+  // DOS positions are 32 bits: a larger file could not be addressed whole.
+  if (st.st_size > static_cast<off_t>(kLargestFile)) return {Fd{}, EFBIG};
   return {std::move(fd), 0};
 }
 
@@ -190,6 +193,9 @@ long read_at(int fd, std::uint32_t offset, std::uint8_t* out, std::size_t count)
 }
 
 long write_at(int fd, std::uint32_t offset, const std::uint8_t* in, std::size_t count) {
+  // The file never grows past what a 32-bit position reaches: the rest is not
+  // written, as on a full disk.
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, kLargestFile - offset));
   std::size_t done = 0;
   while (done < count) {
     ssize_t n =

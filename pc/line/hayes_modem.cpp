@@ -62,6 +62,7 @@ void HayesModem::transmit(std::uint8_t byte, Nanos now) {
   switch (state_) {
     case State::command:
     case State::online_command:
+      report_lost_carrier(kNever);  // before any answer to what is typed now
       take_command_byte(byte, now);
       break;
     case State::dialing:
@@ -92,6 +93,7 @@ Nanos HayesModem::next_event(Nanos now) {
   Nanos at = kNever;
   switch (state_) {
     case State::command:
+      at = lost_carrier_report_at_;
       break;
     case State::dialing:
       at = dial_resume_at_;
@@ -117,6 +119,7 @@ void HayesModem::poll(Nanos now) {
   for (;;) {
     switch (state_) {
       case State::command:
+        report_lost_carrier(now);
         return;
       case State::dialing:
         if (dial_resume_at_ > now) return;
@@ -286,6 +289,7 @@ void HayesModem::start_dial(std::string_view dial_string, Nanos now) {
   state_ = State::dialing;
   off_hook_ = true;
   dial_string_ = dial_string;
+  dial_text_ += dial_string;
   dial_pos_ = 0;
   dial_resume_at_ = now;
   stay_in_command_ = false;
@@ -332,7 +336,7 @@ void HayesModem::finish_dial(Nanos at) {
   }
   state_ = State::ringing;
   carrier_deadline_ = at + settings_.s[7] * kSecond;
-  answer_at_ = at + phone_book_.ring(digits_);
+  answer_at_ = at + phone_book_.ring(digits_, dial_text_);
 }
 
 // Picked up: the far end is made now, and the modems train.
@@ -365,6 +369,7 @@ void HayesModem::end_call() {
   off_hook_ = false;
   digits_.clear();
   dial_string_.clear();
+  dial_text_.clear();
   dial_pos_ = 0;
   stay_in_command_ = false;
   answer_at_ = kNever;
@@ -385,8 +390,7 @@ void HayesModem::pump_far_end(Nanos now) {
   if (far_end_->receive({&byte, 1}) == 1) {
     output_.push_back(byte);
   } else if (!far_end_->alive()) {
-    end_call();
-    respond(HayesResult::no_carrier);
+    lose_carrier(now);
   }
 }
 
@@ -397,10 +401,21 @@ void HayesModem::drain_far_end(Nanos now) {
   std::array<std::uint8_t, 256> discard;
   while (far_end_->receive(discard) != 0) {
   }
-  if (!far_end_->alive()) {
-    end_call();
-    respond(HayesResult::no_carrier);
-  }
+  if (!far_end_->alive()) lose_carrier(now);
+}
+
+// The far end has gone: the carrier (DCD) drops now, NO CARRIER follows after
+// S10 tenths of a second, so a terminal watching DCD knows the call is over
+// before the modem's own words arrive.
+void HayesModem::lose_carrier(Nanos now) {
+  end_call();
+  lost_carrier_report_at_ = now + settings_.s[10] * (kSecond / 10);
+}
+
+void HayesModem::report_lost_carrier(Nanos now) {
+  if (lost_carrier_report_at_ == kNever || lost_carrier_report_at_ > now) return;
+  lost_carrier_report_at_ = kNever;
+  respond(HayesResult::no_carrier);
 }
 
 // The escape: guard time of silence, three escape characters each less than

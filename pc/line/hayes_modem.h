@@ -124,6 +124,8 @@ class HayesModem : public SerialLine {
   void end_call();
   void pump_far_end(Nanos now);
   void drain_far_end(Nanos now);
+  void lose_carrier(Nanos now);
+  void report_lost_carrier(Nanos now);
   void watch_escape(std::uint8_t byte, Nanos now);
   HayesResult connect_result() const;
 
@@ -153,6 +155,7 @@ class HayesModem : public SerialLine {
   Nanos dial_resume_at_ = 0;
   bool stay_in_command_ = false;
   std::string digits_;
+  std::string dial_text_;  // every dial string of the call, as the phone book gets it
   std::uint32_t call_baud_ = 0;  // line speed of the dial command
 
   // Waiting for the carrier.
@@ -166,6 +169,9 @@ class HayesModem : public SerialLine {
   Nanos last_data_at_ = 0;
   int escape_count_ = 0;
   Nanos escape_at_ = kNever;
+  // A carrier lost from the far end is reported once the lost-carrier delay
+  // (S10, tenths of a second) has passed: DCD goes first, as on a real modem.
+  Nanos lost_carrier_report_at_ = kNever;
 };
 
 }  // namespace pc

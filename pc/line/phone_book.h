@@ -24,9 +24,12 @@ class PhoneBook {
 
   // The dialed `digits` (dialable characters only, see dialable_digits) reach
   // the exchange: how long they ring before someone answers. A number nobody
-  // answers rings until the modem gives up, whatever this says.
-  virtual Nanos ring(const std::string& digits) {
+  // answers rings until the modem gives up, whatever this says. `dial_string`
+  // is what the dial commands of the call held after their D, joined (blanks
+  // dropped, ";" between commands), for a far end that passes it on.
+  virtual Nanos ring(const std::string& digits, std::string_view dial_string) {
     (void)digits;
+    (void)dial_string;
     return kDefaultRingTime;
   }
 

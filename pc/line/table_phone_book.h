@@ -20,11 +20,13 @@ class TablePhoneBook : public PhoneBook {
   // `number` may be written with punctuation; it is matched by its dialable digits.
   void add(std::string_view number, Answer answer, Nanos ring_time = kDefaultRingTime);
 
-  Nanos ring(const std::string& digits) override;
+  Nanos ring(const std::string& digits, std::string_view dial_string) override;
   std::unique_ptr<FarEnd> dial(const std::string& digits) override;
 
-  // Numbers in the order they were dialed, and those of them that were answered.
+  // Numbers in the order they were dialed, their dial strings, and those of
+  // them that were answered.
   const std::vector<std::string>& dialed() const { return dialed_; }
+  const std::vector<std::string>& dial_strings() const { return dial_strings_; }
   const std::vector<std::string>& answered() const { return answered_; }
 
  private:
@@ -34,6 +36,7 @@ class TablePhoneBook : public PhoneBook {
   };
   std::map<std::string, Entry, std::less<>> entries_;
   std::vector<std::string> dialed_;
+  std::vector<std::string> dial_strings_;
   std::vector<std::string> answered_;
 };
 

@@ -176,6 +176,26 @@ TEST(DosConfiguratorIo, TextFilesComeWholeAndOutputKeepsEveryByte) {
   }
 }
 
+// Nothing past the end marker is read, and a huge file is read only up to the
+// limit (a 4 GB config.dwv once took 4 GB of memory).
+TEST(DosConfiguratorIo, TextFilesEndAtTheirMarkerOrTheLimit) {
+  const std::string marked = "MODEM PRESET1 555\r\n\x1A" + std::string(3000, 'x');
+  const std::string huge(3 * kTextFileLimitBytes + 77, 'y');
+  for (pc::DosVersion v : kVersions) {
+    SCOPED_TRACE(version_name(v));
+    IoDesk d(v);
+    d.put("marked.dwv", Bytes(marked.begin(), marked.end()));
+    d.put("huge.dwv", Bytes(huge.begin(), huge.end()));
+    std::optional<std::string> got_marked, got_huge;
+    d.run([&](DosConfiguratorIo& io) {
+      got_marked = io.read_text_file("marked.dwv");
+      got_huge = io.read_text_file("huge.dwv");
+    });
+    EXPECT_EQ(got_marked, "MODEM PRESET1 555\r\n\x1A");
+    EXPECT_EQ(got_huge, huge.substr(0, kTextFileLimitBytes));
+  }
+}
+
 TEST(DosConfiguratorIo, ReadOnlyExecutableIsRefusedOrItsWritesFail) {
   const Bytes original = filler(700, 4);
   for (pc::DosVersion v : kVersions) {

@@ -11,6 +11,7 @@
 
 #include "e2e_support.h"
 #include "host/terminal/key_names.h"
+#include "pc/bios/bios.h"
 #include "pc/machine.h"
 
 namespace e2e {
@@ -60,6 +61,44 @@ TEST_F(RealTimeMachine, ATerminatingSignalEndsTheRunOfAWaitingMachine) {
   host::DeskResult r = run();
   EXPECT_EQ(r.end, host::DeskEnd::signal);
   EXPECT_EQ(r.signal, SIGTERM);
+}
+
+// A paste of 600 characters into a full DOS line, which beeps for an eighth
+// of a second at every further key with interrupts off: the delays sleep
+// (a handful of driver rounds, not a spin), and the paste is given up after
+// what the BIOS ring holds instead of beeping for over a minute.
+TEST_F(RealTimeMachine, APasteThePcRefusesIsGivenUpAndItsBeepsSleep) {
+  const std::string pasted(600, 'x');
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], pasted.data(), pasted.size()), static_cast<ssize_t>(pasted.size()));
+  int keys = 0;
+  m_->start([&] {
+    const pc::Nanos end = m_->now() + 3 * pc::kSecond;
+    while (m_->now() < end) {
+      pc::Registers r = m_->registers();
+      r.set_ah(0x01);
+      m_->interrupt(0x16, r);
+      if (r.zf()) continue;
+      read_key();
+      ++keys;
+      m_->cli();  // as inside INT 21h
+      pc::bios::beep(*m_);
+      m_->sti();
+    }
+  });
+  host::DeskIo io;
+  io.input_fd = fds[0];
+  io.input_is_terminal = false;
+  int rounds = 0;
+  io.after_round = [&] { ++rounds; };
+  host::DeskLoop loop(*m_, signals_, std::move(io));
+  host::DeskResult r = loop.run();
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(r.end, host::DeskEnd::dos_finished);
+  EXPECT_LE(keys, 17);  // the ring's 15, the key in the port, the one that beeped first
+  EXPECT_LT(rounds, 1000);
 }
 
 TEST_F(RealTimeMachine, KeysBeyondWhatTheRingHoldsArriveInOrder) {

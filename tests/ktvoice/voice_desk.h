@@ -129,7 +129,7 @@ class VoiceDesk {
   // Title, work-area row (from work-area column 0), status text, call time.
   std::string title() { return trimmed(1, 2, 12); }
   std::string work(int r) { return trimmed(3 + r, 1, 31); }
-  std::string status() { return trimmed(10, 2, 28); }
+  std::string status() { return trimmed(10, 2, 29); }
   std::string call_time(int n = 5) { return text(10, 31, n); }
   std::uint8_t attribute(int row, int column) {
     const Place p = place();

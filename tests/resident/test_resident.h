@@ -1,6 +1,7 @@
 #pragma once
 // A small resident program for the frame's tests: ResLibState at 0, then the
-// answer area and an identity, a feed text area, and the installation area.
+// answer area and an identity, a feed text area, a work area, and the
+// installation area.
 #include <functional>
 #include <string>
 
@@ -13,7 +14,10 @@ namespace residenttest {
 constexpr std::uint16_t kIdentity = sizeof(resident::ResLibState) + 3;
 constexpr std::uint8_t kIdentityLength = 8;
 constexpr std::uint16_t kFeedText = kIdentity + kIdentityLength + 8;
-constexpr std::uint16_t kInstallStart = kFeedText + 128;
+// Free for a test's own texts and images (file names, the error box).
+constexpr std::uint16_t kWorkArea = kFeedText + 128;
+constexpr std::uint16_t kWorkAreaSize = 1024;
+constexpr std::uint16_t kInstallStart = kWorkArea + kWorkAreaSize;
 
 using PopUp = std::function<void(pc::Machine&, std::uint16_t ds)>;
 

@@ -8,74 +8,28 @@ namespace setup_test {
 namespace {
 
 // A first run answered with RETURN throughout: every block at its defaults.
-const std::vector<std::string> kFirstRunFile = {
-    "COMM PORT :            1",
-    "MODEM TYPE :           HAYES",
-    "TOUCH TONE :           Y",
-    "PBX :                  ",
-    "ACCESS :               ",
-    "USER :                 ",
-    "PBX DELAY :            1",
-    "LD DELAY :             15 ",
-    "FOREGROUND :           7 ",
-    "BACKGROUND :           0 ",
-    "PHONE1 :               ",
-    "PHONE1 LD :            N",
-    "PHONE1 PBX :           N",
-    "PHONE2 :               ",
-    "PHONE2 LD :            N",
-    "PHONE2 PBX :           N",
-    "PHONE3 :               ",
-    "PHONE3 LD :            N",
-    "PHONE3 PBX :           N",
-    "CYCLE :                30",
-    "SCREEN :               MINI",
-    "TERMINAL :             DUMB",
-    "MODEM1 NAME :          ",
-    "MODEM1 :               ",
-    "MODEM1 LD :            N",
-    "MODEM1 PBX :           N",
-    "MODEM1 BAUD :          AUTO",
-    "MODEM1 PARITY :        N",
-    "MODEM1 LOGIN :         ",
-    "MODEM1 SCREEN :        MINI",
-    "MODEM1 TERMINAL :      DUMB",
-    "MODEM2 NAME :          ",
-    "MODEM2 :               ",
-    "MODEM2 LD :            N",
-    "MODEM2 PBX :           N",
-    "MODEM2 BAUD :          AUTO",
-    "MODEM2 PARITY :        N",
-    "MODEM2 LOGIN :         ",
-    "MODEM2 SCREEN :        MINI",
-    "MODEM2 TERMINAL :      DUMB",
-    "MODEM3 NAME :          ",
-    "MODEM3 :               ",
-    "MODEM3 LD :            N",
-    "MODEM3 PBX :           N",
-    "MODEM3 BAUD :          AUTO",
-    "MODEM3 PARITY :        N",
-    "MODEM3 LOGIN :         ",
-    "MODEM3 SCREEN :        MINI",
-    "MODEM3 TERMINAL :      DUMB",
-};
+std::string first_run_file() { return fixture("first_run.dwv"); }
 
 // opening, port, tone, PBX, long distance, review; voice question and three
 // presets of number and review; modem question, interval, full screen, three
 // presets of eight steps; the closing key.
 constexpr int kFirstRunReturns = 1 + 4 + 1 + 1 + 3 * 2 + 1 + 2 + 3 * 8 + 1;
 
+// Under DOS 1 the file goes through a file-control block, later through handles.
 TEST(SetupDialogue, ReturnOnEveryQuestionOfAFirstRunWritesTheDefaults) {
-  SetupDesk s;
-  s.start();
-  s.type(std::string(kFirstRunReturns - 1, '\r'));
-  EXPECT_EQ(s.row(14, 20), "Press any key to continue.");
-  EXPECT_EQ(s.row(7, 20), "Data Terminal Ready    --   FALSE");
-  s.type("\r");
-  EXPECT_EQ(s.config(), file_of(kFirstRunFile));
-  EXPECT_EQ(s.row(1), "Phone Dialer and DialWave configuration setup complete.");
-  EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
-  EXPECT_TRUE(s.at_prompt());
+  for (pc::DosVersion dos : {pc::DosVersion{1, 10}, pc::DosVersion{2, 10}, pc::DosVersion{3, 30}}) {
+    SCOPED_TRACE(dos.major);
+    SetupDesk s(dos);
+    s.start();
+    s.type(std::string(kFirstRunReturns - 1, '\r'));
+    EXPECT_EQ(s.row(14, 20), "Press any key to continue.");
+    EXPECT_EQ(s.row(7, 20), "Data Terminal Ready    --   FALSE");
+    s.type("\r");
+    EXPECT_EQ(s.config(), first_run_file());
+    EXPECT_EQ(s.row(1), "Phone Dialer and DialWave configuration setup complete.");
+    EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
+    EXPECT_TRUE(s.at_prompt());
+  }
 }
 
 struct GeneralCase {

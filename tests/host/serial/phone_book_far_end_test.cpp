@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
@@ -45,6 +47,44 @@ TEST_F(FilePhoneBookTest, LoadingReportsAMissingFileAndEveryBadLine) {
   std::unique_ptr<FilePhoneBook> good = FilePhoneBook::load(write("good.txt", "1 loopback\n"), folder.path(), &error);
   ASSERT_TRUE(good);
   EXPECT_EQ(good->book().entries().size(), 1u);
+}
+
+// Files that are not what a phone book should be: each refused at once with
+// one line of reason, never read without end, never blocking.
+TEST_F(FilePhoneBookTest, OnlyARegularFileOfASaneSizeIsRead) {
+  std::filesystem::path fifo = folder.path() / "fifo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path() / "dir.txt");
+  std::filesystem::path big = write("big.txt", "");
+  std::filesystem::resize_file(big, 3 * 1024 * 1024);
+  struct Case {
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {
+      {"/dev/zero", "is not a regular file"},
+      {"/dev/urandom", "is not a regular file"},
+      {fifo, "is not a regular file"},
+      {folder.path() / "dir.txt", "is not a regular file"},
+      {big, "is larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(FilePhoneBook::load(c.file, folder.path(), &error)) << c.file;
+    EXPECT_THAT(error, HasSubstr(c.reason)) << c.file;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.file;
+  }
+}
+
+TEST_F(FilePhoneBookTest, BadLinesAreShownEscapedAndAtMostTwentyOfThem) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "5" + std::to_string(i) + " \x1b[2Jbogus\x07\n";
+  std::string error;
+  EXPECT_FALSE(FilePhoneBook::load(write("binary.txt", text), folder.path(), &error));
+  for (char c : error) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+  EXPECT_THAT(error, HasSubstr("<1B>[2Jbogus<07>"));
+  EXPECT_THAT(error, HasSubstr("line 20:"));
+  EXPECT_THAT(error, ::testing::Not(HasSubstr("line 21:")));
+  EXPECT_THAT(error, HasSubstr("and 30 more"));
 }
 
 TEST_F(FilePhoneBookTest, EachEntryIsAnsweredByItsKindOfFarEnd) {

@@ -107,14 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"loopback", "line 3: no number before \"loopback\""},
         BadLine{"--() loopback", "line 3: number \"--()\" has no digits"},
         BadLine{"555 ssh:host:22",
-                "line 3: unknown target \"ssh:host:22\" (exec:, pipe:, tcp:, "
+                "line 3: unknown target \"ssh:host:22\" (exec:, pipe:, call:, tcp:, "
                 "telnet: or loopback)"},
         BadLine{"555-12a4 loopback",
                 "line 3: number word \"555-12a4\" has 'a', which cannot be dialed"},
         BadLine{"555 1-800-FLOWERS loopback",
                 "line 3: number word \"1-800-FLOWERS\" has 'F', which cannot be dialed"},
         BadLine{"5 loopbacks",
-                "line 3: unknown target \"loopbacks\" (exec:, pipe:, tcp:, "
+                "line 3: unknown target \"loopbacks\" (exec:, pipe:, call:, tcp:, "
                 "telnet: or loopback)"},
         BadLine{"5 loopback now", "line 3: loopback takes nothing after it"},
         BadLine{"5 exec:", "line 3: exec: needs a command"},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"5 answer= loopback", "line 3: \"answer=\" needs whole seconds from 0 to 255"},
         BadLine{"5 answer=3", "line 3: no target after \"answer=3\""},
         BadLine{"5 answer=3 7 loopback",
-                "line 3: unknown target \"7\" (exec:, pipe:, tcp:, telnet: or loopback)"}));
+                "line 3: unknown target \"7\" (exec:, pipe:, call:, tcp:, telnet: or loopback)"}));
 
 TEST(PhoneBookFileTest, EveryBadLineIsReported) {
   PhoneBookFile book = PhoneBookFile::parse("1\n2 loopback\n3 what\n");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend_test_support.h"
+#include "host/signal_watch.h"
 
 namespace host {
 namespace {
@@ -119,23 +120,72 @@ TEST_F(ProcessFarEndTest, HangingUpEndsTheJobAndReapsIt) {
     }
     return kill(-job, 0) != 0;
   };
-  const char* commands[] = {"sleep 30 & echo ready; exec sleep 30", "trap '' HUP; echo ready; sleep 30; :"};
+  struct Case {
+    const char* command;
+    bool killed;  // the shell itself dies of a signal (rather than having ended)
+  };
+  const Case cases[] = {
+      {"sleep 30 & echo ready; exec sleep 30", true},
+      {"trap '' HUP; echo ready; sleep 30; :", true},
+      // The shell dies of SIGHUP; a descendant that ignores it must not live on.
+      {"(trap '' HUP; exec sleep 30) & echo ready; wait", true},
+      // The shell has ended by itself before the hang-up; its job has not.
+      {"(trap '' HUP; exec sleep 30) & echo ready", false},
+  };
   for (Wiring wiring : {Wiring::pty, Wiring::pipes}) {
-    for (const char* command : commands) {
-      Call call(command, wiring, folder.path());
+    for (const Case& c : cases) {
+      Call call(c.command, wiring, folder.path());
       pid_t pid = call.far_end->pid();
-      ASSERT_TRUE(call.wait_for_text("ready")) << command;
-      ASSERT_TRUE(call.far_end->alive());
+      ASSERT_TRUE(call.wait_for_text("ready")) << c.command;
+      if (c.killed) {
+        ASSERT_TRUE(call.far_end->alive()) << c.command;
+      } else {
+        // The call is over once the shell has ended; the modem then hangs up.
+        ASSERT_TRUE(wait_for([&] { call.pump(); return call.far_end->wait_status().has_value(); }));
+      }
       pc::Nanos started = host_now();
       call.far_end->hang_up();
-      EXPECT_LT(host_now() - started, ProcessFarEnd::hang_up_grace + pc::kSecond) << command;
+      EXPECT_LT(host_now() - started, ProcessFarEnd::hang_up_grace + pc::kSecond) << c.command;
       EXPECT_FALSE(call.far_end->alive());
-      ASSERT_TRUE(call.far_end->wait_status()) << command;
-      EXPECT_TRUE(WIFSIGNALED(*call.far_end->wait_status())) << command;
-      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << command;  // reaped already
-      EXPECT_TRUE(wait_for([&] { return job_gone(pid); })) << command << ": the job lives on";
+      ASSERT_TRUE(call.far_end->wait_status()) << c.command;
+      EXPECT_EQ(WIFSIGNALED(*call.far_end->wait_status()), c.killed) << c.command;
+      EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << c.command;  // reaped already
+      EXPECT_TRUE(wait_for([&] { return job_gone(pid); })) << c.command << ": the job lives on";
     }
   }
+}
+
+// dwpc's emergency exit (a second SIGTERM while the loop is stuck) runs no
+// destructors; the far end's whole job ends all the same.
+TEST_F(ProcessFarEndTest, TheEmergencyExitEndsTheJobsOfCallsStillUp) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t dwpc = fork();
+  ASSERT_GE(dwpc, 0);
+  if (dwpc == 0) {
+    SignalWatch watch;
+    std::string error;
+    auto far_end = ProcessFarEnd::start("(trap '' HUP; exec sleep 30) & wait", Wiring::pipes, folder.path(), &error);
+    pid_t job = far_end ? far_end->pid() : 0;
+    (void)!write(report[1], &job, sizeof job);
+    raise(SIGTERM);  // taken by the watch, never by a loop
+    raise(SIGTERM);  // the emergency exit
+    _exit(99);
+  }
+  close(report[1]);
+  pid_t job = 0;
+  ASSERT_EQ(read(report[0], &job, sizeof job), static_cast<long>(sizeof job));
+  close(report[0]);
+  ASSERT_GT(job, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(dwpc, &status, 0), dwpc);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_TRUE(wait_for([&] {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    return kill(-job, 0) != 0;
+  })) << "the job lives on";
 }
 
 }  // namespace

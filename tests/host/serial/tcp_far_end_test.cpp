@@ -186,5 +186,23 @@ TEST(TelnetFilter, GivesTheSameResultForAnySplitOfTheInput) {
   }
 }
 
+// A server flooding requests gets each option refused once, and again only
+// after it acknowledged the refusal; the flood costs no answers of its own.
+TEST(TelnetFilter, RefusesEachOptionOncePerStateChange) {
+  constexpr std::uint8_t IAC = 255, DO = 253, DONT = 254, WILL = 251, WONT = 252;
+  std::vector<std::uint8_t> flood;
+  for (int i = 0; i < 10000; ++i) flood.insert(flood.end(), {IAC, DO, 1, IAC, WILL, 3, IAC, DO, 24});
+  TelnetFilter filter;
+  std::vector<std::uint8_t> data, replies;
+  filter.from_server(flood, data, replies);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(replies, (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3, IAC, WONT, 24}));
+
+  replies.clear();
+  const std::vector<std::uint8_t> acknowledged = {IAC, DONT, 1, IAC, WONT, 3, IAC, DO, 1, IAC, WILL, 3, IAC, DO, 24};
+  filter.from_server(acknowledged, data, replies);
+  EXPECT_EQ(replies, (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3}));
+}
+
 }  // namespace
 }  // namespace host

@@ -141,6 +141,23 @@ TEST(OnlinePause, ARemoteThatHungUpMeanwhileDoesNotEndTheCallTakenUp) {
   EXPECT_EQ(k.online().resuming_call, 0);
 }
 
+// The modem's own result code at the hang-up ("3", NO CARRIER in numbers) is
+// not the far end's words: the terminal shows only what the far end said.
+TEST(OnlinePause, AFarEndThatHangsUpLeavesItsWordsAndNotTheModemsResultCode) {
+  PausingDesk p([] {
+    auto far = std::make_unique<pc::ScriptedFarEnd>();
+    far->expect("x").say("bye").pause(kSecond).drop_line();
+    return far;
+  });
+  p.call();
+  OnlineDesk& k = p.k;
+  k.type("x");
+  k.advance(5 * kSecond);
+  EXPECT_EQ(k.status(), "Carrier lost.  Press RETURN to continue.");
+  EXPECT_EQ(k.work_row(0), "bye");
+  EXPECT_EQ(k.work_row(1), "");
+}
+
 TEST(OnlinePause, ACarrierLostAfterTheCallWasTakenUpEndsItAtTheMainScreen) {
   PausingDesk p(hangs_up_soon);
   p.call();

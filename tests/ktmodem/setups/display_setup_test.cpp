@@ -220,11 +220,13 @@ TEST(DisplaySetup, SwitchingToTheWindowCarriesTheRowsUpToTheCursor) {
   EXPECT_EQ(k.text(3, 73, 6), "F1HELP");
 }
 
-// Menus off in the full screen: the menu line and the message line go, and
-// come back with menus on.
-TEST(DisplaySetup, MenusOffInTheFullScreenClearTheBottomRows) {
+// Menus off in the full screen: the menu line and the message line go, the
+// terminal may use row 23, and with menus on again both come back and the
+// terminal keeps off the menu line.
+TEST(DisplaySetup, MenusOffInTheFullScreenGiveTheTerminalTheBottomRows) {
   pc::ScriptedLine line;
   OnlineDesk k(&line);
+  k.block().entry_terminal[0] = 2;  // VT100
   setuptest::go_online(k, true);
   ASSERT_EQ(k.trimmed(24, 0, 60), "F1 for Help.  F9 to EXIT.");
   k.key("F6");
@@ -235,11 +237,19 @@ TEST(DisplaySetup, MenusOffInTheFullScreenClearTheBottomRows) {
   EXPECT_EQ(k.full_row(24), "");
   k.advance(2 * kSecond);
   EXPECT_EQ(k.full_row(24), "") << "no call time either";
+  line.send("\x1b[24;1HX");
+  k.advance(500 * kMillisecond);
+  EXPECT_EQ(k.full_row(23), "X");
+
   k.key("F6");
   k.key("F3");
   k.key("ESC");
   EXPECT_EQ(k.full_row(23).substr(0, 6), "F1HELP");
   EXPECT_EQ(k.trimmed(24, 0, 60), "F1 for Help.  F9 to EXIT.");
+  line.send("Y");
+  k.advance(500 * kMillisecond);
+  EXPECT_EQ(k.full_row(23).substr(0, 6), "F1HELP");
+  EXPECT_EQ(k.full_row(22), " Y");
 }
 
 }  // namespace

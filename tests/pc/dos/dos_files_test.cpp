@@ -316,6 +316,33 @@ TEST_F(DosFilesTest, AccessModesAndTheOpenFileLimit) {
   EXPECT_FALSE(open("DATA.BIN", 2).cf());
 }
 
+// DOS positions are 32 bits: a host file beyond them is refused rather than
+// read and written at positions that wrap; a file grows to the last 32-bit
+// position and no further.
+TEST_F(DosFilesTest, AHostFileBeyondFourGigabytesIsRefusedAndNoneGrowsPastIt) {
+  const std::uintmax_t four_gb = 0x100000000ull;
+  write_host(drive_c_ / "HUGE.BIN", "");
+  fs::resize_file(drive_c_ / "HUGE.BIN", four_gb + 10);  // sparse: no disk used
+  Registers r = open("HUGE.BIN", 0);
+  EXPECT_TRUE(r.cf());
+  EXPECT_EQ(r.ax, dos_error::access_denied);
+
+  write_host(drive_c_ / "EDGE.BIN", "");
+  fs::resize_file(drive_c_ / "EDGE.BIN", four_gb - 4);
+  r = open("EDGE.BIN", 2);
+  ASSERT_FALSE(r.cf());
+  const std::uint16_t handle = r.ax;
+  Registers seek = regs(0x42, 2);  // to the end
+  seek.bx = handle;
+  int21(seek);
+  ASSERT_FALSE(seek.cf());
+  Registers w = write(handle, "0123456789");
+  ASSERT_FALSE(w.cf());
+  EXPECT_EQ(w.ax, 3);  // the bytes up to the last 32-bit position
+  EXPECT_EQ(fs::file_size(drive_c_ / "EDGE.BIN"), four_gb - 1);
+  close(handle);
+}
+
 // ---- FCB files
 // -----------------------------------------------------------------------------------
 

@@ -468,6 +468,7 @@ TEST_F(HayesModemTest, VoiceDialIsEndedByALoneCarriageReturn) {
   uart.run_for(4 * kSecond);
   EXPECT_EQ(uart.take(), "AT DT9,,5551234\r");
   EXPECT_EQ(book.dialed(), std::vector<std::string>{"95551234"});
+  EXPECT_EQ(book.dial_strings(), std::vector<std::string>{"T9,,5551234"});
   EXPECT_TRUE(modem.off_hook());
   uart.run_for(100 * kSecond);
   EXPECT_EQ(uart.take(), "");
@@ -508,6 +509,7 @@ TEST_F(HayesModemTest, SemicolonDialsKeepTheLineAndGatherTheDigits) {
   uart.run_for(until_connect(2) + kSecond / 2);
   EXPECT_EQ(uart.take(), "1\r");
   EXPECT_EQ(book.dialed(), std::vector<std::string>{"91010555123442"});
+  EXPECT_EQ(book.dial_strings(), std::vector<std::string>{"T9,,1010;T5551234;T42"}) << "the commands' dial strings";
   EXPECT_TRUE(dcd());
 }
 
@@ -570,8 +572,15 @@ TEST_F(HayesModemTest, FarEndHangingUpDropsTheCarrierAfterItsLastBytes) {
   uart.run_for(kSecond);
   EXPECT_EQ(uart.take(), "login: ");
   uart.type("guest\r");
+  uart.run_for(300 * kMillisecond);
+  EXPECT_EQ(uart.take(), "bye\r\n");
+  // DCD goes at once; the modem's NO CARRIER only after the lost-carrier delay
+  // (S10, 0.7 s), so a terminal sees the carrier gone before the modem's words.
+  EXPECT_FALSE(dcd());
+  uart.run_for(300 * kMillisecond);
+  EXPECT_EQ(uart.take(), "");
   uart.run_for(kSecond);
-  EXPECT_EQ(uart.take(), "bye\r\n3\r");
+  EXPECT_EQ(uart.take(), "3\r");
   EXPECT_EQ(record->heard, "guest\r");
   EXPECT_FALSE(record->hung_up_by_modem);
   EXPECT_FALSE(dcd());

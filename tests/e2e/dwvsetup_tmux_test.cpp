@@ -1,0 +1,90 @@
+// `dwvsetup` from a Linux shell: the dialogue full screen in a real terminal
+// (tmux, 80x25) on the current folder. Real time is unavoidable here; every
+// wait polls the pane with a bounded deadline.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DwvsetupInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+      std::string path = std::string(dir) + "/tmux";
+      if (access(path.c_str(), X_OK) == 0) tmux_ = path;
+    }
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed: the terminal tests of dwvsetup need it";
+    socket_ = (sockets_.path() / "tmux").string();
+  }
+  void TearDown() override {
+    if (started_) tmux({"kill-server"});
+  }
+
+  ProcessResult tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {tmux_, "-S", socket_, "-f", "/dev/null"});
+    return run_process(args);
+  }
+  std::string screen() { return tmux({"capture-pane", "-p", "-t", "setup"}).out; }
+  bool wait_for_text(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  std::string tmux_, socket_;
+  bool started_ = false;
+  TempFolder folder_;
+  TempFolder sockets_;
+};
+
+TEST_F(DwvsetupInTmux, ReturnThroughoutInAFolderWithoutConfigWritesAFirstRunsFile) {
+  const std::filesystem::path dwvsetup = std::filesystem::path(dwpc_binary()).parent_path() / "dwvsetup";
+  const std::string command = "TERM=screen " + dwvsetup.string() + "; echo dwvsetup exit status $?; exec sleep 60";
+  ProcessResult r = tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", "-c", folder_.path().string(),
+                          "-e", "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
+  ASSERT_EQ(r.status, 0) << r.err;
+  started_ = true;
+  ASSERT_TRUE(wait_for_text("DIALWAVE SETUP")) << screen();
+  ASSERT_TRUE(wait_for_text("Press any key to continue.")) << screen();
+
+  // The opening key and every answer up to the closing screen, then its key.
+  std::vector<std::string> keys = {"send-keys", "-t", "setup"};
+  keys.insert(keys.end(), 40, "Enter");
+  tmux(keys);
+  ASSERT_TRUE(wait_for_text("Data Terminal Ready    --   FALSE")) << screen();
+  tmux({"send-keys", "-t", "setup", "Enter"});
+  ASSERT_TRUE(wait_for_text("dwvsetup exit status 0")) << screen();
+  EXPECT_NE(screen().find("Phone Dialer and DialWave configuration setup complete.\nCONFIG.DWV created.\n"
+                          "dwvsetup exit status 0"),
+            std::string::npos)
+      << "the closing words stay in the terminal\n" << screen();
+
+  const std::filesystem::path fixture =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "setup" / "fixtures" / "first_run.dwv";
+  EXPECT_EQ(read_bytes(folder_.path() / "CONFIG.DWV"), read_bytes(fixture));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,51 @@
+// DWVSETUP's file carried by modemcfg and voicecfg into the executables, and
+// from there onto both resident programs' main screens.
+#include <gtest/gtest.h>
+
+#include "setup_desk.h"
+
+namespace setup_test {
+namespace {
+
+// Row r of the screen from column `column` for `n` cells, as UTF-8.
+std::string window_row(desk::Desk& d, int r, int column, int n) {
+  std::string out;
+  for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(r, c).character));
+  return out;
+}
+
+TEST(SetupChain, TheAnswersReachBothResidentProgramsMainScreens) {
+  SetupDesk s;
+  s.start();
+  // PBX 9 with delay 2, service 10288 with user 4711 and delay 20.
+  s.type("\r\r\ry9\r2\ry10288\r4711\r20\r\r");
+  // Voice: 555-1234 without PBX, 555-0200 without the service, an empty third.
+  s.type("\r" "555-1234\rn\r\r" "555-0200\r\rn\r" "\r\r\r\r");
+  // Modem: Library 1200 baud even parity VT52, Work 2400 full screen, an empty third.
+  s.type("\r45\rn" "Library\r555-9876\r\rnn \rS(\"\\R\")\r  \r \r\r" "Work\r555-0300\rn\ry\r\r   \r\r\r" +
+         std::string(10, '\r'));
+  s.type("\r");
+  ASSERT_EQ(s.row(2), "CONFIG.DWV created.");
+  desk::Desk& d = s.desk();
+  d.type("modemcfg\r");
+  d.type("voicecfg\r");
+  d.type("ktmodem\r");
+  d.type("ktvoice\r");
+  d.type("cls\r");
+
+  d.press("ALT-M");
+  EXPECT_EQ(window_row(d, 4, 2, 66), "F2                                            N   N  300   None   ");
+  EXPECT_EQ(window_row(d, 5, 2, 66), "F3 Library    555-9876                        Y   N  1200  Even   ");
+  EXPECT_EQ(window_row(d, 6, 2, 66), "F4 Work       555-0300                        N   Y  2400  None   ");
+  EXPECT_EQ(window_row(d, 7, 2, 66), "F5                                            Y   Y  AUTO  None   ");
+  d.press("ESC");
+  EXPECT_EQ(d.screen().find("Library"), std::string::npos) << "the window has closed";
+
+  d.press("ALT-V");
+  EXPECT_EQ(window_row(d, 17, 2, 28), "F3 555-1234            N   Y");
+  EXPECT_EQ(window_row(d, 18, 2, 28), "F4 555-0200            Y   N");
+  EXPECT_EQ(window_row(d, 19, 2, 28), "F5                     Y   Y");
+}
+
+}  // namespace
+}  // namespace setup_test
