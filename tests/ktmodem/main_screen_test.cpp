@@ -79,7 +79,7 @@ TEST(MainScreen, TheNumberAtTheCursorBecomesEntryZero) {
   d.press("ALT-M");
   EXPECT_EQ(chars(d, 4, 16, 9), "555-1234 ");
   d.press("ESC");
-  EXPECT_EQ(d.row(1).substr(0, 15), "C>call 555-1234");
+  EXPECT_EQ(d.row(0).substr(0, 15), "C>call 555-1234");
   // With no number at the cursor the last one stays.
   d.type(" x");
   d.press("ALT-M");
@@ -169,7 +169,7 @@ TEST(MainScreen, WithF1AsTheInvocationKeyF1RunsHelp) {
   EXPECT_EQ(chars(d, 1, 2, 6), "  HELP") << "the scan-code table comes first";
   d.press("ESC");
   d.press("ESC");
-  EXPECT_EQ(d.row(1), "C>" + std::string(78, ' '));
+  EXPECT_EQ(d.row(0), "C>" + std::string(78, ' '));
 }
 
 // The beep is the BIOS teletype's BEL with page 0 and attribute 7 in BX.

@@ -58,7 +58,7 @@ TEST(VoiceMainScreen, EntriesFlagsAndTheCapturedNumber) {
   v.pop_up();
   EXPECT_EQ(window_rows(v.d, 12, 0), fixture("main_screen.txt"));
   EXPECT_EQ(v.cursor(), std::make_pair(10, 2));
-  EXPECT_EQ(v.d.row(1).substr(0, 15), "C>call 555-0100") << "the application's screen above stays";
+  EXPECT_EQ(v.d.row(0).substr(0, 15), "C>call 555-0100") << "the application's screen above stays";
 }
 
 TEST(VoiceMainScreen, KeysNotInTheTableBeepAndChangeNothing) {
