@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize bench run demo clean
+.PHONY: all deps configure build test sanitize bench run demo demo-reset clean
 
 all: build
 
@@ -31,8 +31,14 @@ sanitize: deps
 bench: build
 	@sh scripts/run-benchmarks.sh $(BUILD)
 
+# The demo folder's own files (AUTOEXEC.BAT, NUMBERS.TXT, phonebook.txt,
+# config.dwv) are written where missing and kept once edited; demo-reset
+# writes them afresh.
 demo: build
 	@sh scripts/make-demo.sh $(BUILD)
+
+demo-reset: build
+	@sh scripts/make-demo.sh $(BUILD) --reset
 
 run: demo
 	@sh scripts/run-desk.sh $(BUILD)

@@ -57,7 +57,7 @@ bool write_block(ConfiguratorIo& io, std::uint32_t position, std::span<const std
 }
 
 template <typename Block>
-int run(ConfiguratorIo& io, const Program& program, Block (*build)(std::string_view)) {
+int run(ConfiguratorIo& io, const Program& program, Block (*build)(std::string_view, std::size_t*)) {
   std::optional<std::string> config = io.read_text_file(setup::kConfigFileName);
   if (!config) {
     say(io, program.messages.config_missing);
@@ -67,7 +67,15 @@ int run(ConfiguratorIo& io, const Program& program, Block (*build)(std::string_v
     say(io, program.messages.executable_missing);
     return kExitFailure;
   }
-  const settings::RecordBytes<Block> block = settings::to_bytes(build(*config));
+  // A file in which not one key is found (empty, cut short, not config.dwv
+  // at all) would blank every preset: the executable is left as it is.
+  std::size_t keys_found = 0;
+  const settings::RecordBytes<Block> block = settings::to_bytes(build(*config, &keys_found));
+  if (keys_found == 0) {
+    io.close_executable();
+    say(io, program.messages.no_settings);
+    return kExitFailure;
+  }
 
   std::optional<std::uint32_t> position = search_executable(io, program.signature);
   if (!position) {

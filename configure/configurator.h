@@ -4,7 +4,8 @@
 // block behind it, then print one message line.
 //
 // A failed write puts the block's old bytes back and reports the failure
-// instead of "setup complete".
+// instead of "setup complete". A config.dwv in which not one of the
+// program's keys stands is reported and changes nothing.
 #include <string_view>
 
 #include "configure/configurator_io.h"
@@ -15,6 +16,7 @@ struct ConfiguratorMessages {
   std::string_view config_missing;
   std::string_view executable_missing;
   std::string_view signature_missing;
+  std::string_view no_settings;
   std::string_view write_failed;
   std::string_view complete;
 };
@@ -23,6 +25,7 @@ inline constexpr ConfiguratorMessages kModemcfgMessages{
     .config_missing = "config.dwv not found",
     .executable_missing = "ktmodem.exe not found",
     .signature_missing = "error in ktmodem.exe file",
+    .no_settings = "config.dwv holds no settings: ktmodem.exe not changed",
     .write_failed = "error writing ktmodem.exe file",
     .complete = "KTMODEM setup complete",
 };
@@ -31,6 +34,7 @@ inline constexpr ConfiguratorMessages kVoicecfgMessages{
     .config_missing = "SETUP ABORTED: config.dwv not found",
     .executable_missing = "SETUP ABORTED: ktvoice.exe not found",
     .signature_missing = "SETUP ABORTED: signature not found.",
+    .no_settings = "config.dwv holds no settings: ktvoice.exe not changed",
     .write_failed = "SETUP ABORTED: ktvoice.exe not written.",
     .complete = "KTVOICE setup complete",
 };

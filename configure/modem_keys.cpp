@@ -65,23 +65,26 @@ constexpr std::array<PresetKeyRow<ModemSettingsBlock>, 9> kPresetKeys{{
 
 }  // namespace
 
-void apply_modemcfg_line(ModemSettingsBlock& block, std::string_view line) {
+bool apply_modemcfg_line(ModemSettingsBlock& block, std::string_view line) {
   ConfigLineFields fields = split_config_line(line);
-  if (!fields.has_key) return;
-  if (apply_dial_key(block.dial, fields)) return;
-  if (apply_key<ModemSettingsBlock>(kGeneralKeys, block, fields)) return;
-  apply_preset_key<ModemSettingsBlock>(kModemWords, kPresetKeys, block, fields);
+  if (!fields.has_key) return false;
+  if (apply_dial_key(block.dial, fields)) return true;
+  if (apply_key<ModemSettingsBlock>(kGeneralKeys, block, fields)) return true;
+  return apply_preset_key<ModemSettingsBlock>(kModemWords, kPresetKeys, block, fields);
 }
 
-void apply_modemcfg_config(ModemSettingsBlock& block, std::string_view file) {
+std::size_t apply_modemcfg_config(ModemSettingsBlock& block, std::string_view file) {
+  std::size_t keys = 0;
   for (std::string_view part : config_line_parts(file, kModemcfgLongestLine)) {
-    apply_modemcfg_line(block, part);
+    if (apply_modemcfg_line(block, part)) ++keys;
   }
+  return keys;
 }
 
-ModemSettingsBlock modemcfg_block(std::string_view file) {
+ModemSettingsBlock modemcfg_block(std::string_view file, std::size_t* keys_found) {
   ModemSettingsBlock block = settings::modemcfg_start_block();
-  apply_modemcfg_config(block, file);
+  const std::size_t keys = apply_modemcfg_config(block, file);
+  if (keys_found) *keys_found = keys;
   return block;
 }
 

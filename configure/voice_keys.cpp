@@ -22,22 +22,25 @@ constexpr std::array<PresetKeyRow<VoiceSettingsBlock>, 3> kPhoneKeys{{
 
 }  // namespace
 
-void apply_voicecfg_line(VoiceSettingsBlock& block, std::string_view line) {
+bool apply_voicecfg_line(VoiceSettingsBlock& block, std::string_view line) {
   ConfigLineFields fields = split_config_line(line);
-  if (!fields.has_key) return;
-  if (apply_dial_key(block.dial, fields)) return;
-  apply_preset_key<VoiceSettingsBlock>(kPhoneWords, kPhoneKeys, block, fields);
+  if (!fields.has_key) return false;
+  if (apply_dial_key(block.dial, fields)) return true;
+  return apply_preset_key<VoiceSettingsBlock>(kPhoneWords, kPhoneKeys, block, fields);
 }
 
-void apply_voicecfg_config(VoiceSettingsBlock& block, std::string_view file) {
+std::size_t apply_voicecfg_config(VoiceSettingsBlock& block, std::string_view file) {
+  std::size_t keys = 0;
   for (std::string_view part : config_line_parts(file, kVoicecfgLongestLine)) {
-    apply_voicecfg_line(block, part);
+    if (apply_voicecfg_line(block, part)) ++keys;
   }
+  return keys;
 }
 
-VoiceSettingsBlock voicecfg_block(std::string_view file) {
+VoiceSettingsBlock voicecfg_block(std::string_view file, std::size_t* keys_found) {
   VoiceSettingsBlock block = settings::voicecfg_start_block();
-  apply_voicecfg_config(block, file);
+  const std::size_t keys = apply_voicecfg_config(block, file);
+  if (keys_found) *keys_found = keys;
   return block;
 }
 

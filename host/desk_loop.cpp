@@ -116,6 +116,10 @@ DeskResult DeskLoop::run() {
       return {DeskEnd::dos_finished, 0, ""};
     }
     if (!input_open_ && io_.input_is_terminal && io_.writer) return {DeskEnd::input_closed, 0, ""};
+    if (keys_ran_out()) {
+      if (handle_signals(&result)) return result;
+      return {DeskEnd::keys_ran_out, 0, ""};
+    }
 
     bool quiet = !changed && !keys_arrived_;
     keys_arrived_ = false;
@@ -193,6 +197,12 @@ std::size_t DeskLoop::keyboard_room() const {
   std::size_t room = keyboard_ring_room(m_);
   std::size_t in_port = m_.keyboard().queued();
   return room > in_port ? room - in_port : 0;
+}
+
+bool DeskLoop::keys_ran_out() const {
+  return io_.input_fd >= 0 && !input_open_ && !io_.input_is_terminal && typed_ahead_.empty() &&
+         decoder_.deadline() == pc::kNever &&
+         !m_.keyboard().has_keys() && m_.reading_key();
 }
 
 void DeskLoop::feed_keyboard() {

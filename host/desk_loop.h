@@ -40,7 +40,9 @@ class VideoWatch {
   std::vector<std::uint8_t> start_;
 };
 
-enum class DeskEnd { dos_finished, stopped, signal, input_closed };
+// keys_ran_out: input that is no terminal has ended, every key of it has been
+// read, and the program waits for another.
+enum class DeskEnd { dos_finished, stopped, signal, input_closed, keys_ran_out };
 
 struct DeskResult {
   DeskEnd end = DeskEnd::dos_finished;
@@ -70,7 +72,8 @@ class DeskLoop {
   DeskLoop& operator=(const DeskLoop&) = delete;
 
   // Runs until the DOS side ends, the machine stops, a terminating signal
-  // arrives or the terminal's input ends.
+  // arrives, the terminal's input ends, or other input has ended and the
+  // program waits for a key that cannot come.
   DeskResult run();
 
   // Gives the terminal back (before printing a diagnostic).
@@ -93,6 +96,7 @@ class DeskLoop {
   void press(const std::vector<KeyWord>& keys);
   void feed_keyboard();
   std::size_t keyboard_room() const;
+  bool keys_ran_out() const;
 
   pc::Machine& m_;
   SignalWatch& signals_;

@@ -25,14 +25,16 @@ void report_unimplemented(const pc::Machine& m) {
 }
 
 int run_desk(const host::DwpcOptions& options) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
-    return host::kExitUsage;
-  }
+  // The options and what they plug in are checked first, so that their own
+  // errors are the ones reported.
   std::string error;
   auto session = host::open_pc_session(options, &error);
   if (!session) {
     complain(error);
+    return host::kExitUsage;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
     return host::kExitUsage;
   }
   for (const std::string& a : session->attached()) complain(a);
@@ -52,7 +54,6 @@ int run_desk(const host::DwpcOptions& options) {
   host::DeskResult result = loop.run();
   loop.close_terminal();
 
-  for (const std::string& w : session->warnings) complain(w);
   for (const std::string& a : session->attached()) complain(a);
   report_unimplemented(m);
   for (const std::string& n : m.notices()) complain(n);
@@ -65,6 +66,7 @@ int run_desk(const host::DwpcOptions& options) {
     case host::DeskEnd::signal:
       return host::kExitSignalBase + result.signal;
     case host::DeskEnd::input_closed:
+    case host::DeskEnd::keys_ran_out:
       complain("the terminal's input ended");
       return 1;
   }

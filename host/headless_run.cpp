@@ -114,7 +114,6 @@ int headless_run(const DwpcOptions& options) {
     complain(error);
     return kExitUsage;
   }
-  for (const std::string& w : session->warnings) complain(w);
   pc::Machine& m = *session->machine;
 
   std::string pending;
@@ -181,6 +180,9 @@ int headless_run(const DwpcOptions& options) {
       return kExitMachineStopped;
     case DeskEnd::signal:
       return kExitSignalBase + result.signal;
+    case DeskEnd::keys_ran_out:
+      complain("standard input ended while " + options.program + " waits for a key");
+      return kExitInputEnded;
     case DeskEnd::input_closed:
     case DeskEnd::dos_finished:
       break;

@@ -17,6 +17,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCannotRun = 126;
 inline constexpr int kExitNotFound = 127;
 inline constexpr int kExitMachineStopped = 70;
+inline constexpr int kExitInputEnded = 66;  // input ended while the program waits for a key
 inline constexpr int kExitSignalBase = 128;
 
 // The file names a program is looked for under: NAME, NAME.EXE, NAME.COM

@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "host/terminal/key_decoder.h"
 #include "host/serial/serial_backend.h"
@@ -46,6 +48,31 @@ std::string check_rom_date(const std::string& text) {
   return "";
 }
 
+// What a configurator link says to --help or -h: the programs themselves
+// take no arguments and ask nothing.
+struct ConfiguratorHelp {
+  const char* name;
+  const char* text;
+};
+constexpr ConfiguratorHelp kConfiguratorHelp[] = {
+    {"modemcfg",
+     "modemcfg: carries the DialWave setup answers into KTMODEM.\n"
+     "Reads config.dwv (written by dwvsetup) in the current folder and writes its settings into\n"
+     "the settings block of ktmodem.exe in the same folder; nothing else in the file changes.\n"
+     "It prints one line: \"KTMODEM setup complete\" (status 0), or what is wrong (status 1):\n"
+     "a missing file, no settings block in ktmodem.exe, or a config.dwv that holds no settings.\n"
+     "A copy of KTMODEM that is already resident takes the new settings when KTMODEM is started again.\n"
+     "It takes no options; this help changes nothing.\n"},
+    {"voicecfg",
+     "voicecfg: carries the DialWave setup answers into KTVOICE.\n"
+     "Reads config.dwv (written by dwvsetup) in the current folder and writes its settings into\n"
+     "the settings block of ktvoice.exe in the same folder; nothing else in the file changes.\n"
+     "It prints one line: \"KTVOICE setup complete\" (status 0), or what is wrong (status 1):\n"
+     "a missing file, no settings block in ktvoice.exe, or a config.dwv that holds no settings.\n"
+     "A copy of KTVOICE that is already resident takes the new settings when KTVOICE is started again.\n"
+     "It takes no options; this help changes nothing.\n"},
+};
+
 }  // namespace
 
 std::string dos_tail(const std::vector<std::string>& arguments) {
@@ -59,6 +86,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   DwpcOptions o;
 
   const std::string called = base_name(argc > 0 ? argv[0] : nullptr);
+  const std::string first = argc > 1 ? argv[1] : "";
+  for (const ConfiguratorHelp& help : kConfiguratorHelp) {
+    if (called == help.name && (first == "--help" || first == "-h")) {
+      result.message = help.text;
+      return result;
+    }
+  }
   for (const char* name : kMultiCallNames) {
     if (called != name) continue;
     o.command = DwpcCommand::run;
@@ -77,8 +111,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   std::string dos_text = "3.3", video_text = "cga", com1_text;
   app.add_option("--drive", o.drive, "Host folder that is drive C: (default: the current folder)")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+      ->type_name("DIR");
   app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")->type_name("VERSION");
   app.add_option("--video", video_text, "Video adapter: mda (monochrome), cga or ega (default cga)")
       ->type_name("ADAPTER");
@@ -96,8 +129,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       ->type_name("BYTES");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+      ->type_name("DIR");
 
   CLI::App* run = app.add_subcommand(
       "run",
@@ -105,8 +137,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
       "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status is\n"
       "the program's. A program that draws on the screen gets the terminal until it ends.\n"
       "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.\n"
-      "dwpc's own exit statuses: 2 bad options, 70 the PC stopped, 126 cannot run, 127 no such program,\n"
-      "128+N signal N.");
+      "dwpc's own exit statuses: 2 bad options, 66 standard input ended while the program waits for a\n"
+      "key, 70 the PC stopped, 126 cannot run, 127 no such program, 128+N signal N.");
   run->add_flag("--raw", o.raw, "Write DOS standard output as the code page 437 bytes");
   run->add_option("PROGRAM", o.program, "Program to run; the arguments after it are its command tail")->required();
   run->prefix_command();
@@ -140,6 +172,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     result.exit_status = 2;
     return result;
   };
+  for (const auto& [name, folder] : {std::pair{"--drive", &o.drive}, std::pair{"--write-images", &o.images_folder}}) {
+    std::error_code ec;
+    if (!folder->empty() && !std::filesystem::is_directory(*folder, ec))
+      return fail(std::string(name) + ": " + folder->string() + " is not a folder");
+  }
   bool dos_found = false;
   for (const DosChoice& d : kDosChoices) {
     if (dos_text == d.text) {

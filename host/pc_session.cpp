@@ -53,17 +53,16 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
       {1, &session->com1, options.com1.value_or(default_com1(config.drive_c)), options.com1.has_value()},
       {2, &session->com2, options.com2, true},
   };
+  // A back-end that cannot be opened stops dwpc, the modem chosen for the
+  // phone book on drive C: too: a PC with COM1 silently empty would hide
+  // the book's bad lines until the user has given up on the modem.
   for (Port& p : ports) {
     std::string why;
     *p.backend = make_serial_backend(p.spec, config.drive_c, &why);
     if (why.empty()) continue;
-    std::string port = "--com" + std::to_string(p.number);
-    if (p.chosen) {
-      *error = port + " " + p.spec + ": " + why;
-      return nullptr;
-    }
-    session->warnings.push_back("COM" + std::to_string(p.number) + " has nothing attached: " + p.spec + ": " + why);
-    *p.backend = make_serial_backend("none", config.drive_c, &why);
+    *error = p.chosen ? "--com" + std::to_string(p.number) + " " + p.spec + ": " + why
+                      : "COM" + std::to_string(p.number) + " (" + p.spec + ", for the phone book on drive C:): " + why;
+    return nullptr;
   }
 
   session->machine = std::make_unique<pc::Machine>(config);

@@ -15,9 +15,6 @@ struct PcSession {
   // The back-ends outlive the machine whose UARTs point at them.
   SerialBackend com1, com2;
   std::unique_ptr<pc::Machine> machine;
-  // Things the user should know that do not stop dwpc (a default back-end that
-  // could not be opened).
-  std::vector<std::string> warnings;
 
   // What the loop waits on beside the terminal: both back-ends' descriptors.
   std::vector<int> serial_wait_fds() const;
@@ -25,7 +22,8 @@ struct PcSession {
   std::vector<std::string> attached() const;
 };
 
-// nullptr with *error when an explicitly chosen back-end cannot be opened.
+// nullptr with *error when a back-end cannot be opened, whether chosen or the
+// default for a phone book on drive C:.
 std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::string* error);
 
 // The COM1 back-end when none is given: the modem when drive C: has a phone book.

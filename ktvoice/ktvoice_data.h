@@ -18,8 +18,9 @@ constexpr std::size_t kTabImageSize = 16 * 2 * 2;
 constexpr std::size_t kWindowImageSize = 40 * 10 * 2;
 constexpr std::size_t kContentImageSize = 31 * 6 * 2;
 constexpr std::size_t kInstallTextSize = 48;
-// A dialed number (39 characters at most), a blank, "HH:MM:SS" and the zero byte.
-constexpr std::size_t kFeedTextSize = 50;
+// A dialed number (40 characters at most, each fed in up to three bytes), a
+// blank, "HH:MM:SS" and the zero byte.
+constexpr std::size_t kFeedTextSize = 3 * 40 + 1 + 8 + 1;
 
 struct VoiceInstallTexts {
   std::array<std::array<u8, kInstallTextSize>, 4> banner;

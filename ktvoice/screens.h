@@ -52,7 +52,6 @@ void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::o
 inline constexpr std::uint8_t kF1 = 0x3B;
 inline constexpr std::uint8_t kF2 = 0x3C;
 inline constexpr std::uint8_t kF3 = 0x3D;
-inline constexpr std::uint8_t kF5 = 0x3F;
 inline constexpr std::uint8_t kF6 = 0x40;
 inline constexpr std::uint8_t kNumpadPlus = 0x4E;
 inline constexpr std::uint8_t kNumpadMinus = 0x4A;

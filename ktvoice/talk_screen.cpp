@@ -27,6 +27,7 @@ constexpr std::string_view kTitle = "  TALKING";
 constexpr std::string_view kStatus = "ESC to exit.";
 constexpr std::string_view kStatusAfterHelp = "ESC to exit";
 constexpr std::uint8_t kFKey = 0x21;
+constexpr pc::u8 kBackslashScanCode = 0x2B;
 
 void start_talking(const VoicePopUp& p) {
   screen::clear_menu_column(p.w);
@@ -112,8 +113,17 @@ void feed_call(const VoicePopUp& p) {
 
   std::array<pc::u8, kFeedTextSize>& text = p.d.feed_text;
   text.fill(0);
-  std::size_t n = std::min(number.size(), text.size() - time.size() - 2);
-  std::memcpy(text.data(), number.data(), n);
+  std::size_t n = 0;
+  for (char c : number) {
+    // The feed's escape byte itself goes as the escape of its own key.
+    if (static_cast<pc::u8>(c) == resident::feed_escape) {
+      text[n++] = resident::feed_escape;
+      text[n++] = resident::feed_escape;
+      text[n++] = kBackslashScanCode;
+    } else {
+      text[n++] = static_cast<pc::u8>(c);
+    }
+  }
   text[n++] = ' ';
   std::memcpy(text.data() + n, time.data(), time.size());
 

@@ -130,6 +130,10 @@ class Machine {
   // back (now after a used-up time slice, the end of a delay, or the next event
   // for a wait), so the driver can sleep exactly that long.
   Nanos resume_time() const { return resume_time_; }
+  // The BIOS key read is waiting with nothing in the ring: a driver whose
+  // keys have run out knows the program would wait for ever.
+  bool reading_key() const { return reading_key_; }
+  void set_reading_key(bool on) { reading_key_ = on; }
 
   // Fibers for the DOS side. A new fiber runs body; switching to it suspends the
   // running one. A fiber that will never run again is released with `discard`.
@@ -239,6 +243,7 @@ class Machine {
   };
   std::vector<PopUp> pop_ups_;
   bool dos_finished_ = false;
+  bool reading_key_ = false;
   bool stopped_ = false;
   std::string diagnostic_;
   std::vector<std::string> unimplemented_;

@@ -14,10 +14,17 @@ bool is_number_character(std::uint8_t c) {
 }
 
 bool capture_number(const Window& w, std::uint16_t number_offset) {
-  const std::uint16_t cursor = resident::state(w.m, w.data_segment).saved_cursor;
+  const resident::ResLibState& s = resident::state(w.m, w.data_segment);
+  const std::uint16_t cursor = s.saved_cursor;
   const int row = cursor >> 8;
   int k = cursor & 0xFF;
-  auto at = [&](int column) { return read_char(w, row, column); };
+  // The application's screen in its own width: 40-column rows lie in video
+  // memory two to an 80-column row.
+  const int columns = s.video_columns == 40 ? 40 : kScreenColumns;
+  auto at = [&](int column) {
+    const int cell = row * columns + column;
+    return read_char(w, cell / kScreenColumns, cell % kScreenColumns);
+  };
 
   // A cursor just behind a number still finds it.
   if (!is_number_character(at(k))) --k;
@@ -47,7 +54,7 @@ bool capture_number(const Window& w, std::uint16_t number_offset) {
   pc::Memory& mem = w.m.memory();
   int n = 0;
   bool found = false;
-  for (; n < kCaptureLimit && k < kScreenColumns; ++k) {
+  for (; n < kCaptureLimit && k < columns; ++k) {
     std::uint8_t c = at(k);
     if (is_number_character(c)) {
       mem.write8(pc::FarPtr{w.data_segment, static_cast<std::uint16_t>(number_offset + n)}, c);

@@ -4,14 +4,37 @@
 # numbers for the pop-ups to find on the screen, the modem's phone book, and a
 # config.dwv whose modem presets call the numbers of that phone book and whose
 # voice presets are voice calls, logged in CALLS.LOG.
+#
+# The demo files are the user's once written: each is written only where it
+# is missing (DOS names match in any case), so that edits survive; with
+# --reset they are all written afresh. The program files are rewritten each
+# time, and config.dwv is carried into them again, so that an edit of it
+# takes effect at the next `make run`.
 set -e
 build="${1:-build}"
+reset="${2:-}"
 dwpc="$build/host/dwpc"
 demo="$build/demo"
 [ -x "$dwpc" ] || { echo "make-demo: $dwpc is not built; run make first" >&2; exit 1; }
+case "$reset" in
+  ''|--reset) ;;
+  *) echo "make-demo: unknown option $reset (--reset writes the demo files afresh)" >&2; exit 2 ;;
+esac
 mkdir -p "$demo"
 "$dwpc" --write-images "$demo"
+
+# put NAME FUNCTION: the file NAME from what FUNCTION prints, unless it is
+# there already.
+put() {
+  if [ "$reset" != --reset ] && ls -A "$demo" | grep -qixF "$1"; then return 0; fi
+  if [ "$reset" = --reset ]; then
+    ls -A "$demo" | grep -ixF "$1" | while IFS= read -r old; do rm -f "$demo/$old"; done
+  fi
+  "$2" > "$demo/$1"
+}
+
 # DOS text files: CR LF line ends.
+autoexec() {
 printf '%s\r\n' \
   '@ECHO OFF' \
   'ECHO Welcome to the DialWave demo desk.' \
@@ -20,31 +43,33 @@ printf '%s\r\n' \
   'KTVOICE' \
   'ECHO ALT-M opens the modem terminal, ALT-V the voice dialer.' \
   'ECHO In the modem pop-up F3 calls a shell on this computer; F9 hangs up.' \
-  'ECHO Voice calls go into CALLS.LOG: type a number, ALT-V, F2, T, then F.' \
-  > "$demo/AUTOEXEC.BAT"
+  'ECHO Voice calls go into CALLS.LOG: type a number, ALT-V, F2, T, then F.'
+}
+numbers() {
 printf '%s\r\n' \
   'Numbers to try' \
   '' \
   '  Local shell ....... 555-0100' \
   '  Loopback line ..... 555-0199' \
   '  Front office ...... (555) 234-5678' \
-  '  Help desk ......... 555-0123' \
-  > "$demo/NUMBERS.TXT"
+  '  Help desk ......... 555-0123'
+}
 # The modem on COM1 dials through this phone book: a shell on this computer,
 # a loopback line that echoes what it is sent, and for every other number a
 # voice call, which a softphone's dialer would place; here it is logged with
 # its time in CALLS.LOG.
+phone_book() {
 printf '%s\n' \
   '# number        what answers' \
   '555-0100        exec:env TERM=dumb /bin/sh -i' \
   '555-0199        loopback' \
-  "*               call:printf '%s %s\\r\\n' \"\$NUMBER\" \"\$(date +%H:%M:%S)\" >> CALLS.LOG" \
-  > "$demo/phonebook.txt"
+  "*               call:printf '%s %s\\r\\n' \"\$NUMBER\" \"\$(date +%H:%M:%S)\" >> CALLS.LOG"
+}
 # The set-up answers, as DWVSETUP would write them: modem preset 1 calls the
 # shell above, preset 2 the loopback line, preset 3 a number nobody answers
 # with a carrier; the voice presets are numbers for voice calls. modemcfg
 # carries them into KTMODEM.EXE, voicecfg into KTVOICE.EXE.
-{
+config() {
   printf '%s\r\n' \
   'COMM PORT :            1' \
   'MODEM TYPE :           HAYES' \
@@ -96,7 +121,14 @@ printf '%s\n' \
   'MODEM3 SCREEN :        MINI' \
   'MODEM3 TERMINAL :      DUMB'
   printf '\032'
-} > "$demo/config.dwv"
-"$dwpc" --drive "$demo" run modemcfg
-"$dwpc" --drive "$demo" run voicecfg
+}
+
+put AUTOEXEC.BAT autoexec
+put NUMBERS.TXT numbers
+put phonebook.txt phone_book
+put config.dwv config
+# A config.dwv the configurators refuse leaves the programs as they were
+# written; the desk starts all the same, with their message on the screen.
+"$dwpc" --drive "$demo" run modemcfg || echo "make-demo: KTMODEM.EXE keeps its built-in settings" >&2
+"$dwpc" --drive "$demo" run voicecfg || echo "make-demo: KTVOICE.EXE keeps its built-in settings" >&2
 echo "demo desk ready in $demo"

@@ -1,298 +1,201 @@
 #include "shell/shell.h"
 
-#include "pc/dos/dos_files.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <functional>
-#include <string>
-#include <vector>
+#include <cstdio>
+
+#include "pc/dos/dos_files.h"
+#include "shell/shell_impl.h"
 
 namespace shell {
-
-namespace {
 
 using pc::FarPtr;
 using pc::Machine;
 using pc::Registers;
 
-// Layout of the shell's data segment.
-constexpr std::uint16_t kLineBuffer = 0x0000;  // INT 21h 0Ah buffer, 128 characters
-constexpr std::uint16_t kFcb = 0x0100;         // file-control block (37 bytes)
-constexpr std::uint16_t kTransfer = 0x0180;    // transfer area, 128 bytes
-constexpr std::uint16_t kDataParagraphs = 0x50;  // the areas above and a stack
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
-class Shell {
- public:
-  Shell(Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment) {}
-
-  int run(bool autoexec) {
-    if (autoexec) run_batch("AUTOEXEC.BAT");
-    while (!exit_) {
-      print("\r\n" + prompt());
-      execute(read_line());
-    }
-    return 0;
+std::vector<std::string> words(const std::string& args) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    at = args.find_first_not_of(" \t,;=", at);
+    if (at == std::string::npos) return out;
+    std::size_t end = args.find_first_of(" \t,;=", at);
+    out.push_back(args.substr(at, end - at));
+    at = end;
   }
+}
 
- private:
-  using Command = void (Shell::*)(const std::string& args);
-  struct Builtin {
-    const char* name;
-    Command run;
+std::span<const Shell::Builtin> Shell::builtins() {
+  static constexpr Builtin kTable[] = {
+      {"DIR", &Shell::dir},   {"TYPE", &Shell::type}, {"COPY", &Shell::copy},   {"DEL", &Shell::del},
+      {"ERASE", &Shell::del}, {"REN", &Shell::ren},   {"RENAME", &Shell::ren},  {"DATE", &Shell::date},
+      {"TIME", &Shell::time}, {"CLS", &Shell::cls},   {"VER", &Shell::ver},     {"EXIT", &Shell::exit},
+      {"ECHO", &Shell::echo}, {"REM", &Shell::rem},
   };
-  static const std::array<Builtin, 7>& builtins() {
-    static const std::array<Builtin, 7> table = {{
-        {"DIR", &Shell::dir},
-        {"TYPE", &Shell::type},
-        {"CLS", &Shell::cls},
-        {"VER", &Shell::ver},
-        {"EXIT", &Shell::exit},
-        {"ECHO", &Shell::echo},
-        {"REM", &Shell::rem},
-    }};
-    return table;
+  return kTable;
+}
+
+int Shell::run(bool autoexec) {
+  if (autoexec && !matching("AUTOEXEC.BAT").empty()) run_batch("AUTOEXEC.BAT", "");
+  while (!exit_) {
+    print((prompt_at_top_ ? "" : "\r\n") + prompt());
+    prompt_at_top_ = false;
+    execute(read_line());
   }
+  return 0;
+}
 
-  std::string prompt() const { return "C>"; }
+Registers Shell::regs() const {
+  Registers r = m_.registers();
+  r.ds = ds_;
+  r.es = ds_;
+  return r;
+}
 
-  Registers regs() const {
-    Registers r = m_.registers();
-    r.ds = ds_;
-    r.es = ds_;
-    return r;
-  }
-
-  void print(const std::string& text) {
-    for (char c : text) {
-      Registers r = regs();
-      r.set_ah(0x02);
-      r.set_dl(static_cast<std::uint8_t>(c));
-      m_.interrupt(0x21, r);
-    }
-  }
-
-  std::uint8_t cursor_column() {
+void Shell::print(const std::string& text) {
+  for (char c : text) {
     Registers r = regs();
-    r.ax = 0x0F00;
-    m_.interrupt(0x10, r);
-    std::uint8_t page = r.bh();
-    r = regs();
-    r.ax = 0x0300;
-    r.set_bh(page);
-    m_.interrupt(0x10, r);
-    return r.dl();
-  }
-
-  std::string read_line() {
-    pc::Memory& mem = m_.memory();
-    mem.write8(FarPtr{ds_, kLineBuffer}, 127);
-    Registers r = regs();
-    r.set_ah(0x0A);
-    r.dx = kLineBuffer;
-    m_.interrupt(0x21, r);
-    print("\n");
-    std::uint8_t n = mem.read8(FarPtr{ds_, kLineBuffer + 1});
-    std::string line;
-    for (std::uint8_t i = 0; i < n; ++i) line.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kLineBuffer + 2 + i)})));
-    return line;
-  }
-
-  static std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
-
-  void execute(const std::string& line) {
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
-    std::size_t end = line.find_first_of(" \t/=,;", start);
-    if (end == std::string::npos) end = line.size();
-    std::string word = upper(line.substr(start, end - start));
-    std::string rest = line.substr(end);
-    if (word.size() == 2 && word[1] == ':') return;  // drive change: only C: exists to the shell
-    for (const Builtin& b : builtins()) {
-      if (word == b.name) {
-        (this->*b.run)(rest);
-        return;
-      }
-    }
-    run_program(word, rest);
-  }
-
-  void run_program(const std::string& word, const std::string& tail) {
-    std::vector<std::string> candidates;
-    if (word.find('.') != std::string::npos) {
-      candidates.push_back(word);
-    } else {
-      candidates = {word + ".COM", word + ".EXE"};
-    }
-    for (const std::string& name : candidates) {
-      std::uint16_t error = 0;
-      auto code = m_.dos().exec(name, tail, &error);
-      if (code) {
-        // A program that left its last line open gets the line ended, so the
-        // next output (a batch file's next program) starts on a line of its own.
-        if (cursor_column() != 0) print("\r\n");
-        return;
-      }
-      if (error == pc::dos_error::file_not_found) continue;
-      if (error == pc::dos_error::insufficient_memory) {
-        print("Program too big to fit in memory\r\n");
-      } else {
-        print("Bad command or file name\r\n");
-      }
-      return;
-    }
-    print("Bad command or file name\r\n");
-  }
-
-  // ---- file access through a file-control block --------------------------------
-
-  bool fcb_parse(const std::string& name) {
-    pc::Memory& mem = m_.memory();
-    std::string text = name.substr(0, 100) + '\r';
-    mem.write_block(FarPtr{ds_, kTransfer}.linear(), text.data(), text.size());
-    mem.fill(FarPtr{ds_, kFcb}.linear(), 0, 37);
-    Registers r = regs();
-    r.ax = 0x2901;
-    r.si = kTransfer;
-    r.di = kFcb;
-    m_.interrupt(0x21, r);
-    return r.al() != 0xFF;
-  }
-
-  void set_transfer() {
-    Registers r = regs();
-    r.set_ah(0x1A);
-    r.dx = kTransfer;
-    m_.interrupt(0x21, r);
-  }
-
-  std::uint8_t fcb_call(std::uint8_t function) {
-    Registers r = regs();
-    r.set_ah(function);
-    r.dx = kFcb;
-    m_.interrupt(0x21, r);
-    return r.al();
-  }
-
-  // Reads a whole file; false when it cannot be opened.
-  bool read_file(const std::string& name, std::string* out) {
-    if (!fcb_parse(name)) return false;
-    if (fcb_call(0x0F) != 0) return false;
-    pc::Memory& mem = m_.memory();
-    std::uint32_t size = mem.read32(FarPtr{ds_, kFcb + 0x10}.linear());
-    mem.write16(FarPtr{ds_, kFcb + 0x0E}, 128);
-    mem.write8(FarPtr{ds_, kFcb + 0x20}, 0);
-    set_transfer();
-    out->clear();
-    while (out->size() < size) {
-      std::uint8_t result = fcb_call(0x14);
-      if (result == 1) break;
-      std::size_t n = std::min<std::size_t>(128, size - out->size());
-      for (std::size_t i = 0; i < n; ++i)
-        out->push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + i)})));
-      if (result != 0) break;
-    }
-    fcb_call(0x10);
-    return true;
-  }
-
-  // ---- built-in commands ----------------------------------------------------------
-
-  void dir(const std::string& args) {
-    std::string pattern = args.substr(std::min(args.size(), args.find_first_not_of(" \t")));
-    if (pattern.empty()) pattern = "*.*";
-    print(" Volume in drive C has no label\r\n Directory of  C:\\\r\n\r\n");
-    if (!fcb_parse(pattern)) {
-      print("Invalid drive specification\r\n");
-      return;
-    }
-    set_transfer();
-    pc::Memory& mem = m_.memory();
-    int files = 0;
-    for (std::uint8_t result = fcb_call(0x11); result == 0; result = fcb_call(0x12)) {
-      std::string name, ext;
-      for (int i = 0; i < 8; ++i) name.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + 1 + i)})));
-      for (int i = 0; i < 3; ++i) ext.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + 9 + i)})));
-      std::uint32_t size = mem.read32(FarPtr{ds_, kTransfer + 0x1D}.linear());
-      std::string size_text = std::to_string(size);
-      print(name + " " + ext + std::string(size_text.size() < 10 ? 10 - size_text.size() : 0, ' ') + size_text + "\r\n");
-      ++files;
-    }
-    if (files == 0) print("File not found\r\n");
-    print(std::string(files < 10 ? 8 : 7, ' ') + std::to_string(files) + " File(s)\r\n");
-  }
-
-  void type(const std::string& args) {
-    std::size_t s = args.find_first_not_of(" \t");
-    if (s == std::string::npos) {
-      print("Required parameter missing\r\n");
-      return;
-    }
-    std::string name = args.substr(s);
-    name = name.substr(0, name.find_first_of(" \t"));
-    std::string text;
-    if (!read_file(name, &text)) {
-      print("File not found - " + upper(name) + "\r\n");
-      return;
-    }
-    std::size_t eof = text.find('\x1A');
-    if (eof != std::string::npos) text.resize(eof);
-    print(text);
-  }
-
-  void cls(const std::string&) {
-    Registers r = regs();
-    r.ax = 0x0600;
-    r.bx = 0x0700;
-    r.cx = 0x0000;
-    r.dx = 0x184F;
-    m_.interrupt(0x10, r);
-    r = regs();
     r.set_ah(0x02);
-    r.bx = 0;
-    r.dx = 0;
-    m_.interrupt(0x10, r);
+    r.set_dl(static_cast<std::uint8_t>(c));
+    m_.interrupt(0x21, r);
   }
+}
 
-  void ver(const std::string&) {
-    pc::DosVersion v = m_.dos().version();
-    char text[64];
-    std::snprintf(text, sizeof text, "\r\nDialWave PC-DOS Version %d.%02d\r\n", v.major, v.minor);
-    print(text);
-  }
+std::uint8_t Shell::cursor_column() {
+  Registers r = regs();
+  r.ax = 0x0F00;
+  m_.interrupt(0x10, r);
+  std::uint8_t page = r.bh();
+  r = regs();
+  r.ax = 0x0300;
+  r.set_bh(page);
+  m_.interrupt(0x10, r);
+  return r.dl();
+}
 
-  void exit(const std::string&) { exit_ = true; }
+// The buffer keeps the line it took, which is the template of the next line
+// read into it (F1, F3).
+std::string Shell::read_line(std::uint16_t buffer, std::uint8_t size) {
+  pc::Memory& mem = m_.memory();
+  mem.write8(FarPtr{ds_, buffer}, size);
+  Registers r = regs();
+  r.set_ah(0x0A);
+  r.dx = buffer;
+  m_.interrupt(0x21, r);
+  print("\n");
+  std::uint8_t n = mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 1)});
+  std::string line;
+  for (std::uint8_t i = 0; i < n; ++i)
+    line.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 2 + i)})));
+  return line;
+}
 
-  void echo(const std::string& args) {
-    std::string text = args.empty() ? args : args.substr(1);
-    std::string u = upper(text);
-    if (u == "OFF") {
-      echo_ = false;
+void Shell::execute(const std::string& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return;
+  std::size_t end = line.find_first_of(" \t/=,;", start);
+  if (end == std::string::npos) end = line.size();
+  std::string word = upper(line.substr(start, end - start));
+  std::string rest = line.substr(end);
+  if (word.size() == 2 && word[1] == ':') return;  // drive change: only C: exists to the shell
+  for (const Builtin& b : builtins()) {
+    if (word == b.name) {
+      (this->*b.run)(rest);
       return;
     }
-    if (u == "ON") {
-      echo_ = true;
+  }
+  run_program(word, rest);
+}
+
+void Shell::run_program(const std::string& word, const std::string& tail) {
+  std::vector<std::string> candidates;
+  if (word.find('.') != std::string::npos) {
+    candidates.push_back(word);
+  } else {
+    candidates = {word + ".COM", word + ".EXE", word + ".BAT"};
+  }
+  for (const std::string& name : candidates) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".BAT") == 0) {
+      if (matching(name).empty()) continue;
+      if (in_batch_) {
+        chain_ = Chain{name, tail};
+      } else {
+        run_batch(name, tail);
+      }
       return;
     }
-    print(text + "\r\n");
+    std::uint16_t error = 0;
+    auto code = m_.dos().exec(name, tail, &error);
+    if (code) {
+      // A program that left its last line open gets the line ended, so the
+      // next output (a batch file's next program) starts on a line of its own.
+      if (cursor_column() != 0) print("\r\n");
+      return;
+    }
+    if (error == pc::dos_error::file_not_found) continue;
+    if (error == pc::dos_error::insufficient_memory) {
+      print("Program too big to fit in memory\r\n");
+    } else {
+      print("Bad command or file name\r\n");
+    }
+    return;
   }
+  print("Bad command or file name\r\n");
+}
 
-  void rem(const std::string&) {}
+namespace {
 
-  void run_batch(const std::string& name) {
+// %0 is the batch file's name, %1 to %9 its arguments, %% a percent sign.
+std::string with_parameters(const std::string& line, const std::vector<std::string>& parameters) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '%' || i + 1 >= line.size()) {
+      out.push_back(line[i]);
+      continue;
+    }
+    char next = line[i + 1];
+    if (next == '%') {
+      out.push_back('%');
+      ++i;
+    } else if (next >= '0' && next <= '9') {
+      std::size_t n = static_cast<std::size_t>(next - '0');
+      if (n < parameters.size()) out += parameters[n];
+      ++i;
+    } else {
+      out.push_back('%');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Shell::run_batch(const std::string& first_name, const std::string& first_tail) {
+  chain_ = Chain{first_name, first_tail};
+  in_batch_ = true;
+  while (chain_ && !exit_) {
+    Chain batch = *chain_;
+    chain_.reset();
     std::string text;
-    if (!read_file(name, &text)) return;
+    if (!read_file(batch.name, &text)) {
+      print("Batch file missing\r\n");
+      break;
+    }
+    std::vector<std::string> parameters = words(batch.tail);
+    parameters.insert(parameters.begin(), batch.name.substr(0, batch.name.size() - 4));
     std::size_t eof = text.find('\x1A');
     if (eof != std::string::npos) text.resize(eof);
     std::size_t pos = 0;
-    while (pos < text.size() && !exit_) {
+    while (pos < text.size() && !exit_ && !chain_) {
       std::size_t end = text.find_first_of("\r\n", pos);
       if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(pos, end - pos);
+      std::string line = with_parameters(text.substr(pos, end - pos), parameters);
       pos = text.find_first_not_of("\r\n", end);
       if (pos == std::string::npos) pos = text.size();
       bool quiet = !line.empty() && line[0] == '@';
@@ -301,14 +204,52 @@ class Shell {
       execute(line);
     }
   }
+  in_batch_ = false;
+  chain_.reset();
+  echo_ = true;  // ECHO OFF lasts until the batch file ends
+}
 
-  Machine& m_;
-  std::uint16_t ds_;
-  bool exit_ = false;
-  bool echo_ = true;
-};
+// ---- built-in commands that need no files -------------------------------------------
 
-}  // namespace
+void Shell::cls(const std::string&) {
+  Registers r = regs();
+  r.ax = 0x0600;
+  r.bx = 0x0700;
+  r.cx = 0x0000;
+  r.dx = 0x184F;
+  m_.interrupt(0x10, r);
+  r = regs();
+  r.set_ah(0x02);
+  r.bx = 0;
+  r.dx = 0;
+  m_.interrupt(0x10, r);
+  prompt_at_top_ = true;
+}
+
+void Shell::ver(const std::string&) {
+  pc::DosVersion v = m_.dos().version();
+  char text[64];
+  std::snprintf(text, sizeof text, "\r\nDialWave PC-DOS Version %d.%02d\r\n", v.major, v.minor);
+  print(text);
+}
+
+void Shell::exit(const std::string&) { exit_ = true; }
+
+void Shell::echo(const std::string& args) {
+  std::string text = args.empty() ? args : args.substr(1);
+  std::string u = upper(text);
+  if (u == "OFF") {
+    echo_ = false;
+    return;
+  }
+  if (u == "ON") {
+    echo_ = true;
+    return;
+  }
+  print(text + "\r\n");
+}
+
+// ---- the shell as a program -----------------------------------------------------------
 
 int run_shell(Machine& m, const pc::ProgramStart& start) {
   // Give back the memory DOS handed over whole, keeping data and a stack.

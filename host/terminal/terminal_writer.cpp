@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,10 +58,20 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     return nullptr;
   }
   w->screen_ = newterm(term, w->out_file_.get(), w->in_file_.get());
+  const char* name = term ? term : std::getenv("TERM");
   if (w->screen_ == nullptr) {
-    const char* name = term ? term : std::getenv("TERM");
     *error = "ncurses cannot drive a terminal of type '" + std::string(name ? name : "") +
              "'; set TERM, e.g. TERM=xterm-256color";
+    return nullptr;
+  }
+  // The screen is drawn cell by cell where it changed: without cursor
+  // addressing nothing could be placed.
+  if (capability("cup").empty()) {
+    endwin();
+    delscreen(w->screen_);
+    w->screen_ = nullptr;
+    *error = "a terminal of type '" + std::string(name ? name : "") +
+             "' cannot place the cursor, which dwpc needs to draw the PC's screen; set TERM, e.g. TERM=xterm-256color";
     return nullptr;
   }
   raw();
@@ -202,15 +213,49 @@ bool TerminalWriter::resize() {
 }
 
 void TerminalWriter::show_too_small() {
-  const std::string lines[] = {
+  const std::string paragraphs[] = {
       "dwpc needs a terminal of at least 80x25;",
       "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".",
       "The PC keeps running; make the terminal larger to see it again.",
   };
-  int top = rows_ > 3 ? (rows_ - 3) / 2 : 0;
-  for (int i = 0; i < 3 && top + i < rows_; ++i) mvwaddnstr(stdscr, top + i, 0, lines[i].c_str(), columns_);
+  std::vector<std::string> lines;
+  for (const std::string& p : paragraphs) {
+    for (std::string& line : wrap_words(p, columns_)) lines.push_back(std::move(line));
+  }
+  const int count = static_cast<int>(lines.size());
+  const int top = rows_ > count ? (rows_ - count) / 2 : 0;
+  for (int i = 0; i < count && top + i < rows_; ++i) mvwaddnstr(stdscr, top + i, 0, lines[i].c_str(), columns_);
   curs_set(0);
   cursor_mode_ = 0;
+}
+
+std::vector<std::string> wrap_words(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  const std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > limit) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    // A word longer than the width is cut into pieces of the width.
+    while (word.size() > limit) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      lines.emplace_back(word.substr(0, limit));
+      line.clear();
+      word.remove_prefix(limit);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 void TerminalWriter::write_raw(const std::string& bytes) {

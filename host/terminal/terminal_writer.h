@@ -10,6 +10,8 @@
 // form; without colours, light backgrounds are reverse video.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -77,5 +79,9 @@ class TerminalWriter {
   int cursor_mode_ = -1;  // last curs_set value
   int shape_sent_ = -1;   // last DECSCUSR shape
 };
+
+// Text broken at blanks into lines of at most `width` characters; a word
+// longer than that is cut.
+std::vector<std::string> wrap_words(std::string_view text, int width);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ktmodem/dialing/dialing.h"
 #include "ktmodem/dialing/dialing_clock.h"
@@ -131,7 +132,7 @@ void set_entry_port_codes(DialScreen& s) {
 void dial(DialScreen& s) {
   const settings::ModemSettingsBlock& b = s.block();
   dial_entry(s.m, s.ds, s.n, pc::FarPtr{s.ds, kUserCodeOffset}, pc::FarPtr{s.ds, entry_number_offset(s.n)},
-             b.entry_baud[s.n], b.entry_parity[s.n]);
+             b.entry_baud[s.n], b.entry_parity[s.n], DialWaits::esc_leaves);
   s.attempt_start = clock_seconds(s.m);
   s.modem_gave_up = false;
 }
@@ -263,6 +264,19 @@ bool character_key(DialScreen& s, std::uint8_t character) {
   }
 }
 
+// The keys the window acts on, whatever is typed ahead for on-line mode.
+constexpr std::array<std::uint8_t, 7> kCommandScanCodes = {kF1, kF2, kF3, kNumpadPlus, kNumpadMinus, kCtrlLeft,
+                                                           kCtrlRight};
+constexpr std::array<std::uint8_t, 4> kCommandCharacters = {kCtrlC, kEsc, kReturn, kCtrlE};
+
+bool is_command_key(const DialScreen& s, std::uint16_t key) {
+  const std::uint8_t scan = screen::key_scan_code(key);
+  const std::uint8_t character = screen::key_character(key);
+  if (character == 0 && scan == s.d.reslib.invocation_scan_code) return true;
+  if (std::find(kCommandScanCodes.begin(), kCommandScanCodes.end(), scan) != kCommandScanCodes.end()) return true;
+  return std::find(kCommandCharacters.begin(), kCommandCharacters.end(), character) != kCommandCharacters.end();
+}
+
 void take_key(DialScreen& s, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);
   const std::uint8_t character = screen::key_character(key);
@@ -284,7 +298,7 @@ void dial_screen(pc::Machine& m, std::uint16_t ds, int n) {
   s.d.dial_number = entry_number_offset(n);
   draw(s);
   set_entry_port_codes(s);
-  modem_init(m, ds);
+  modem_init(m, ds, DialWaits::esc_leaves);
   dial(s);
   s.d.call_start = static_cast<std::uint32_t>(s.attempt_start);
   screen::set_title(s.w, kDialedTitle);
@@ -302,8 +316,20 @@ void dial_screen(pc::Machine& m, std::uint16_t ds, int n) {
     }
     take_modem_byte(s);
     show_retry_count_down(s, now);
-    if (s.d.pending_key != 0 || !key_waiting(m)) continue;
-    take_key(s, screen::read_key(m));
+    if (!key_waiting(m)) continue;
+    if (s.d.pending_key == 0) {
+      take_key(s, screen::read_key(m));
+      continue;
+    }
+    // Behind a key kept for on-line mode the window's own keys still work.
+    // The keys typed in front of one wait aside meanwhile, so that help does
+    // not read them, and go back into the buffer for on-line mode, unless
+    // the key redialed, which throws the typed keys away.
+    std::vector<std::uint16_t> held;
+    if (auto key = screen::take_typed_key(m, [&s](std::uint16_t k) { return is_command_key(s, k); }, &held)) {
+      take_key(s, *key);
+      if (s.d.pending_key != 0) screen::put_keys_back(m, held);
+    }
   }
 }
 

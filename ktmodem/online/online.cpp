@@ -9,6 +9,7 @@
 #include "ktmodem/login/online_login.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/terminal/terminal_keys.h"
+#include "ktmodem/transfer/transfer.h"
 #include "screen/keys.h"
 #include "screen/window_ops.h"
 
@@ -37,8 +38,22 @@ void go_full_screen(OnlineSession& s) {
 
 void take_received(OnlineSession& s) {
   if (s.test_mode()) return;
-  for (std::int16_t c = comm_read_byte(s.port); c != -1; c = comm_read_byte(s.port))
+  for (std::int16_t c = comm_read_byte(s.port); c != -1; c = comm_read_byte(s.port)) {
     s.show(static_cast<std::uint8_t>(c));
+    if (s.online.transfer_state == kTransferCapturing) capture_byte(s, static_cast<std::uint8_t>(c));
+  }
+}
+
+// A text file goes one byte per pass, ending with a 00h.
+void send_text(OnlineSession& s) {
+  if (s.online.transfer_state != kTransferSendingText) return;
+  const std::uint8_t c = text_send_next_byte(s);
+  if (s.test_mode()) {
+    s.show(c);
+    return;
+  }
+  port_write_byte(s.port, c);
+  if (s.online.echo_on) s.show(c);
 }
 
 // True when the call has ended: the user has read the message and pressed RETURN.
@@ -47,6 +62,7 @@ bool carrier_lost(OnlineSession& s) {
   s.show_status(kCarrierLostStatus);
   while (screen::key_character(screen::read_key(s.m)) != kReturn) {
   }
+  stop_text_transfer(s);
   return true;
 }
 
@@ -121,6 +137,7 @@ void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
     if (s.online.current_menus_off == 0) show_call_time(m, ds, clock_seconds(m));
     s.cursor_to_terminal();
     take_received(s);
+    send_text(s);
     if (carrier_lost(s)) break;
     const std::optional<std::uint16_t> key = next_key(s, source);
     if (key && take_online_key(s, *key) == KeyOutcome::call_ended) break;

@@ -7,6 +7,7 @@
 #include "ktmodem/marking/marking.h"
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/setups/setups.h"
+#include "ktmodem/transfer/transfer.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -34,10 +35,13 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// File send and receive open screens of their own; until those are part of
-// the program the keys answer with a beep.
-KeyOutcome unavailable(OnlineSession& s) {
-  screen::beep(s.m);
+KeyOutcome send_file(OnlineSession& s) {
+  file_send_key(s);
+  return KeyOutcome::go_on;
+}
+
+KeyOutcome receive_file(OnlineSession& s) {
+  file_receive_key(s);
   return KeyOutcome::go_on;
 }
 
@@ -66,6 +70,7 @@ KeyOutcome display_setup_key(OnlineSession& s) {
 }
 
 KeyOutcome hang_up(OnlineSession& s) {
+  stop_text_transfer(s);
   drop_line(s.port);
   return KeyOutcome::call_ended;
 }
@@ -77,6 +82,7 @@ KeyOutcome hang_up(OnlineSession& s) {
 }
 
 KeyOutcome marking(OnlineSession& s) {
+  stop_text_transfer(s);
   marking_mode(s);
   s.draw_frame();
   s.cursor_to_terminal();
@@ -104,8 +110,8 @@ struct ScanKey {
 
 constexpr std::array<ScanKey, 11> kScanKeys = {{
     {kF1, help},
-    {kF2, unavailable},  // file send
-    {kF3, unavailable},  // file receive
+    {kF2, send_file},
+    {kF3, receive_file},
     {kF4, communications_setup},
     {kF5, hang_up},
     {kF6, display_setup_key},
@@ -131,6 +137,7 @@ void transmit(OnlineSession& s, std::uint8_t c) {
 void pause_and_close(OnlineSession& s) {
   set_keep_line_on_close(s.port, true);
   s.online.call_paused = 1;
+  stop_text_transfer(s);
   s.online.paused_full_screen = s.d.full_screen;
   // The terminal's text waits in the content image until the call goes on.
   if (!s.w.full_screen()) screen::save_work_area(s.w);
@@ -144,6 +151,7 @@ void leave_call(OnlineSession& s) {
   set_keep_line_on_close(s.port, false);
   s.online.resumed_at_popup = 0;
   s.online.resuming_call = 0;
+  stop_text_transfer(s);
   close_modem_window(s.m, s.ds);
 }
 

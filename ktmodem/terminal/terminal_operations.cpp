@@ -169,7 +169,9 @@ void erase_in_display(const Terminal& t, unsigned mode) {
       erase_in_line(t, 1);
       break;
     case 2: {
-      const int last_row = !view.full_screen ? g.vt_bottom : view.menus_off ? kLine25Row : kLine25Row - 1;
+      // The terminal's rows only: with menus shown, rows 23 and 24 are the
+      // menu bar's and the message line's.
+      const int last_row = view.full_screen && view.menus_off ? kLine25Row : g.vt_bottom;
       clear_rows(t, 0, last_row, g.last_column);
       set_term_row(t.state, 0);
       set_term_col(t.state, 0);

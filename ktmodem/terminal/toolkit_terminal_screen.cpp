@@ -1,5 +1,6 @@
 #include "ktmodem/terminal/toolkit_terminal_screen.h"
 
+#include "ktmodem/serial/serial_port_codes.h"
 #include "screen/keys.h"
 #include "screen/window_ops.h"
 
@@ -60,10 +61,13 @@ void ToolkitTerminalScreen::beep() { screen::beep(window_.m); }
 
 void ToolkitTerminalScreen::transmit(std::uint8_t byte) { port_write_byte(port_, byte); }
 
+// AUTO is no speed of its own: the port runs at 300 baud under it, as when
+// on-line mode opens the port.
 void ToolkitTerminalScreen::set_speed(std::optional<std::uint8_t> speed_code) {
   SerialPortState& s = serial_state(port_);
   if (speed_code) s.port_speed_code = *speed_code;
-  port_open(port_, static_cast<std::uint8_t>(s.port_speed_code | s.port_line_code));
+  const std::uint8_t speed = s.port_speed_code == kSpeedAuto ? kSpeed300 : s.port_speed_code;
+  port_open(port_, static_cast<std::uint8_t>(speed | s.port_line_code));
 }
 
 void ToolkitTerminalScreen::print_screen() {

@@ -59,7 +59,9 @@ void install_keyboard(Machine& m) {
         m.sti();
         while (ring.empty()) {
           if (m.on_driver() && m.next_activity() == kNever) m.stop("INT 16h read on the driver's own stack with no key to come");
+          m.set_reading_key(true);
           m.idle(WaitReason::key);
+          m.set_reading_key(false);
         }
         r.ax = ring.take();
         break;

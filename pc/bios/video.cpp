@@ -202,7 +202,9 @@ void set_video_mode(Machine& m, std::uint8_t mode) {
 }
 
 void beep(Machine& m) {
-  // 896 Hz on PIT channel 2 for an eighth of a second.
+  // 896 Hz on PIT channel 2 for an eighth of a second. The ROM's video service
+  // runs with interrupts on: a serial port keeps receiving through the tone.
+  m.sti();
   m.out(0x43, 0xB6);
   m.out(0x42, 0x33);
   m.out(0x42, 0x05);

@@ -194,6 +194,12 @@ void Dos::dispatch(Registers& r) {
       m_.cli();
       m_.set_vector(r.al(), FarPtr{r.ds, r.dx});
       break;
+    case 0x2A:  // date -> CX year, DH month, DL day, AL day of the week (0 Sunday)
+    case 0x2B:  // set the date from CX, DH, DL -> AL 0, FFh not a date
+    case 0x2C:  // time -> CH hours, CL minutes, DH seconds, DL hundredths
+    case 0x2D:  // set the time from CH, CL, DH, DL -> AL 0, FFh not a time
+      clock_call(r);
+      break;
     case 0x2F:  // transfer address -> ES:BX
       r.es = dta_.segment;
       r.bx = dta_.offset;
@@ -353,46 +359,6 @@ std::uint8_t Dos::console_read() {
   m_.interrupt(0x16, k);
   if (k.al() == 0) pending_scan_ = k.ah();
   return k.al();
-}
-
-void Dos::buffered_input(Registers& r) {
-  Memory& mem = m_.memory();
-  FarPtr buf{r.ds, r.dx};
-  std::uint8_t max = mem.read8(buf);
-  if (max == 0) return;
-  std::uint8_t n = 0;
-  for (;;) {
-    std::uint8_t c = console_read();
-    if (c == 0) {
-      pending_scan_.reset();  // extended keys (and the pop-ups' dummy key) are not text
-      continue;
-    }
-    if (c == '\r') {
-      mem.write8(buf + static_cast<std::uint16_t>(2 + n), '\r');
-      mem.write8(buf + 1, n);
-      console_write('\r');
-      return;
-    }
-    if (c == 0x08) {
-      if (n > 0) {
-        --n;
-        console_write("\b \b");
-      }
-      continue;
-    }
-    if (c == 0x1B) {  // ESC cancels the line, as DOS shows it
-      console_write("\\\r\n");
-      n = 0;
-      continue;
-    }
-    if (n + 1 >= max) {
-      console_write(0x07);
-      continue;
-    }
-    mem.write8(buf + static_cast<std::uint16_t>(2 + n), c);
-    ++n;
-    console_write(c);
-  }
 }
 
 // ---- processes -----------------------------------------------------------------------

@@ -100,6 +100,7 @@ class Dos {
   void dispatch(Registers& r);
   void build_psp(std::uint16_t psp, std::uint16_t memory_end, const std::string& tail);
   void buffered_input(Registers& r);
+  void clock_call(Registers& r);
 
   Machine& m_;
   Arena arena_;
@@ -111,6 +112,9 @@ class Dos {
   bool last_resident_ = false;
   std::optional<std::uint8_t> pending_scan_;
   std::uint8_t console_column_ = 0;
+  // The date DOS keeps; the time of day is the BIOS tick count.
+  std::uint16_t year_ = 1980;
+  std::uint8_t month_ = 1, day_ = 1;
 };
 
 }  // namespace pc

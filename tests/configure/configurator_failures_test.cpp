@@ -57,6 +57,44 @@ TEST(ConfiguratorFailures, EachMissingFileHasItsMessageAndNothingIsWritten) {
   }
 }
 
+// A file in which not one of the program's keys stands would blank every
+// preset: it is an error, and the executable is left as it was.
+TEST(ConfiguratorFailures, AFileWithoutOneKeyChangesNothing) {
+  std::string lower = config_line("comm port :", "1") + config_line("touch tone :", "Y") +
+                      config_line("modem1 :", "555-1234") + config_line("phone1 :", "555-1234");
+  std::string random_bytes;
+  for (int i = 0; i < 600; ++i) random_bytes.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
+  const struct {
+    const char* name;
+    std::string config;
+  } cases[] = {
+      {"empty", ""},
+      {"cut within its first line", "COMM PO"},
+      {"random bytes", random_bytes},
+      {"in lower case", lower},
+      {"only lines no configurator reads", config_line("MODEM TYPE :", "HAYES") + config_line("FOREGROUND :", "7")},
+  };
+  for (const ProgramCase& p : programs()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(executable_name(p.program)) + ": " + c.name);
+      MemoryConfiguratorIo io;
+      io.put_file("config.dwv", c.config);
+      io.put_file(executable_name(p.program), p.image.bytes);
+      const int status = p.program == Program::modemcfg ? run_modemcfg(io) : run_voicecfg(io);
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(io.output, "config.dwv holds no settings: " + std::string(executable_name(p.program)) +
+                               " not changed\r\n");
+      EXPECT_TRUE(io.writes.empty());
+      EXPECT_EQ(io.file(executable_name(p.program)), p.image.bytes);
+    }
+  }
+  // The other program's presets alone: voicecfg finds none of its keys.
+  MemoryConfiguratorIo io;
+  io.put_file("config.dwv", config_line("MODEM1 :", "555-1234") + config_line("CYCLE :", "30"));
+  io.put_file("ktvoice.exe", voice_image().bytes);
+  EXPECT_EQ(run_voicecfg(io), 1);
+}
+
 struct SignatureCase {
   const char* name;
   std::string before;  // bytes standing right in front of the area's signature
@@ -105,7 +143,7 @@ TEST(ConfiguratorFailures, SignatureSearchAndItsRestartQuirk) {
 TEST(ConfiguratorFailures, WrongProgramsExecutableHasNoSignature) {
   Image modem = modem_image();
   MemoryConfiguratorIo io;
-  io.put_file("config.dwv", "");
+  io.put_file("config.dwv", config_line("PBX :", "9"));
   io.put_file("ktvoice.exe", modem.bytes);
   EXPECT_NE(run_voicecfg(io), 0);
   EXPECT_EQ(io.output, "SETUP ABORTED: signature not found.\r\n");

@@ -101,7 +101,13 @@ TEST(ConfiguratorRobustness, HostileConfigFilesOnlyEverChangeTheBlock) {
     const std::string config = configs.next();
 
     RunResult m = run_with(Program::modemcfg, config, modem.bytes);
-    ASSERT_EQ(m.status, 0);
+    if (m.status != 0) {
+      // Not one key in it: nothing changes.
+      EXPECT_EQ(m.output, "config.dwv holds no settings: ktmodem.exe not changed\r\n");
+      EXPECT_EQ(m.executable, modem.bytes);
+      EXPECT_TRUE(m.writes.empty());
+      continue;
+    }
     EXPECT_EQ(m.output, "KTMODEM setup complete\r\n");
     ASSERT_EQ(m.executable.size(), modem.bytes.size());
     expect_only_block_changed(modem.bytes, m.executable, modem.block_offset, 920);
@@ -115,7 +121,11 @@ TEST(ConfiguratorRobustness, HostileConfigFilesOnlyEverChangeTheBlock) {
     for (const auto& l : mb.entry_login) expect_terminated(l, "login");
 
     RunResult v = run_with(Program::voicecfg, config, voice.bytes);
-    ASSERT_EQ(v.status, 0);
+    if (v.status != 0) {
+      EXPECT_EQ(v.output, "config.dwv holds no settings: ktvoice.exe not changed\r\n");
+      EXPECT_EQ(v.executable, voice.bytes);
+      continue;
+    }
     ASSERT_EQ(v.executable.size(), voice.bytes.size());
     expect_only_block_changed(voice.bytes, v.executable, voice.block_offset, 334);
     expect_fields_terminated(
@@ -136,7 +146,7 @@ TEST(ConfiguratorRobustness, HostileExecutablesAreSearchedSafely) {
     Bytes exe(random() % 3000);
     for (auto& b : exe)
       b = static_cast<std::uint8_t>(random() % 4 ? random() & 0xFF : sig[random() % 16]);
-    RunResult result = run_with(Program::modemcfg, "", exe);
+    RunResult result = run_with(Program::modemcfg, config_line("PBX :", "9"), exe);
     if (result.status != 0) {
       EXPECT_EQ(result.executable, exe);
       EXPECT_EQ(result.output, "error in ktmodem.exe file\r\n");

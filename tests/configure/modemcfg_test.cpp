@@ -29,7 +29,8 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
          b.dial.ld_delay = 15;
          b.dial.pbx_delay = 1;
        }},
-      {"empty file keeps every start value", "", [](ModemSettingsBlock&) {}},
+      {"one key, every other field keeps its start value", config_line("PBX DELAY :", "3"),
+       [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"NAME cut to 9", config_line("MODEM1 NAME :", "ABCDEFGHIJKLMNOPQRST"),
        [](ModemSettingsBlock& b) { b.entry_name[1].assign("ABCDEFGHI"); }},
       {"BAUD AUTO, 1200, 19200",
@@ -115,16 +116,19 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
        [](ModemSettingsBlock& b) { b.entry_login[3].assign(std::string(127, 'L')); }},
       {"value ends at a zero byte", config_line("MODEM1 NAME :", std::string("ab\0cd", 5)),
        [](ModemSettingsBlock& b) { b.entry_name[1].assign("ab"); }},
+      // Each beside one key, as a file of no key at all changes nothing.
       {"empty and one-word lines",
-       std::string("\r\n\r\n   \r\nPBX\r\nTOUCH\r\n\tMODEM1 \r\nPBX:                   1\r\n"),
-       [](ModemSettingsBlock&) {}},
-      {"lower-case keys", config_line("touch tone :", "N") + config_line("Modem1 :", "5"),
-       [](ModemSettingsBlock&) {}},
+       std::string("\r\n\r\n   \r\nPBX\r\nTOUCH\r\n\tMODEM1 \r\nPBX:                   1\r\n") +
+           config_line("PBX DELAY :", "3"),
+       [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
+      {"lower-case keys",
+       config_line("touch tone :", "N") + config_line("Modem1 :", "5") + config_line("PBX DELAY :", "3"),
+       [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"PHONE and other lines ignored",
        config_line("PHONE1 :", "555") + config_line("PHONE2 LD :", "Y") +
            config_line("MODEM TYPE :", "X") + config_line("FOREGROUND :", "9") +
-           config_line("MODEM4 :", "1") + config_line("MODEM1 FOO :", "1"),
-       [](ModemSettingsBlock&) {}},
+           config_line("MODEM4 :", "1") + config_line("MODEM1 FOO :", "1") + config_line("PBX DELAY :", "3"),
+       [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"long line continues as its own line after 255 characters",
        std::string(255, 'x') + config_line("CYCLE :", "77"),
        [](ModemSettingsBlock& b) { b.redial_interval = 77; }},

@@ -44,8 +44,8 @@ TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
       {"MODEM and modem-only lines ignored",
        config_line("MODEM1 :", "555") + config_line("MODEM1 LD :", "Y") +
            config_line("CYCLE :", "5") + config_line("TERMINAL :", "VT52") +
-           config_line("LOGIN :", "x") + config_line("PHONE4 :", "1"),
-       [](VoiceSettingsBlock&) {}},
+           config_line("LOGIN :", "x") + config_line("PHONE4 :", "1") + config_line("PBX DELAY :", "3"),
+       [](VoiceSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"long line continues as its own line after 79 characters",
        std::string(79, 'x') + config_line("LD DELAY :", "9"),
        [](VoiceSettingsBlock& b) { b.dial.ld_delay = 9; }},

@@ -95,5 +95,48 @@ TEST(DemoDesk, ItsPresetsCallThePhoneBooksNumbersThroughTheConfiguredKtmodem) {
   }
 }
 
+// The demo files are the user's: a second `make demo` keeps their edits and
+// carries the edited config.dwv into KTMODEM.EXE; --reset brings the
+// originals back.
+TEST(DemoDesk, KeepsEditedFilesAndResetWritesThemAgain) {
+  TempFolder build;
+  ASSERT_EQ(make_demo(build.path()).status, 0);
+  const std::filesystem::path demo = build.path() / "demo";
+  const std::vector<std::string> files = {"AUTOEXEC.BAT", "NUMBERS.TXT", "phonebook.txt", "config.dwv"};
+  std::vector<std::string> originals;
+  for (const std::string& f : files) originals.push_back(read_file(demo / f));
+
+  std::string config = originals[3];
+  const std::string name_line = "MODEM1 NAME :          Shell";
+  ASSERT_NE(config.find(name_line), std::string::npos);
+  config.replace(config.find(name_line), name_line.size(), "MODEM1 NAME :          MyHost");
+  std::ofstream(demo / "config.dwv", std::ios::binary) << config;
+  std::ofstream(demo / "AUTOEXEC.BAT", std::ios::binary) << "ECHO mine\r\n";
+  std::ofstream(demo / "phonebook.txt", std::ios::binary) << "555-0100 loopback\n";
+  std::filesystem::remove(demo / "NUMBERS.TXT");
+  std::ofstream(demo / "numbers.txt", std::ios::binary) << "mine in lower case\r\n";
+
+  const ProcessResult again = make_demo(build.path());
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(read_file(demo / "config.dwv"), config);
+  EXPECT_EQ(read_file(demo / "AUTOEXEC.BAT"), "ECHO mine\r\n");
+  EXPECT_EQ(read_file(demo / "phonebook.txt"), "555-0100 loopback\n");
+  EXPECT_FALSE(std::filesystem::exists(demo / "NUMBERS.TXT")) << "a name DOS takes for the same file";
+  const auto modem_name = [&] {
+    const std::string file = read_file(demo / "KTMODEM.EXE");
+    auto image = pc::decode_program_image(std::vector<std::uint8_t>(file.begin(), file.end()));
+    modem::KtModemData data;
+    std::memcpy(&data, image->data.data(), sizeof data);
+    return std::string(data.settings.block.entry_name[1].view());
+  };
+  EXPECT_EQ(modem_name(), "MyHost");
+
+  const ProcessResult reset = make_demo(build.path(), "--reset");
+  ASSERT_EQ(reset.status, 0) << reset.out << reset.err;
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read_file(demo / files[i]), originals[i]) << files[i];
+  EXPECT_FALSE(std::filesystem::exists(demo / "numbers.txt"));
+  EXPECT_EQ(modem_name(), "Shell");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,7 @@
 #include "demo_support.h"
 
+#include <vector>
+
 namespace e2e {
 
 namespace {
@@ -11,12 +13,13 @@ std::filesystem::path source_folder() {
 
 }  // namespace
 
-ProcessResult make_demo(const std::filesystem::path& build) {
+ProcessResult make_demo(const std::filesystem::path& build, const std::string& option) {
   std::filesystem::create_directories(build / "host");
   std::error_code ec;
   std::filesystem::create_symlink(dwpc_binary(), build / "host" / "dwpc", ec);
-  return run_process(
-      {"/bin/sh", (source_folder() / "scripts" / "make-demo.sh").string(), build.string()});
+  std::vector<std::string> argv = {"/bin/sh", (source_folder() / "scripts" / "make-demo.sh").string(), build.string()};
+  if (!option.empty()) argv.push_back(option);
+  return run_process(argv);
 }
 
 }  // namespace e2e

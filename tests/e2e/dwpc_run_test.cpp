@@ -87,6 +87,16 @@ TEST(DwpcRun, PipedInputTypesKeysWithLinesAsEnter) {
   EXPECT_NE(r.out.find("1E61h  a\n1C0Dh  ENTER\n011Bh  ESC\n"), std::string::npos) << r.out;
 }
 
+TEST(DwpcRun, KeysRunningOutEndTheRunWithItsOwnStatus) {
+  TempFolder drive;
+  for (const std::string input : {"", "a\n"}) {
+    ProcessResult r = dwpc({"run", "keytest"}, input, drive.path());
+    EXPECT_EQ(r.status, 66) << r.err;
+    EXPECT_NE(r.err.find("standard input ended while keytest waits for a key"), std::string::npos) << r.err;
+    if (!input.empty()) EXPECT_NE(r.out.find("1E61h  a\n1C0Dh  ENTER\n"), std::string::npos) << r.out;
+  }
+}
+
 TEST(DwpcRun, MultiCallNameRunsThatProgramWithItsArguments) {
   TempFolder bin, drive;
   std::filesystem::create_symlink(dwpc_binary(), bin.path() / "voicecfg");
@@ -97,6 +107,27 @@ TEST(DwpcRun, MultiCallNameRunsThatProgramWithItsArguments) {
   EXPECT_NE(r.status, 127);
   EXPECT_NE(r.status, 2);
   EXPECT_FALSE(r.out.empty());
+}
+
+// The configurators' links answer --help and -h from the Linux shell and
+// leave the folder as it was.
+TEST(DwpcRun, ConfiguratorLinksExplainThemselves) {
+  TempFolder bin, drive;
+  drive.write("config.dwv", "PBX :                  9\r\n");
+  for (const char* name : {"modemcfg", "voicecfg"}) {
+    std::filesystem::create_symlink(dwpc_binary(), bin.path() / name);
+    const std::string program = std::string(name) == "modemcfg" ? "ktmodem.exe" : "ktvoice.exe";
+    for (const char* flag : {"--help", "-h"}) {
+      ProcessResult r = run_process({(bin.path() / name).string(), flag}, "", drive.path());
+      EXPECT_EQ(r.status, 0) << name << flag << r.err;
+      for (const std::string& word : {std::string(name) + ":", std::string("config.dwv"), program})
+        EXPECT_NE(r.out.find(word), std::string::npos) << name << flag << ": " << word << "\n" << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / program));
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "KTMODEM.EXE"));
+  }
+  EXPECT_EQ(drive.read("config.dwv"), "PBX :                  9\r\n");
 }
 
 TEST(DwpcOptions, HelpExplainsEveryOptionAndTheKeyFallbacks) {
@@ -144,6 +175,29 @@ TEST(DwpcOptions, TheDeskWantsATerminal) {
   ProcessResult r = dwpc({"--drive", drive.path().string()});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("needs a terminal"), std::string::npos) << r.err;
+}
+
+// Options and what they plug in are checked before the terminal, each with
+// its own message in one form; a bad phone book names every bad line.
+TEST(DwpcOptions, TheirOwnErrorsComeBeforeTheTerminalCheck) {
+  TempFolder drive, bad_book;
+  bad_book.write("phonebook.txt", "1 loopback\n2 modem\n3 tcp:host\n");
+  const struct {
+    Args args;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{"--drive", drive.path().string(), "--com1", "foo"}, {"dwpc: --com1 foo: unknown serial back-end 'foo'"}},
+      {{"--drive", drive.path().string(), "--com1", "tty:/dev/nonexistent"}, {"dwpc: --com1 tty:/dev/nonexistent: "}},
+      {{"--drive", (drive.path() / "none").string()}, {"dwpc: --drive: " + (drive.path() / "none").string() + " is not a folder"}},
+      {{"--drive", bad_book.path().string()},
+       {"phonebook.txt has errors", "line 2: unknown target \"modem\"", "line 3: tcp: needs HOST:PORT"}},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = dwpc(c.args);
+    EXPECT_EQ(r.status, 2) << c.args.back();
+    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
+    EXPECT_EQ(r.err.find("needs a terminal"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

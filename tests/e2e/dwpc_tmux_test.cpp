@@ -313,6 +313,18 @@ TEST_F(TmuxDesk, SmallTerminalShowsAMessageAndTheScreenComesBack) {
   ASSERT_TRUE(wait_for_text("File(s)")) << screen();
   tmux({"resize-window", "-t", "desk", "-x", "60", "-y", "20"});
   ASSERT_TRUE(wait_for_text("needs a terminal of at least 80x25")) << screen();
+  // Narrower still, the message wraps to the width there is.
+  tmux({"resize-window", "-t", "desk", "-x", "30", "-y", "20"});
+  const auto joined = [](const std::string& s) {
+    std::string words;
+    std::istringstream in(s);
+    for (std::string w; in >> w;) words += (words.empty() ? "" : " ") + w;
+    return words;
+  };
+  ASSERT_TRUE(wait_for([&](const std::string& s) {
+    return joined(s).find("dwpc needs a terminal of at least 80x25; this one is 30x20. The PC keeps running; make "
+                          "the terminal larger to see it again.") != std::string::npos;
+  })) << screen();
   type("ver");  // the PC runs on meanwhile
   tmux({"resize-window", "-t", "desk", "-x", "80", "-y", "25"});
   ASSERT_TRUE(wait_for_text("DialWave PC-DOS Version 3.30")) << screen();
@@ -323,6 +335,12 @@ TEST_F(TmuxDesk, ANonUtf8LocaleIsRefusedClearly) {
   start("", "C");
   ASSERT_TRUE(wait_for_text("dwpc exit status 2")) << screen();
   EXPECT_NE(screen().find("needs a UTF-8 locale"), std::string::npos) << screen();
+}
+
+TEST_F(TmuxDesk, ATerminalThatCannotPlaceTheCursorIsRefusedClearly) {
+  start("", "C.UTF-8", "dumb");
+  ASSERT_TRUE(wait_for_text("dwpc exit status 2")) << screen();
+  EXPECT_NE(screen().find("'dumb' cannot place the cursor"), std::string::npos) << screen();
 }
 
 TEST_F(TmuxDesk, RunGivesADrawingProgramTheTerminalUntilItEnds) {
@@ -481,6 +499,56 @@ TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
   ASSERT_TRUE(wait_for_text("one3\ntwo3\nthree3")) << screen();
   keys({"F9"});
   ASSERT_TRUE(wait_for_text("C>")) << screen();
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A voice call from the demo desk: the number typed at the prompt, dialed from
+// the voice pop-up, logged by the phone book's call: entry, timed, and fed back.
+TEST_F(TmuxDesk, TheDemoVoiceDialsTheNumberAtThePromptAndFeedsTheCallTime) {
+  TempFolder build;
+  const ProcessResult made = make_demo(build.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
+    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"-l", "call 555-0142 "});
+  ASSERT_TRUE(wait_for_text("C>call 555-0142")) << screen();
+
+  keys({"M-v"});
+  ASSERT_TRUE(wait_for_text("║ F2 555-0142")) << screen();
+  keys({"F2"});
+  // A second on hook, the dial command at 300 baud, four seconds of dialing.
+  bool dialed = false;
+  for (int tries = 0; tries < 3 && !dialed; ++tries) dialed = wait_for_text("DIALED");
+  ASSERT_TRUE(dialed) << screen();
+  const std::filesystem::path log = drive_.path() / "CALLS.LOG";
+  std::string logged;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (logged.find("\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    std::ifstream in(log, std::ios::binary);
+    logged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(logged.rfind("5550142 ", 0), 0u) << logged;
+  EXPECT_EQ(logged.size(), std::string("5550142 12:34:56\r\n").size()) << logged;
+
+  keys({"t"});
+  ASSERT_TRUE(wait_for_text("TALKING")) << screen();
+  ASSERT_TRUE(wait_for_text("00:02")) << screen();
+  keys({"f"});
+  ASSERT_TRUE(wait_for_text("C>call 555-0142 555-0142 00:0")) << screen();
+  const std::string shown = screen();
+  const std::size_t at = shown.find("C>call 555-0142 555-0142 00:0");
+  const char last = shown[at + std::string("C>call 555-0142 555-0142 00:0").size()];
+  EXPECT_TRUE(last == '2' || last == '3') << shown;
+  EXPECT_EQ(shown.find("TALKING"), std::string::npos) << "the pop-up is closed";
 }
 
 }  // namespace

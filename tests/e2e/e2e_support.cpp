@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -80,6 +81,11 @@ TempFolder::~TempFolder() {
 void TempFolder::write(const std::string& name, const std::string& bytes) const {
   std::ofstream f(path_ / name, std::ios::binary);
   f << bytes;
+}
+
+std::string TempFolder::read(const std::string& name) const {
+  std::ifstream f(path_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 }  // namespace e2e

@@ -29,6 +29,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }
   void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
 
  private:
   std::filesystem::path path_;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "pc/devices/speaker.h"
 #include "tests/ktmodem/main_screen_fixture.h"
@@ -77,7 +79,7 @@ TEST(MainScreen, TheNumberAtTheCursorBecomesEntryZero) {
   d.press("ALT-M");
   EXPECT_EQ(chars(d, 4, 16, 9), "555-1234 ");
   d.press("ESC");
-  EXPECT_EQ(d.row(1).substr(0, 15), "C>call 555-1234");
+  EXPECT_EQ(d.row(0).substr(0, 15), "C>call 555-1234");
   // With no number at the cursor the last one stays.
   d.type(" x");
   d.press("ALT-M");
@@ -167,19 +169,32 @@ TEST(MainScreen, WithF1AsTheInvocationKeyF1RunsHelp) {
   EXPECT_EQ(chars(d, 1, 2, 6), "  HELP") << "the scan-code table comes first";
   d.press("ESC");
   d.press("ESC");
-  EXPECT_EQ(d.row(1), "C>" + std::string(78, ' '));
+  EXPECT_EQ(d.row(0), "C>" + std::string(78, ' '));
 }
 
+// The beep is the BIOS teletype's BEL with page 0 and attribute 7 in BX.
 TEST(MainScreen, KeysNotInTheTableBeep) {
   desk::Desk d;
   pop_up_over_the_prompt(d);
+  pc::Machine& m = d.machine();
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> teletype;  // AX, BX
+  const pc::FarPtr bios_video = m.vector(0x10);
+  const pc::FarPtr hook{0xC800, 0};
+  m.register_handler(hook, [&m, &teletype, bios_video](pc::Registers& r) {
+    if (r.ah() == 0x0E) teletype.emplace_back(r.ax, r.bx);
+    m.call_handler(bios_video, r);
+  });
+  m.set_vector(0x10, hook);
   const std::string shown = d.screen();
   for (const char* key : {"ALT-F", "A", "F9", "UP", "ALT-V"}) {
-    const std::uint64_t tones = d.machine().speaker().tones_started();
+    const std::uint64_t tones = m.speaker().tones_started();
+    teletype.clear();
     d.press(key);
-    EXPECT_EQ(d.machine().speaker().tones_started(), tones + 1) << key;
+    EXPECT_EQ(m.speaker().tones_started(), tones + 1) << key;
+    EXPECT_EQ(teletype, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0x0E07, 0x0007}})) << key;
     EXPECT_EQ(d.screen(), shown) << key;
   }
+  m.set_vector(0x10, bios_video);
 }
 
 TEST(MainScreen, FourCtrlCFromMonochrome) {

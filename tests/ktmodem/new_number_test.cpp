@@ -181,7 +181,7 @@ TEST(NewNumber, FieldsTypedAndLeft) {
     const std::string sent = line.transmitted_text();
     if (c.dialed.empty()) {
       EXPECT_EQ(sent.find("AT D"), std::string::npos) << sent;
-      EXPECT_EQ(k.row(1), "C>") << "back at the prompt";
+      EXPECT_EQ(k.row(0), "C>") << "back at the prompt";
     } else {
       EXPECT_NE(sent.find(c.dialed), std::string::npos) << sent;
       EXPECT_EQ(k.title(), " DIALED");
@@ -236,7 +236,7 @@ TEST(NewNumber, OpensWithAHangUpAndEscLeavesWithoutDialing) {
   keys(k, "'4242' ENTER Y ESC");
   k.advance(5 * kSecond);
   EXPECT_EQ(line.transmitted().size(), sent) << "nothing dialed";
-  EXPECT_EQ(k.row(1), "C>");
+  EXPECT_EQ(k.row(0), "C>");
   EXPECT_EQ(k.block().dial.entry_number[0].view(), "4242");
   EXPECT_EQ(k.block().dial.entry_pbx[0], 1);
 }

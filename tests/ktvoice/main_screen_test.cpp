@@ -58,7 +58,7 @@ TEST(VoiceMainScreen, EntriesFlagsAndTheCapturedNumber) {
   v.pop_up();
   EXPECT_EQ(window_rows(v.d, 12, 0), fixture("main_screen.txt"));
   EXPECT_EQ(v.cursor(), std::make_pair(10, 2));
-  EXPECT_EQ(v.d.row(1).substr(0, 15), "C>call 555-0100") << "the application's screen above stays";
+  EXPECT_EQ(v.d.row(0).substr(0, 15), "C>call 555-0100") << "the application's screen above stays";
 }
 
 TEST(VoiceMainScreen, KeysNotInTheTableBeepAndChangeNothing) {
@@ -196,6 +196,25 @@ TEST(VoiceMainScreen, EscAndTheInvocationKeyEndThePopUp) {
   v.d.press("ALT-V");
   EXPECT_EQ(v.d.screen(), before);
   EXPECT_FALSE(line.dtr());
+}
+
+}  // namespace
+
+namespace {
+
+// Starting KTVOICE again, even with a bad tail, carries the executable's new
+// settings into the copy already resident and says nothing more.
+TEST(VoiceMainScreen, ASecondStartUpdatesTheResidentSettingsSilently) {
+  VoiceDesk v;
+  voicetest::patch_image(v.d, [](voice::KtVoiceData& k) {
+    k.settings.block.dial.entry_number[2].assign("555-0187");
+    k.settings.block.dial.entry_pbx[2] = 1;
+  });
+  v.d.type("ktvoice c=9 bad\r");
+  EXPECT_EQ(v.d.screen().find("Error"), std::string::npos) << v.d.screen();
+  v.d.type("cls\r");
+  v.pop_up();
+  EXPECT_EQ(v.work(3), " F4 555-0187            Y   N");
 }
 
 }  // namespace

@@ -114,13 +114,25 @@ TEST(VoiceFeeding, TheNumberAndTheCallTimeReachTheApplication) {
   }
 }
 
+TEST(VoiceFeeding, ABackslashInTheNumberIsFedAsItsKey) {
+  pc::ScriptedLine line;
+  VoiceDesk v(voicetest::KeyApplication{}, &line, "",
+              [](voice::KtVoiceData& k) { k.settings.block.dial.entry_number[1].assign("12\\34"); });
+  talk(v);
+  ASSERT_TRUE(shows(v, "00:01"));
+  v.key("f");
+  const std::vector<std::uint16_t> expected = {'1', '2', 0x2B5C, '3', '4', ' ', '0', '0', ':', '0', '1',
+                                               resident::kDummyKey};
+  EXPECT_EQ(v.keys_read, expected);
+}
+
 TEST(VoiceFeeding, TheFedTextLandsAtTheShellsPrompt) {
   pc::ScriptedLine line;
   VoiceDesk v(&line, "", preset_555_1234);
   talk(v);
   ASSERT_TRUE(shows(v, "00:03", 4 * kSecond));
   v.key("f");
-  EXPECT_EQ(v.d.row(1).substr(0, 16), "C>555-1234 00:03");
+  EXPECT_EQ(v.d.row(0).substr(0, 16), "C>555-1234 00:03");
 }
 
 TEST(VoiceFeeding, WithTheFKeyAsInvocationKeyAltFFeedsWhileTalking) {

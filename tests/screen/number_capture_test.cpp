@@ -70,4 +70,43 @@ TEST(NumberCapture, EveryCase) {
   }
 }
 
+// A 40-column text screen: the row under the cursor in its own width, not
+// the row at the same place of an 80-column screen.
+TEST(NumberCapture, FortyColumnScreens) {
+  struct FortyCase {
+    const char* name;
+    int cursor_row, cursor_column;
+    const char* expected;
+  };
+  const FortyCase cases[] = {
+      {"the cursor's row", 5, 7, "555-1234"},
+      {"the row ends at column 39", 12, 39, "555-12"},
+  };
+  for (std::uint8_t mode : {0, 1}) {
+    for (const FortyCase& c : cases) {
+      Toolkit t;
+      t.application = [mode](pc::Machine& m) {
+        pc::Registers r = m.registers();
+        r.ax = mode;
+        m.interrupt(0x10, r);
+        const std::uint32_t base = static_cast<std::uint32_t>(m.video_segment()) << 4;
+        auto put = [&](int row, int column, std::string_view text) {
+          for (char ch : text) m.memory().write8(base + 2u * static_cast<std::uint32_t>(row * 40 + column++), ch);
+        };
+        put(5, 0, "Call 555-1234 today");
+        put(10, 0, "Dial 999-0000 now");  // where an 80-column row 5 would lie
+        put(12, 34, "555-12");
+        put(13, 0, "34");
+      };
+      t.start();
+      t.put_cursor(c.cursor_row, c.cursor_column);
+      std::memcpy(t.data().number.data(), "old", 4);
+      t.pop_up([&](const screen::Window& w) { screen::capture_number(w, toolkit::kNumberOffset); });
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.data().number.data())), c.expected)
+          << c.name << ", mode " << int{mode};
+      EXPECT_EQ(t.desk.machine().memory().read8(pc::bda::base + pc::bda::video_mode), mode);
+    }
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 using dialtest::DialDesk;
 using dialtest::kMillisecond;
 using dialtest::kSecond;
+using dialtest::Nanos;
 using dialtest::seconds;
 
 std::string fixture(const std::string& name) {
@@ -199,6 +200,77 @@ TEST(DialKeys, EscHangsUpAndTheNextPopUpShowsTheMainScreen) {
   EXPECT_EQ(line.transmitted().size(), sent);
   k.pop_up();
   EXPECT_EQ(k.title(), " MODEM");
+}
+
+// A key typed for on-line mode waits; the window's own keys behind it are
+// still read and acted on, and the other keys stay typed ahead in order.
+TEST(DialKeys, CommandKeysStillWorkBehindAKeyKeptForOnLineMode) {
+  {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    k.block().redial_interval = 100;
+    dialing(k);
+    k.key("a");
+    k.key("b");
+    k.key("F1");
+    EXPECT_EQ(k.trimmed(3, 2, 70), "                DIAL PRESET NUMBER - F3 F4 F5");
+    k.key("ESC");
+    EXPECT_EQ(k.title(), " DIALED");
+    EXPECT_EQ(k.data().pending_key, dialtest::key_word("a"));
+    EXPECT_EQ(k.typed_ahead(), std::vector<std::uint16_t>{dialtest::key_word("b")});
+    const std::size_t before = dialtest::hang_ups(line).size();
+    k.key("F3");
+    EXPECT_EQ(dialtest::hang_ups(line).size(), before + 1);
+    EXPECT_EQ(k.data().pending_key, 0) << "a redial throws the typed keys away";
+  }
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  k.block().redial_interval = 100;
+  dialing(k);
+  k.key("a");
+  k.key("ESC");
+  EXPECT_FALSE(line.dtr());
+  EXPECT_EQ(k.d.screen().find("║"), std::string::npos) << k.d.screen();
+}
+
+// The dialer's waits for the modem (its settling, the second on hook, the
+// long-distance waits, the five seconds after the commands) leave at once on
+// ESC; F1 typed during them is acted on when they end.
+TEST(DialKeys, EscDuringTheWaitsForTheModemLeavesAtOnce) {
+  struct Case {
+    const char* name;
+    bool long_distance;
+    Nanos esc_at;  // after F3
+  };
+  for (const Case& c : {Case{"the set-up's settling", false, 1500 * kMillisecond},
+                        Case{"on hook", false, 2500 * kMillisecond},
+                        Case{"after the dial command", false, 7 * kSecond},
+                        Case{"a long-distance wait", true, 8 * kSecond}}) {
+    pc::ScriptedLine line;
+    DialDesk k(line);
+    k.dial().entry_number[1].assign("5551234");
+    k.dial().entry_ld[1] = c.long_distance ? 1 : 0;
+    k.dial().access_code.assign("1010");
+    k.dial().ld_delay = 15;
+    k.pop_up();
+    k.key("F3", c.esc_at);
+    ASSERT_TRUE(line.dtr()) << c.name;
+    k.key("ESC", 200 * kMillisecond);
+    EXPECT_FALSE(line.dtr()) << c.name;
+    EXPECT_EQ(k.d.screen().find("║"), std::string::npos) << c.name << "\n" << k.d.screen();
+    const std::size_t sent = line.transmitted().size();
+    k.advance(60 * kSecond);
+    EXPECT_EQ(line.transmitted().size(), sent) << c.name;
+  }
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  k.dial().entry_number[1].assign("5551234");
+  k.pop_up();
+  k.key("F3", 5 * kSecond);
+  k.key("F1", 500 * kMillisecond);
+  EXPECT_EQ(k.title(), "DIALING") << "still in the wait";
+  ASSERT_TRUE(k.advance_until([&] { return k.trimmed(3, 2, 70) == "                DIAL PRESET NUMBER - F3 F4 F5"; },
+                              5 * kSecond));
 }
 
 TEST(DialKeys, TheInvocationKeyHangsUpAndReachesTheApplication) {

@@ -58,6 +58,14 @@ class MarkingDesk {
     app.desk.advance(time);
   }
 
+  // Text typed, each character as its key.
+  void type(std::string_view text) {
+    for (char c : text) {
+      app.desk.machine().keyboard().press(host::key_word_from_char(static_cast<std::uint8_t>(c)));
+      app.desk.advance(50 * kMillisecond);
+    }
+  }
+
   // Keys the application read since the last call.
   std::vector<std::uint16_t> fed() {
     std::vector<std::uint16_t> out(app.keys_read.begin() + static_cast<std::ptrdiff_t>(read_before), app.keys_read.end());

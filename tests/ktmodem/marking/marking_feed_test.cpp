@@ -78,6 +78,20 @@ TEST(MarkingFeed, FeedingPausesTheCallAndTheNextPopUpTakesItUp) {
   EXPECT_EQ(k.work_cell(0, 0).attribute, k.work_cell(0, 1).attribute) << "without the selection's highlight";
 }
 
+TEST(MarkingFeed, MarkingStopsACaptureWhoseBufferTheMarkedTextThenTakes) {
+  MarkingDesk k;
+  k.key("F3");
+  k.type("cap.txt\r");
+  ASSERT_EQ(k.data().online.transfer_state, 1);
+  k.receive("hello world");
+  k.key("F7");
+  EXPECT_EQ(k.data().online.transfer_state, 0);
+  EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world") << "what was captured is written out first";
+  k.keys("HOME M END M ALT-F");
+  EXPECT_EQ(k.fed(), fed_as("hello world"));
+  EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world");
+}
+
 TEST(MarkingFeed, NothingMarkedFeedsNothing) {
   MarkingDesk k;
   k.receive("hello");

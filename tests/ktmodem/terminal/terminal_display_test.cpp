@@ -255,16 +255,21 @@ TEST(Erase, DisplayAndLine) {
   EXPECT_EQ(run("\x1bJ"), "aaaaaaa|aaaaaaa|aaaaaaa|aaaaaaa|") << "not a VT100 command";
 }
 
+// VT100 ESC [2J and VT52 ESC E: the terminal's rows, never the menu bar and
+// the message line below them.
 TEST(Erase, WholeDisplayRowsByMenus) {
-  for (bool menus_off : {false, true}) {
-    GridTerminal t(kTerminalVt100, {true, menus_off});
-    t.screen.fill('x', 0x07);
-    t.feed("\x1b[5;5H\x1b[2J");
-    EXPECT_EQ(t.screen.ch(0, 0), ' ');
-    EXPECT_EQ(t.screen.ch(23, 79), ' ');
-    EXPECT_EQ(t.screen.ch(24, 0), menus_off ? ' ' : 'x');
-    EXPECT_EQ(t.row(), 0);
-    EXPECT_EQ(t.col(), 0);
+  for (int terminal : {kTerminalVt100, kTerminalVt52}) {
+    for (bool menus_off : {false, true}) {
+      GridTerminal t(terminal, {true, menus_off});
+      t.screen.fill('x', 0x07);
+      t.feed(terminal == kTerminalVt100 ? "\x1b[5;5H\x1b[2J" : "\x1bY$$\x1b" "E");
+      EXPECT_EQ(t.screen.ch(0, 0), ' ') << terminal;
+      EXPECT_EQ(t.screen.ch(22, 79), ' ') << terminal;
+      EXPECT_EQ(t.screen.ch(23, 0), menus_off ? ' ' : 'x') << terminal << menus_off;
+      EXPECT_EQ(t.screen.ch(24, 0), menus_off ? ' ' : 'x') << terminal << menus_off;
+      EXPECT_EQ(t.row(), 0);
+      EXPECT_EQ(t.col(), 0);
+    }
   }
 }
 

@@ -22,10 +22,9 @@ inline void arm(GridTerminal& t, TerminalView view) {
     t.screen.writable = {0, 0, 24, 79};
     t.screen.cursor_area = {0, 0, 24, 79};
   } else {
-    // Erasing the whole display clears the menu line too; nothing else may.
-    t.screen.writable = {0, 0, 23, 79};
-    t.screen.cursor_area = {0, 0, 22, 79};
     for (int c = 0; c < 80; ++c) t.screen.put_cell(23, c, kMenuMark, 0x70);
+    t.screen.writable = {0, 0, 22, 79};
+    t.screen.cursor_area = {0, 0, 22, 79};
   }
 }
 
@@ -50,7 +49,7 @@ inline std::string broken_invariant(const GridTerminal& t) {
   if (view.full_screen && !view.menus_off) {
     for (int c = 0; c < 80; ++c) {
       const char ch = t.screen.ch(23, c);
-      if (ch != kMenuMark && ch != ' ') return "wrote on the menu line";
+      if (ch != kMenuMark) return "touched the menu line";
     }
   }
   return {};

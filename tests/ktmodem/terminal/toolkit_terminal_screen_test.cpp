@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ktmodem/serial/serial_port.h"
@@ -16,6 +17,7 @@
 #include "ktmodem/terminal/toolkit_terminal_screen.h"
 #include "pc/bios/bios_data.h"
 #include "pc/devices/speaker.h"
+#include "pc/line/serial_test_lines.h"
 #include "resident/reslib_state.h"
 #include "screen/window.h"
 #include "tests/support/desk.h"
@@ -73,7 +75,7 @@ struct Setup {
 // screen showed when it had taken the bytes.
 class Binding {
  public:
-  Binding() : desk_(desk::DeskOptions{.video = pc::VideoAdapter::ega}) {}
+  Binding() : desk_(desk::DeskOptions{.video = pc::VideoAdapter::ega}) { desk_.machine().attach_serial(2, &line_); }
 
   void run(const Setup& setup, std::string bytes, std::function<void(pc::Machine&, BindingData&)> before = {}) {
     BindingData initial{};
@@ -131,6 +133,7 @@ class Binding {
   int cursor_row() const { return cursor_ >> 8; }
   int cursor_column() const { return cursor_ & 0xFF; }
 
+  pc::ScriptedLine line_;
   desk::Desk desk_;
   std::vector<std::uint8_t> video_;
   std::uint16_t cursor_ = 0;
@@ -209,9 +212,22 @@ TEST(ToolkitTerminalScreen, SetSpeedReopensThePort) {
   Binding b;
   b.run({}, "\x1b[12w");
   EXPECT_EQ(b.data_.serial.port_speed_code, 0xE0);
-  Binding c;
-  c.run({.terminal = modem::kTerminalVt52}, "\x1brF");
-  EXPECT_EQ(c.data_.serial.port_speed_code, 0xFF) << "no speed named";
+  EXPECT_EQ(b.line_.format().baud, 9600u);
+}
+
+// A selector that names no speed while the speed is AUTO (the code FFh, which
+// the BIOS would take for 9600 baud, 8 bits, even parity, 2 stop bits): the
+// port reopens at 300 baud in the line code, as on-line mode opens it.
+TEST(ToolkitTerminalScreen, NoSpeedNamedUnderAutoReopensAt300) {
+  for (const auto& [terminal, bytes] : {std::pair{modem::kTerminalVt52, "\x1brF"}, std::pair{modem::kTerminalVt100, "\x1b[6w"}}) {
+    Binding c;
+    c.run({.terminal = terminal}, bytes);
+    EXPECT_EQ(c.data_.serial.port_speed_code, 0xFF) << bytes;
+    EXPECT_EQ(c.line_.format().baud, 300u) << bytes;
+    EXPECT_EQ(c.line_.format().parity, 'N') << bytes;
+    EXPECT_EQ(c.line_.format().stop_bits, 1) << bytes;
+    EXPECT_EQ(c.line_.format().data_bits, 8) << bytes;
+  }
 }
 
 TEST(ToolkitTerminalScreen, TestModeAnswerComesBack) {

@@ -1,0 +1,127 @@
+// The XMODEM receiver: NAK to start, then each block checked by its number,
+// the number's complement and the checksum; a repeated block is acknowledged
+// and dropped, a bad one answered with NAK once the line is quiet. Ten errors
+// in a row end the transfer.
+#include <string>
+
+#include "ktmodem/transfer/transfer.h"
+#include "ktmodem/transfer/xmodem_internal.h"
+#include "resident/guarded_file.h"
+#include "screen/keys.h"
+
+namespace modem {
+
+namespace {
+
+using namespace xmodem;
+
+constexpr std::uint8_t kF3 = 0x3D;
+constexpr std::uint16_t kHeaderTimeout = 0xFFFF;  // -1
+
+enum class BlockResult { good, end_of_file, failed };
+
+// The rest of a block whose number is the expected one; true when its
+// checksum holds.
+bool read_block_data(OnlineSession& s) {
+  TransferState& x = s.d.transfer;
+  std::uint8_t* data = block_bytes(s);
+  std::uint8_t sum = 0;
+  for (x.byte_index = 0; x.byte_index < kXmodemBlockBytes; x.byte_index = static_cast<std::uint16_t>(x.byte_index + 1)) {
+    const std::int16_t c = timed_read(s, kByteSeconds);
+    const auto b = static_cast<std::uint8_t>(c == -1 ? 0xFF : c);
+    data[x.byte_index] = b;
+    sum = static_cast<std::uint8_t>(sum + b);
+    if (x.show_data) show_transfer_byte(s, b);
+  }
+  x.checksum = sum;
+  return timed_read(s, kByteSeconds) == sum;
+}
+
+BlockResult xmodem_receive_block(OnlineSession& s) {
+  TransferState& x = s.d.transfer;
+  for (;;) {
+    s.show_status("Reading Sector " + std::to_string(x.block_number + 1));
+    std::int16_t c;
+    do {
+      c = timed_read(s, kHeaderSeconds);
+    } while (c != SOH && c != EOT && c != -1);
+    x.header_status = c == -1 ? kHeaderTimeout : static_cast<std::uint16_t>(c);
+    if (!line_up(s)) return BlockResult::failed;
+    if (c == EOT) return BlockResult::end_of_file;
+
+    const char* error = nullptr;
+    if (c == -1) {
+      error = "Timeout Error";
+    } else {
+      const std::int16_t number = timed_read(s, kByteSeconds);
+      const std::int16_t complement = timed_read(s, kByteSeconds);
+      x.received_number = static_cast<std::uint16_t>(number);
+      x.received_complement = static_cast<std::uint16_t>(complement);
+      if (number + complement != 0xFF) {
+        error = "Sector number error";
+      } else if (number == ((x.block_number + 1) & 0xFF)) {
+        if (read_block_data(s)) {
+          x.receive_errors = 0;
+          x.block_number = static_cast<std::uint16_t>(x.block_number + 1);
+          port_write_byte(s.port, ACK);
+          return BlockResult::good;
+        }
+        error = "Checksum error";
+      } else if (number == (x.block_number & 0xFF)) {
+        // Our ACK of it was lost: acknowledged again, written once.
+        s.show_status("Received duplicate sector");
+        purge(s);
+        port_write_byte(s.port, ACK);
+        continue;
+      } else {
+        error = "Synchronization error";
+      }
+    }
+    s.show_status(error);
+    x.receive_errors = static_cast<std::uint16_t>(x.receive_errors + 1);
+    purge(s);
+    port_write_byte(s.port, NAK);
+    if (x.receive_errors >= kMaxTries) return BlockResult::failed;
+  }
+}
+
+void xmodem_finish_receive(OnlineSession& s) {
+  TransferState& x = s.d.transfer;
+  if (!line_up(s)) return s.show_status("Carrier Loss");
+  if (x.header_status == EOT && x.receive_errors < kMaxTries) {
+    port_write_byte(s.port, ACK);
+    return close_with_key(s, "Transfer complete.  Press any key.");
+  }
+  close_with_key(s, "Aborting.  Press any key.");
+}
+
+}  // namespace
+
+void xmodem_receive_file(OnlineSession& s, pc::FarPtr name, bool show) {
+  TransferState& x = s.d.transfer;
+  if (show) {
+    s.show('\r');
+    s.show('\n');
+  }
+  force_eight_bits(s);
+  if (resident::file_create(s.m, s.ds, name) != 0) return screen::beep(s.m);
+  x.xmodem_direction = kXmodemReceiving;
+  x.block_number = 0;
+  x.receive_errors = 0;
+  x.show_data = show ? 1 : 0;
+  port_write_byte(s.port, NAK);
+  BlockResult result;
+  for (;;) {
+    result = xmodem_receive_block(s);
+    if (result != BlockResult::good) break;
+    if (resident::file_write(s.m, s.ds, block_buffer(s), kXmodemBlockBytes) != 0) {
+      resident::file_close(s.m, s.ds);
+      return;
+    }
+    if (stop_key_pressed(s, kF3)) break;
+  }
+  if (result != BlockResult::failed) xmodem_finish_receive(s);
+  resident::file_close(s.m, s.ds);
+}
+
+}  // namespace modem

@@ -1,0 +1,88 @@
+#pragma once
+// The shell's inside, shared by its source files: the command loop and batch
+// files (shell.cpp), the file commands over file-control blocks
+// (shell_files.cpp), and DATE and TIME (shell_clock.cpp).
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/dos/dos.h"
+
+namespace shell {
+
+// Layout of the shell's data segment.
+inline constexpr std::uint16_t kLineBuffer = 0x0000;   // INT 21h 0Ah buffer, 128 characters
+inline constexpr std::uint16_t kFcb = 0x0100;          // file-control block (37 bytes)
+inline constexpr std::uint16_t kSecondFcb = 0x0140;    // the destination of COPY
+inline constexpr std::uint16_t kTransfer = 0x0180;     // transfer area, 128 bytes
+inline constexpr std::uint16_t kReplyBuffer = 0x0200;  // INT 21h 0Ah buffer for DATE and TIME
+inline constexpr std::uint16_t kDataParagraphs = 0x50;  // the areas above and a stack
+
+class Shell {
+ public:
+  Shell(pc::Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment) {}
+
+  int run(bool autoexec);
+
+ private:
+  using Command = void (Shell::*)(const std::string& args);
+  struct Builtin {
+    const char* name;
+    Command run;
+  };
+  static std::span<const Builtin> builtins();
+
+  // shell.cpp: the loop, programs and batch files.
+  std::string prompt() const { return "C>"; }
+  pc::Registers regs() const;
+  void print(const std::string& text);
+  std::uint8_t cursor_column();
+  std::string read_line(std::uint16_t buffer = kLineBuffer, std::uint8_t size = 127);
+  void execute(const std::string& line);
+  void run_program(const std::string& word, const std::string& tail);
+  void run_batch(const std::string& name, const std::string& tail);
+  void cls(const std::string&);
+  void ver(const std::string&);
+  void exit(const std::string&);
+  void echo(const std::string& args);
+  void rem(const std::string&) {}
+
+  // shell_files.cpp: file-control blocks and the file commands.
+  bool fcb_parse(const std::string& name, std::uint16_t fcb = kFcb);
+  void set_transfer();
+  std::uint8_t fcb_call(std::uint8_t function, std::uint16_t fcb = kFcb);
+  bool read_file(const std::string& name, std::string* out);
+  bool write_file(const std::string& name, const std::string& bytes);
+  // Names (NAME.EXT) of the files matching a pattern, in directory order.
+  std::vector<std::string> matching(const std::string& pattern);
+  void dir(const std::string& args);
+  void type(const std::string& args);
+  void copy(const std::string& args);
+  void del(const std::string& args);
+  void ren(const std::string& args);
+
+  // shell_clock.cpp.
+  void date(const std::string& args);
+  void time(const std::string& args);
+
+  pc::Machine& m_;
+  std::uint16_t ds_;
+  bool exit_ = false;
+  bool echo_ = true;
+  // CLS leaves the prompt for the top row, with no blank line before it.
+  bool prompt_at_top_ = false;
+  // A batch file started from a batch file takes its place, as in DOS.
+  bool in_batch_ = false;
+  struct Chain {
+    std::string name, tail;
+  };
+  std::optional<Chain> chain_;
+};
+
+// Helpers the files share.
+std::string upper(std::string s);
+// The words of a command's arguments, split at blanks, tabs, commas and semicolons.
+std::vector<std::string> words(const std::string& args);
+
+}  // namespace shell

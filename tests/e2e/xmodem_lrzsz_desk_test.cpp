@@ -1,0 +1,159 @@
+// KTMODEM's XMODEM against lrzsz as a user meets it: KTMODEM resident under
+// the shell dials preset 1 through the Hayes modem, whose phone book reaches
+// `rx -X -b` or `sx -X -b` on pipes; F2 or F3 with "=x" moves the file. The
+// machine runs in virtual time; the peer is a real process, so host time
+// passes only while the machine waits for it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/serial/serial_backend.h"
+#include "host/terminal/key_names.h"
+#include "ktmodem/ktmodem_data.h"
+#include "pc/devices/keyboard_port.h"
+#include "serial_test_guest.h"
+#include "tests/support/desk.h"
+
+namespace {
+
+using pc::kMillisecond;
+using pc::kSecond;
+using pc::Nanos;
+
+bool lrzsz_installed() { return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0; }
+
+std::string file_bytes(std::size_t size) {
+  std::string s;
+  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
+  return s;
+}
+
+std::size_t rounded_up(std::size_t size) { return (size + 127) / 128 * 128; }
+
+class LrzszDesk {
+ public:
+  LrzszDesk(const std::string& phone_book_target, std::uint8_t speed_code) {
+    std::ofstream(d.drive() / "phonebook.txt") << "77  " << phone_book_target << "\n";
+    std::string error;
+    backend_ = host::make_serial_backend("modem", d.drive(), &error);
+    EXPECT_TRUE(backend_.line) << error;
+    d.machine().attach_serial(1, backend_.line.get());
+    d.type("ktmodem\r");
+    d.type("cls\r");
+    modem::KtModemData& k = data();
+    k.settings.block.dial.entry_number[1].assign("77");
+    k.settings.block.entry_baud[1] = speed_code;
+    k.settings.block.entry_parity[1] = 0x03;
+    k.settings.block.entry_screen[1] = 0;
+  }
+
+  modem::KtModemData& data() {
+    pc::Machine& m = d.machine();
+    const std::uint16_t ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
+    return m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
+  }
+  std::string status() {
+    std::string s;
+    for (int c = 2; c < 61; ++c) s.push_back(static_cast<char>(d.cell(10, c).character));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  std::string title() {
+    std::string s;
+    for (int c = 2; c < 9; ++c) s.push_back(static_cast<char>(d.cell(1, c).character));
+    return s;
+  }
+
+  // Runs against the host peer until `done`, for at most `limit` of host time.
+  bool run_until(const std::function<bool()>& done, Nanos limit = 60 * kSecond) {
+    return serial_test::run_against_host(d.machine(), backend_, done, limit);
+  }
+  void key(std::string_view name) {
+    d.machine().keyboard().press(host::key_word_from_name(name).value());
+    const Nanos until = d.machine().now() + 100 * kMillisecond;
+    run_until([&] { return d.machine().now() >= until; });
+  }
+  void type(std::string_view text) {
+    for (char c : text) {
+      d.machine().keyboard().press(host::key_word_from_char(static_cast<std::uint8_t>(c)));
+      const Nanos until = d.machine().now() + 40 * kMillisecond;
+      run_until([&] { return d.machine().now() >= until; });
+    }
+  }
+
+  // Dials preset 1 and waits for on-line mode, however long the call takes.
+  bool go_online() {
+    key("ALT-M");
+    key("F3");
+    return run_until([&] { return title() == "ON-LINE"; });
+  }
+  // F2 or F3, the name with =x, the key again; true at "Transfer complete.".
+  bool transfer(std::string_view function_key, std::string_view name) {
+    key(function_key);
+    type(std::string(name) + "=x");
+    key("ENTER");
+    key(function_key);
+    run_until([&] { return status().find("Press any key.") != std::string::npos; }, 120 * kSecond);
+    return status() == "Transfer complete.  Press any key.";
+  }
+
+  desk::Desk d;
+
+ private:
+  host::SerialBackend backend_;
+};
+
+struct Case {
+  std::uint8_t speed_code;
+  std::size_t size;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  for (std::uint8_t speed : {std::uint8_t{0xA0}, std::uint8_t{0xE0}})
+    for (std::size_t size : {0u, 1u, 127u, 128u, 129u, 100000u}) out.push_back({speed, size});
+  return out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.speed_code == 0xA0 ? "At2400" : "At9600") + "Bytes" + std::to_string(info.param.size);
+}
+
+class XmodemWithLrzsz : public ::testing::TestWithParam<Case> {};
+
+TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
+  if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  const Case c = GetParam();
+  LrzszDesk k("pipe:rx -X -b got.bin", c.speed_code);
+  const std::string data = file_bytes(c.size);
+  k.d.write_file("SEND.BIN", data);
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  ASSERT_TRUE(k.transfer("F2", "send.bin")) << k.status();
+  k.key("ENTER");
+  // rx ends with the transfer, and with it the call.
+  k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; }, 20 * kSecond);
+  const std::string got = k.d.read_file("got.bin");
+  ASSERT_EQ(got.size(), rounded_up(c.size));
+  EXPECT_EQ(got.substr(0, c.size), data);
+}
+
+TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
+  if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  const Case c = GetParam();
+  LrzszDesk k("pipe:sx -X -b out.bin", c.speed_code);
+  const std::string data = file_bytes(c.size);
+  std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << data;
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  ASSERT_TRUE(k.transfer("F3", "got.bin")) << k.status();
+  const std::string got = k.d.read_file("GOT.BIN");
+  ASSERT_EQ(got.size(), rounded_up(c.size));
+  EXPECT_EQ(got.substr(0, c.size), data);
+  EXPECT_EQ(got.substr(c.size), std::string(got.size() - c.size, '\x1A'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrzsz, XmodemWithLrzsz, ::testing::ValuesIn(cases()), case_name);
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Receiving with XMODEM (F3, name=x, F3) from a scripted sender in virtual
+// time: good transfers, each kind of bad block, a lost ACK, silence, line
+// noise, a disk fault in the middle, and the user's stop.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/ktmodem/transfer/transfer_desk.h"
+
+namespace {
+
+using namespace transfertest;
+
+std::string flip_byte(std::string frame, std::size_t at, std::uint8_t mask = 0x10) {
+  frame[at] = static_cast<char>(frame[at] ^ mask);
+  return frame;
+}
+
+// Time from the last byte the PC took before `answer_at` to that answer.
+Nanos quiet_before(const PeerLine& line, Nanos answer_at) {
+  Nanos last = 0;
+  for (const Timed& t : line.to_pc)
+    if (t.at < answer_at) last = t.at;
+  return answer_at - last;
+}
+
+struct BadBlock {
+  const char* name;
+  // Block 2 (index 1) on its first attempt.
+  std::function<std::string(std::string)> damage;
+  const char* message;
+};
+
+class ReceivingABadBlock : public ::testing::TestWithParam<BadBlock> {};
+
+TEST_P(ReceivingABadBlock, IsAnsweredWithNakOnceTheLineIsQuietAndTheFileComesOutWhole) {
+  const std::string data = test_bytes(3 * 128 + 5);
+  SenderPeer peer(data);
+  peer.tamper = [&](std::size_t block, int attempt, std::string frame) {
+    return block == 1 && attempt == 0 ? GetParam().damage(frame) : frame;
+  };
+  TransferDesk t(peer);
+  t.command("F3", "got.bin=x");
+  EXPECT_EQ(t.status(), "Press F3 again to begin XMODEM receive.");
+  ASSERT_TRUE(t.transfer("F3"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  EXPECT_TRUE(t.saw(GetParam().message));
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("GOT.BIN"), padded(data)));
+
+  // NAK at the start, after the bad block, and never another.
+  const std::vector<Nanos> naks = peer.times_of(NAK);
+  ASSERT_EQ(naks.size(), 2u);
+  // A second by the BIOS clock's 18 ticks, counted from within a tick.
+  EXPECT_GE(quiet_before(peer, naks[1]), 900 * kMillisecond);
+  t.k.key("ENTER");
+  EXPECT_TRUE(t.idle());
+  EXPECT_EQ(t.status(), "F1 for Help.  F8 to PAUSE.   F9 to EXIT.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, ReceivingABadBlock,
+    ::testing::Values(
+        BadBlock{"WrongComplement", [](std::string f) { return flip_byte(f, 2, 0x01); }, "Sector number error"},
+        BadBlock{"WrongChecksum", [](std::string f) { return flip_byte(f, 3 + 128); }, "Checksum error"},
+        BadBlock{"DataByteFlipped", [](std::string f) { return flip_byte(f, 3 + 77); }, "Checksum error"},
+        BadBlock{"NumberOutOfSequence", [](std::string) { return frame_of(7, std::string(128, 'q')); },
+                 "Synchronization error"},
+        BadBlock{"ShortBlock", [](std::string f) { return f.substr(0, 100); }, "Checksum error"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(XmodemReceive, ABlockRepeatedAfterALostAckIsAcknowledgedAndWrittenOnce) {
+  const std::string data = test_bytes(3 * 128);
+  SenderPeer peer(data);
+  int acks_of_block_one = 0;
+  peer.take_ack = [&](std::size_t block) { return block != 0 || ++acks_of_block_one > 1; };
+  TransferDesk t(peer);
+  t.command("F3", "got.bin=X");
+  ASSERT_TRUE(t.transfer("F3"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  EXPECT_TRUE(t.saw("Received duplicate sector"));
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("GOT.BIN"), data));
+  EXPECT_EQ(peer.times_of(NAK).size(), 1u);
+  EXPECT_EQ(peer.times_of(ACK).size(), 3u + 1u + 1u);  // three blocks, the repeat, EOT
+}
+
+TEST(XmodemReceive, ASilentLineTimesOutTenTimesWithANakAboutEverySixSecondsThenEnds) {
+  SenderPeer peer("");
+  peer.silent = true;
+  TransferDesk t(peer);
+  t.command("F3", "none.bin=x");
+  t.k.key("F3");
+  ASSERT_TRUE(t.run_until([&] { return t.idle(); }, 120 * kSecond));
+  EXPECT_TRUE(t.saw("Timeout Error"));
+  EXPECT_TRUE(t.saw("Reading Sector 1"));
+  const std::vector<Nanos> naks = peer.times_of(NAK);
+  ASSERT_EQ(naks.size(), 11u);
+  for (std::size_t i = 1; i < naks.size(); ++i) {
+    const double gap = static_cast<double>(naks[i] - naks[i - 1]) / kSecond;
+    EXPECT_NEAR(gap, 6.0, 0.25) << i;
+  }
+  EXPECT_FALSE(t.saw("Transfer complete.  Press any key."));
+  EXPECT_FALSE(t.saw("Aborting.  Press any key."));
+  EXPECT_TRUE(t.k.d.file_exists("NONE.BIN"));
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("NONE.BIN"), ""));
+}
+
+// A flipped or dropped byte somewhere in a block, in a seeded stream: the block
+// comes again and the file is written once, in order, exactly.
+TEST(XmodemReceive, LineNoiseNeverGetsIntoTheFile) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    const std::string data = test_bytes(14 * 128 + 3, seed);
+    SenderPeer peer(data);
+    std::mt19937 random(seed);
+    int damaged = 0;
+    peer.tamper = [&](std::size_t, int, std::string frame) {
+      if (random() % 3 != 0) return frame;
+      ++damaged;
+      const std::size_t at = random() % frame.size();
+      if (random() % 2) return frame.erase(at, 1);
+      return flip_byte(frame, at, static_cast<std::uint8_t>(1u << (random() % 8)));
+    };
+    TransferDesk t(peer);
+    t.command("F3", "noisy.bin=x");
+    ASSERT_TRUE(t.transfer("F3")) << seed;
+    EXPECT_EQ(t.status(), "Transfer complete.  Press any key.") << seed;
+    EXPECT_GT(damaged, 0) << seed;
+    EXPECT_TRUE(same_bytes(t.k.d.read_file("NOISY.BIN"), padded(data))) << seed;
+  }
+}
+
+TEST(XmodemReceive, ADozenBlocksShowTheirProgressAndTheDataWhenAsked) {
+  const std::string data(13 * 128, 'k');
+  SenderPeer peer(data);
+  TransferDesk t(peer);
+  t.command("F3", "big.bin=xd");
+  ASSERT_TRUE(t.transfer("F3"));
+  for (int n = 1; n <= 13; ++n) EXPECT_TRUE(t.saw("Reading Sector " + std::to_string(n))) << n;
+  // Shown data: 64 columns of it to a row.
+  EXPECT_EQ(t.k.work_row(1), std::string(64, 'k'));
+}
+
+TEST(XmodemReceive, ADiskFaultInTheMiddleKeepsTheBlocksWrittenBeforeItAndTheApplicationRuns) {
+  const std::string data = test_bytes(10 * 128);
+  SenderPeer peer(data);
+  TransferDesk* desk = nullptr;
+  peer.on_acknowledged = [&](std::size_t block) {
+    if (block == 3) desk->files().inject_fault(2, pc::DiskFault::write_protect, 100);
+  };
+  TransferDesk t(peer);
+  desk = &t;
+  t.command("F3", "part.bin=x");
+  t.k.key("F3");
+  ASSERT_TRUE(t.run_until([&] { return t.k.text(9, 27, 16) == "Disk error on C:"; }, 60 * kSecond));
+  EXPECT_EQ(t.k.text(10, 28, 23), "Disk is write protected");
+  t.k.key("A");
+  ASSERT_TRUE(t.run_until([&] { return t.idle(); }, 10 * kSecond));
+  t.files().clear_faults();
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("PART.BIN"), data.substr(0, 4 * 128)));
+  EXPECT_FALSE(t.saw("Transfer complete.  Press any key."));
+  // Still on line; F9 leaves the pop-up and the shell takes commands.
+  EXPECT_EQ(t.k.title(), "ON-LINE");
+  t.k.key("F9");
+  t.k.d.type("echo alive\r");
+  EXPECT_NE(t.k.d.screen().find("\nalive\n"), std::string::npos) << t.k.d.screen();
+  EXPECT_FALSE(t.k.machine().stopped());
+}
+
+TEST(XmodemReceive, EscBetweenBlocksStopsWithAborting) {
+  SenderPeer peer(test_bytes(30 * 128));
+  TransferDesk t(peer);
+  t.command("F3", "stop.bin=x");
+  t.k.key("F3");
+  ASSERT_TRUE(t.run_until([&] { return peer.block >= 3; }, 60 * kSecond));
+  t.k.key("ESC");
+  ASSERT_TRUE(t.run_until([&] { return t.status() == "Aborting.  Press any key."; }, 10 * kSecond));
+  const std::string got = t.k.d.read_file("STOP.BIN");
+  EXPECT_EQ(got.size() % 128, 0u);
+  EXPECT_GE(got.size(), 3u * 128);
+  EXPECT_EQ(got, test_bytes(30 * 128).substr(0, got.size()));
+}
+
+}  // namespace
