@@ -103,6 +103,7 @@ DeskResult DeskLoop::run() {
   DeskResult result;
   for (;;) {
     if (handle_signals(&result)) return result;
+    if (quit_) return {DeskEnd::quit, 0, ""};
     feed_keyboard();
     auto round_start = std::chrono::steady_clock::now();
     bool running = run_dos_side();
@@ -140,7 +141,10 @@ bool DeskLoop::run_dos_side() {
 bool DeskLoop::handle_signals(DeskResult* result) {
   for (int s : signals_.take()) {
     if (s == SIGWINCH) {
-      if (io_.writer && io_.writer->resize()) force_full();
+      if (io_.writer && io_.writer->resize()) {
+        force_full();
+        overlay_.redraw(io_.writer.get());
+      }
       continue;
     }
     *result = {DeskEnd::signal, s, ""};
@@ -189,8 +193,33 @@ void DeskLoop::expire_keys() {
 }
 
 void DeskLoop::press(const std::vector<KeyWord>& keys) {
-  typed_ahead_.insert(typed_ahead_.end(), keys.begin(), keys.end());
+  auto first = keys.begin();
+  // The key after dwpc's own screen is its answer, not the PC's.
+  if (overlay_.active() && first != keys.end()) {
+    if (overlay_.answer(*first++) == DeskOverlay::Answer::quit) quit_ = true;
+    force_full();
+  }
+  typed_ahead_.insert(typed_ahead_.end(), first, keys.end());
   if (!keys.empty()) keys_arrived_ = true;
+  run_commands();
+}
+
+void DeskLoop::run_commands() {
+  for (DeskCommand c : decoder_.take_commands()) {
+    keys_arrived_ = true;
+    switch (c) {
+      case DeskCommand::quit:
+        if (int port = io_.call_up ? io_.call_up() : 0) {
+          overlay_.ask_quit(io_.writer.get(), port);
+        } else {
+          quit_ = true;
+        }
+        break;
+      case DeskCommand::help:
+        overlay_.show_help(io_.writer.get());
+        break;
+    }
+  }
 }
 
 std::size_t DeskLoop::keyboard_room() const {
@@ -213,7 +242,7 @@ void DeskLoop::feed_keyboard() {
 }
 
 bool DeskLoop::render() {
-  if (!io_.writer) return false;
+  if (!io_.writer || overlay_.active()) return false;
   VideoSnapshot video = video_snapshot(m_);
   const std::uint8_t registers[] = {video.mode,
                                     video.mode_select,

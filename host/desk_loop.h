@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "host/desk_overlay.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
@@ -41,8 +42,8 @@ class VideoWatch {
 };
 
 // keys_ran_out: input that is no terminal has ended, every key of it has been
-// read, and the program waits for another.
-enum class DeskEnd { dos_finished, stopped, signal, input_closed, keys_ran_out };
+// read, and the program waits for another. quit: the user typed CTRL-] q.
+enum class DeskEnd { dos_finished, stopped, signal, input_closed, keys_ran_out, quit };
 
 struct DeskResult {
   DeskEnd end = DeskEnd::dos_finished;
@@ -62,6 +63,8 @@ struct DeskIo {
   std::function<void()> after_round;
   // Descriptors of the serial back-ends: input on them wakes the loop.
   std::function<std::vector<int>()> serial_fds;
+  // The COM port with a call up (DCD on), asked when the user quits; 0 for none.
+  std::function<int()> call_up;
 };
 
 class DeskLoop {
@@ -94,6 +97,8 @@ class DeskLoop {
   // keys reaches the program whole, as fast as it reads, rather than
   // overflowing the 15 places of the ring at once.
   void press(const std::vector<KeyWord>& keys);
+  // CTRL-] q and CTRL-] ?.
+  void run_commands();
   void feed_keyboard();
   std::size_t keyboard_room() const;
   bool keys_ran_out() const;
@@ -110,6 +115,8 @@ class DeskLoop {
   bool bell_pending_ = false;
   pc::Nanos last_bell_ = -pc::kSecond;
   std::deque<KeyWord> typed_ahead_;
+  DeskOverlay overlay_;
+  bool quit_ = false;
   int quiet_rounds_ = 0;
   bool input_open_ = true;
   bool keys_arrived_ = false;

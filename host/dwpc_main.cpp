@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "host/app/host_program.h"
 #include "host/desk_loop.h"
 #include "host/headless_run.h"
 #include "host/options.h"
@@ -45,11 +46,19 @@ int run_desk(const host::DwpcOptions& options) {
     return host::kExitUsage;
   }
   pc::Machine& m = *session->machine;
-  shell::boot_shell(m);
+  int app_exit_code = 0;
+  if (options.app) {
+    shell::boot_shell(m, [&m, &session, &options, &app_exit_code] {
+      app_exit_code = host::run_host_app(m, session->apps, *options.app);
+    });
+  } else {
+    shell::boot_shell(m);
+  }
   host::DeskIo io;
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.call_up = [&session] { return session->call_up(); };
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();
@@ -59,6 +68,8 @@ int run_desk(const host::DwpcOptions& options) {
   for (const std::string& n : m.notices()) complain(n);
   switch (result.end) {
     case host::DeskEnd::dos_finished:
+      return app_exit_code;
+    case host::DeskEnd::quit:
       return 0;
     case host::DeskEnd::stopped:
       complain("the PC stopped: " + result.diagnostic);

@@ -180,6 +180,8 @@ int headless_run(const DwpcOptions& options) {
       return kExitMachineStopped;
     case DeskEnd::signal:
       return kExitSignalBase + result.signal;
+    case DeskEnd::quit:  // the user interrupted the program, as CTRL-C would
+      return kExitSignalBase + SIGINT;
     case DeskEnd::keys_ran_out:
       complain("standard input ended while " + options.program + " waits for a key");
       return kExitInputEnded;

@@ -105,7 +105,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App app{
       "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave suite.\n"
       "The desk boots the PC with drive C: in the current folder and runs AUTOEXEC.BAT;\n"
-      "`exit` at the prompt ends dwpc.",
+      "`exit` at the prompt or CTRL-] q ends dwpc; CTRL-] ? shows dwpc's keys over the screen.",
       "dwpc"};
   app.set_help_flag("-h,--help", "Show this help and exit");
 
@@ -127,6 +127,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--print-limit", o.print_limit_bytes,
                  "Size in bytes the print file is not made larger than (default 1048576)")
       ->type_name("BYTES");
+  app.add_option("--app", o.app,
+                 "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
+                 "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
+      ->type_name("COMMAND");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
       ->type_name("DIR");
@@ -151,6 +155,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
              "\nExamples:\n"
              "  dwpc                          the desk in the current folder\n"
              "  dwpc --drive demo --video mda a monochrome desk on folder demo\n"
+             "  dwpc --app \"$SHELL\"           the pop-ups over one's own shell\n"
              "  dwpc run modemcfg             patch ktmodem.exe from config.dwv here\n"
              "  dwpc run keytest ALT-M F1     show key words without the desk");
 
@@ -197,6 +202,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return fail("--rom-date: " + o.rom_date + " is not " + why);
   if (!com1_text.empty()) o.com1 = com1_text;
 
+  if (o.app && (run->parsed() || !o.images_folder.empty()))
+    return fail("--app is for the desk; it cannot go with run or --write-images");
   if (run->parsed()) {
     o.command = DwpcCommand::run;
     o.tail = dos_tail(app.remaining());

@@ -29,6 +29,8 @@ struct DwpcOptions {
   std::string program;
   std::string tail;
   bool raw = false;
+  // desk: a Linux command HOST runs as the application after AUTOEXEC.BAT.
+  std::optional<std::string> app;
 };
 
 // What parsing decided: go on with the options, or end at once with a text

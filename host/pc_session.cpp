@@ -19,6 +19,10 @@ std::string default_com1(const std::filesystem::path& drive) {
   return "none";
 }
 
+PcSession::~PcSession() {
+  if (apps) apps->end_all();
+}
+
 std::vector<int> PcSession::serial_wait_fds() const {
   std::vector<int> fds;
   for (const SerialBackend* b : {&com1, &com2}) {
@@ -26,7 +30,20 @@ std::vector<int> PcSession::serial_wait_fds() const {
     std::vector<int> more = b->wait_fds();
     fds.insert(fds.end(), more.begin(), more.end());
   }
+  if (apps) {
+    std::vector<int> more = apps->wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
+  }
   return fds;
+}
+
+int PcSession::call_up() const {
+  int number = 1;
+  for (const SerialBackend* b : {&com1, &com2}) {
+    if (b->line && b->line->status(machine->now()).dcd) return number;
+    ++number;
+  }
+  return 0;
 }
 
 std::vector<std::string> PcSession::attached() const {
@@ -68,7 +85,7 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
   session->machine = std::make_unique<pc::Machine>(config);
   pc::Machine& m = *session->machine;
   shell::register_shell(m.dos());
-  register_suite(m.dos());
+  session->apps = register_suite(m.dos());
   m.attach_serial(1, session->com1.line.get());
   m.attach_serial(2, session->com2.line.get());
   return session;

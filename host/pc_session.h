@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/app_link.h"
 #include "host/options.h"
 #include "host/serial/serial_backend.h"
 #include "pc/machine.h"
@@ -12,12 +13,18 @@
 namespace host {
 
 struct PcSession {
+  ~PcSession();
   // The back-ends outlive the machine whose UARTs point at them.
   SerialBackend com1, com2;
   std::unique_ptr<pc::Machine> machine;
+  // HOST's Linux programs; hung up when the session ends.
+  std::shared_ptr<AppLink> apps;
 
-  // What the loop waits on beside the terminal: both back-ends' descriptors.
+  // What the loop waits on beside the terminal: both back-ends' descriptors,
+  // and a Linux program's while HOST waits for it.
   std::vector<int> serial_wait_fds() const;
+  // The first COM port (1 or 2) with a call up, DCD on; 0 for none.
+  int call_up() const;
   // "COM1: ..." for each port with something plugged in.
   std::vector<std::string> attached() const;
 };

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "configure/configurator_programs.h"
+#include "host/app/host_program.h"
 #include "host/terminal/keytest.h"
 #include "ktmodem/ktmodem_image.h"
 #include "ktmodem/ktmodem_main.h"
@@ -12,7 +13,8 @@
 
 namespace host {
 
-std::vector<SuiteProgram> suite_programs() {
+std::vector<SuiteProgram> suite_programs(std::shared_ptr<AppLink> apps) {
+  if (!apps) apps = std::make_shared<AppLink>();
   std::vector<SuiteProgram> programs;
   programs.push_back({"KTMODEM.EXE", modem::program_image(), modem::ktmodem_main});
   programs.push_back({"KTVOICE.EXE", voice::program_image(), voice::ktvoice_main});
@@ -20,11 +22,14 @@ std::vector<SuiteProgram> suite_programs() {
   programs.push_back({"VOICECFG.EXE", configure::voicecfg_image(), configure::voicecfg_main});
   programs.push_back({"DWVSETUP.EXE", setup::dwvsetup_image(), setup::dwvsetup_main});
   programs.push_back({kKeytestFileName, keytest_image(), keytest_main});
+  programs.push_back({kHostFileName, host_image(), host_entry(std::move(apps))});
   return programs;
 }
 
-void register_suite(pc::Dos& dos) {
-  for (auto& p : suite_programs()) dos.register_program(p.image.program_name, p.entry);
+std::shared_ptr<AppLink> register_suite(pc::Dos& dos) {
+  auto apps = std::make_shared<AppLink>();
+  for (auto& p : suite_programs(apps)) dos.register_program(p.image.program_name, p.entry);
+  return apps;
 }
 
 bool write_suite_images(const std::filesystem::path& folder, std::string* error) {

@@ -41,8 +41,12 @@ std::span<const Shell::Builtin> Shell::builtins() {
   return kTable;
 }
 
-int Shell::run(bool autoexec) {
+int Shell::run(bool autoexec, const std::function<void()>* application) {
   if (autoexec && !matching("AUTOEXEC.BAT").empty()) run_batch("AUTOEXEC.BAT", "");
+  if (application != nullptr) {
+    if (!exit_) (*application)();
+    return 0;
+  }
   while (!exit_) {
     print((prompt_at_top_ ? "" : "\r\n") + prompt());
     prompt_at_top_ = false;
@@ -251,7 +255,9 @@ void Shell::echo(const std::string& args) {
 
 // ---- the shell as a program -----------------------------------------------------------
 
-int run_shell(Machine& m, const pc::ProgramStart& start) {
+namespace {
+
+int run_shell_then(Machine& m, const pc::ProgramStart& start, const std::function<void()>* application) {
   // Give back the memory DOS handed over whole, keeping data and a stack.
   const std::uint16_t keep = static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
   if (m.dos().version().major >= 2) {
@@ -266,18 +272,30 @@ int run_shell(Machine& m, const pc::ProgramStart& start) {
   }
   m.set_context(start.data_segment, static_cast<std::uint16_t>(kDataParagraphs * 16 - 2), start.data_segment);
   Shell shell(m, start);
-  return shell.run(start.tail.empty());
+  return shell.run(start.tail.empty(), application);
 }
+
+}  // namespace
+
+int run_shell(Machine& m, const pc::ProgramStart& start) { return run_shell_then(m, start, nullptr); }
 
 void register_shell(pc::Dos& dos) { dos.register_program(kProgramName, run_shell); }
 
-void boot_shell(Machine& m) {
+void boot_shell(Machine& m, std::function<void()> application) {
   register_shell(m.dos());
-  m.start([&m] {
+  m.start([&m, application = std::move(application)] {
     pc::ProgramImage image;
     image.program_name = kProgramName;
     image.code_paragraphs = 1;
     image.extra_paragraphs = kDataParagraphs;
+    if (application) {
+      // This first shell runs the application where its prompt would be; a
+      // shell started from it later is a plain one again.
+      m.dos().register_program(kProgramName, [&application](Machine& machine, const pc::ProgramStart& start) {
+        register_shell(machine.dos());
+        return run_shell_then(machine, start, &application);
+      });
+    }
     std::uint16_t error = 0;
     m.dos().run_image(image, "", &error);
   });

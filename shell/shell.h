@@ -1,6 +1,8 @@
 #pragma once
 // The DOS command interpreter: an ordinary application of the machine that reads
 // its command lines through DOS (so pop-ups open over it) and writes through DOS.
+#include <functional>
+
 #include "pc/dos/dos.h"
 
 namespace shell {
@@ -15,7 +17,9 @@ int run_shell(pc::Machine& m, const pc::ProgramStart& start);
 // Registers the shell with the machine's DOS.
 void register_shell(pc::Dos& dos);
 
-// Starts the shell as the machine's first program.
-void boot_shell(pc::Machine& m);
+// Starts the shell as the machine's first program. With an application, the
+// shell runs it after AUTOEXEC.BAT (on the DOS side, as the shell's child) in
+// place of its prompt, and ends when it returns.
+void boot_shell(pc::Machine& m, std::function<void()> application = {});
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // The shell's inside, shared by its source files: the command loop and batch
 // files (shell.cpp), the file commands over file-control blocks
 // (shell_files.cpp), and DATE and TIME (shell_clock.cpp).
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +24,8 @@ class Shell {
  public:
   Shell(pc::Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment) {}
 
-  int run(bool autoexec);
+  // With an application, it runs after AUTOEXEC.BAT in place of the prompt.
+  int run(bool autoexec, const std::function<void()>* application = nullptr);
 
  private:
   using Command = void (Shell::*)(const std::string& args);

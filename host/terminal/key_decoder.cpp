@@ -136,6 +136,11 @@ constexpr std::array kFallbacks = {
     Fallback{"TAB", "SHIFT-TAB"},
 };
 
+constexpr std::array kPrefixCommands = {
+    PrefixCommand{'q', DeskCommand::quit, "quit dwpc (asks first while a call is up)"},
+    PrefixCommand{'?', DeskCommand::help, "this list, over the PC's screen until a key"},
+};
+
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 16;
 
@@ -263,6 +268,7 @@ KeyWord upper_case_letter(KeyWord w) {
 
 std::span<const TerminalSequence> terminal_sequences() { return kSequences; }
 std::span<const Fallback> fallbacks() { return kFallbacks; }
+std::span<const PrefixCommand> prefix_commands() { return kPrefixCommands; }
 
 KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {
   for (const Fallback& f : kFallbacks) {
@@ -428,6 +434,11 @@ void KeyDecoder::emit(KeyWord w, std::vector<KeyWord>& out) {
     return;
   }
   prefix_armed_ = false;
+  for (const PrefixCommand& c : kPrefixCommands)
+    if (w == key_word_from_char(static_cast<std::uint8_t>(c.after))) {
+      commands_.push_back(c.command);
+      return;
+    }
   KeyWord lookup = upper_case_letter(w);
   for (const auto& [after, gives] : fallback_map_)
     if (after == lookup) {
@@ -446,6 +457,11 @@ std::string KeyDecoder::fallback_help() const {
       std::string after(f.after);
       after.resize(std::max<std::size_t>(after.size(), 12), ' ');
       text += "  " + after + "for " + std::string(f.gives) + "\n";
+    }
+    for (const PrefixCommand& c : kPrefixCommands) {
+      std::string after(1, c.after);
+      after.resize(12, ' ');
+      text += "  " + after + std::string(c.what) + "\n";
     }
     std::string twice = prefix;
     twice.resize(std::max<std::size_t>(twice.size(), 12), ' ');

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/key_names.h"
@@ -68,6 +69,16 @@ struct Fallback {
 };
 std::span<const Fallback> fallbacks();
 
+// What the prefix does for dwpc itself rather than the PC: the key after the
+// prefix (as typed, so that "q" quits while "Q" stays ALT-Q) and what it asks.
+enum class DeskCommand { quit, help };
+struct PrefixCommand {
+  char after;
+  DeskCommand command;
+  std::string_view what;
+};
+std::span<const PrefixCommand> prefix_commands();
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(KeyDecoderOptions options = {});
@@ -85,6 +96,8 @@ class KeyDecoder {
 
   // The prefix was typed and waits for its key (a status hint for the writer).
   bool prefix_pending() const { return prefix_armed_; }
+  // The commands typed since the last call, oldest first.
+  std::vector<DeskCommand> take_commands() { return std::exchange(commands_, {}); }
 
   // The text for `dwpc --help`: the prefix, its fallbacks and the ESC rule.
   std::string fallback_help() const;
@@ -108,6 +121,7 @@ class KeyDecoder {
   std::size_t utf8_length_ = 0;
   pc::Nanos last_byte_ = 0;
   bool prefix_armed_ = false;
+  std::vector<DeskCommand> commands_;
 };
 
 }  // namespace host

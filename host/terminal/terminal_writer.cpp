@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_writer.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,13 @@ std::string capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
   return s;
+}
+
+// Characters (not bytes) of UTF-8 text.
+std::size_t utf8_length(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
 }
 
 }  // namespace
@@ -186,6 +194,41 @@ void TerminalWriter::place_cursor() {
     write_raw(tiparm(cursor_style_.c_str(), shape));
     shape_sent_ = shape;
   }
+}
+
+void TerminalWriter::show_overlay(const std::vector<std::string>& lines) {
+  if (screen_ == nullptr || !fits_) return;
+  std::size_t width = 0;
+  for (const std::string& l : lines) width = std::max(width, utf8_length(l));
+  width = std::min<std::size_t>(width, kPcColumns - 4);
+  const int height = std::min<int>(static_cast<int>(lines.size()), kPcRows - 2);
+  const int top = (kPcRows - height - 2) / 2;
+  const int left = (kPcColumns - static_cast<int>(width) - 4) / 2;
+  std::string rule;
+  for (std::size_t i = 0; i < width + 2; ++i) rule += "─";
+  wattrset(stdscr, A_REVERSE);
+  mvwaddstr(stdscr, top, left, ("┌" + rule + "┐").c_str());
+  for (int i = 0; i < height; ++i) {
+    std::string text = lines[static_cast<std::size_t>(i)];
+    if (utf8_length(text) > width) text.resize(width);  // dwpc's own lines are ASCII
+    text += std::string(width - std::min(width, utf8_length(text)), ' ');
+    mvwaddstr(stdscr, top + 1 + i, left, ("│ " + text + " │").c_str());
+  }
+  mvwaddstr(stdscr, top + height + 1, left, ("└" + rule + "┘").c_str());
+  wattrset(stdscr, A_NORMAL);
+  curs_set(0);
+  cursor_mode_ = 0;
+  wrefresh(stdscr);
+}
+
+void TerminalWriter::show_row(int row, const std::string& text) {
+  if (screen_ == nullptr || !fits_ || row >= rows_) return;
+  std::string padded = text + std::string(kPcColumns - std::min<std::size_t>(kPcColumns, utf8_length(text)), ' ');
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, row, 0, padded.c_str(), static_cast<int>(padded.size()));
+  wattrset(stdscr, A_NORMAL);
+  place_cursor();
+  wrefresh(stdscr);
 }
 
 void TerminalWriter::bell() {

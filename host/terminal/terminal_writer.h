@@ -10,6 +10,7 @@
 // form; without colours, light backgrounds are reverse video.
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,15 @@ class TerminalWriter {
   // small, the cells are left out and the message stays.
   void apply(const ScreenUpdate& update);
   void bell();
+
+  // Text of dwpc's own over the PC's screen: the lines in a framed box in the
+  // middle (help, a question), with the cursor hidden until the next apply().
+  // The PC's cells under it come back when the caller draws in full again.
+  void show_overlay(const std::vector<std::string>& lines);
+  // One row below the PC's screen (the status line), in reverse video and
+  // padded to the PC's width; nothing when the row is not on the terminal.
+  void show_row(int row, const std::string& text);
+  int rows() const { return rows_; }
 
   // The terminal changed size: takes the new size. Returns true when the
   // picture must be drawn in full again.

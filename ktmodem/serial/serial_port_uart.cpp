@@ -54,6 +54,15 @@ void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t
     s.rx_count = static_cast<std::uint16_t>(s.rx_count.as_signed() + 1);
   }
   if (s.xon_xoff_enabled) s.flow_request = s.rx_count.as_signed() >= kFlowStopLevel ? kFlowStop : kFlowResume;
+  // The stop goes out from here, so that the remote is stopped whatever screen
+  // the pop-up shows meanwhile; on-line mode's reads let it go again. With
+  // the transmitter busy the next byte tries again. In test mode nothing is
+  // transmitted: the foreground shows the XOFF.
+  if (s.xon_xoff_enabled && !s.test_mode && s.flow_request == kFlowStop && s.last_flow_char != kXoff &&
+      (m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) != 0) {
+    m.out(reg(port, kData), kXoff);
+    s.last_flow_char = kXoff;
+  }
 
   m.cli();
   m.out(kPicCommand, kEndOfInterrupt);
@@ -141,8 +150,18 @@ void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
   }
   const SerialPortInfo& port = selected_port(c);
   update_register(c.m, reg(port, kMcr), 0, kMcrDtrRts);
-  while ((c.m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) == 0) c.m.idle(pc::WaitReason::time);
-  c.m.out(reg(port, kData), byte);
+  // The receive handler may send an XOFF: the look at the transmitter and the
+  // write are one step, so that neither byte is written over the other.
+  for (;;) {
+    {
+      InterruptsOff atomic(c.m);
+      if ((c.m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) != 0) {
+        c.m.out(reg(port, kData), byte);
+        return;
+      }
+    }
+    c.m.idle(pc::WaitReason::time);
+  }
 }
 
 void send_break(const SerialPortContext& c) {

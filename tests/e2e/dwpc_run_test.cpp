@@ -150,6 +150,7 @@ TEST(DwpcOptions, BadValuesStopWithAMessage) {
       {{"--rom-date", "13/01/86"}, "--rom-date"},
       {{"--com1", "carrier-pigeon"}, "--com1 carrier-pigeon"},
       {{"stray"}, "unexpected argument stray"},
+      {{"--app", "sh"}, "--app is for the desk"},
   };
   for (const auto& [args, message] : cases) {
     Args all = args;

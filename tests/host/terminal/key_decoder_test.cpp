@@ -288,10 +288,34 @@ TEST(KeyDecoder, WithoutPrefixCtrlBracketReachesThePc) {
   expect_decodes({{"\x1d=", {"CTRL-]", "="}}}, {.prefix = std::nullopt});
 }
 
+TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
+  struct CommandCase {
+    std::string_view bytes;
+    std::vector<std::string_view> keys;
+    std::vector<DeskCommand> commands;
+  };
+  const CommandCase cases[] = {
+      {"\x1dq", {}, {DeskCommand::quit}},
+      {"\x1d?", {}, {DeskCommand::help}},
+      {"\x1dQ", {"ALT-Q"}, {}},  // the capital is still the PC's key
+      {"a\x1d?b\x1dqc", {"a", "b", "c"}, {DeskCommand::help, DeskCommand::quit}},
+      {"\x1d\x1dq", {"CTRL-]", "q"}, {}},  // the prefix twice is the prefix key
+  };
+  for (const CommandCase& c : cases) {
+    KeyDecoder d;
+    Keys got = d.feed(c.bytes, 0);
+    std::vector<KeyWord> more = d.expire(pc::kSecond);
+    got.insert(got.end(), more.begin(), more.end());
+    EXPECT_EQ(names(got), names(keys(c.keys))) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(d.take_commands(), c.commands) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(d.take_commands().empty());
+  }
+}
+
 TEST(KeyDecoder, HelpListsThePrefixAndItsFallbacks) {
   std::string help = KeyDecoder().fallback_help();
   for (std::string_view part : {"press CTRL-]", "A..Z", "ALT-A..ALT-Z", "ALT-=", "KP+", "CTRL-LEFT",
-                                "ESC cancels", "40 ms"})
+                                "ESC cancels", "40 ms", "quit dwpc"})
     EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
   std::string no_prefix = KeyDecoder({.prefix = std::nullopt}).fallback_help();
   EXPECT_EQ(no_prefix.find("CTRL-]"), std::string::npos) << no_prefix;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,88 @@ TEST(OnlineMode, HelpShowsTheOnLinePagesAndGivesTheTerminalBack) {
   EXPECT_EQ(k.title(), "ON-LINE");
   EXPECT_EQ(k.status(), "F1 for Help.  F9 to EXIT.");
   EXPECT_EQ(k.work_row(0), "text");
+}
+
+// A far end that sends its text at line speed as soon as it is told to, and
+// honours XOFF and XON at once.
+class FlowControlledSender : public pc::SerialLine {
+ public:
+  explicit FlowControlledSender(std::string text) : text_(std::move(text)) {}
+
+  void start() { started_ = true; }
+  void set_dcd(bool on) { dcd_ = on; }
+  std::size_t sent() const { return pos_; }
+  std::size_t text_size() const { return text_.size(); }
+  // The flow-control characters heard since the sending started.
+  const std::string& flow() const { return flow_; }
+
+  void transmit(std::uint8_t byte, pc::Nanos) override {
+    if (byte != 0x11 && byte != 0x13) return;
+    stopped_ = byte == 0x13;
+    if (started_) flow_.push_back(static_cast<char>(byte));
+  }
+  std::optional<std::uint8_t> receive(pc::Nanos) override {
+    if (!sending()) return std::nullopt;
+    return static_cast<std::uint8_t>(text_[pos_++]);
+  }
+  pc::Nanos next_event(pc::Nanos now) override { return sending() ? now : pc::kNever; }
+  pc::ModemStatusLines status(pc::Nanos) const override { return {.cts = true, .dsr = true, .dcd = dcd_}; }
+
+ private:
+  bool sending() const { return started_ && !stopped_ && pos_ < text_.size(); }
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool dcd_ = true;
+  std::string flow_;
+};
+
+// 2000 bytes of numbered lines, the last six "line 195" to "line 200".
+std::string numbered_lines() {
+  std::string text;
+  for (int i = 1; i <= 200; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "line %03d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
+// Behind on-line help or the "Carrier lost" prompt the on-line loop reads
+// nothing: the receive handler stops the far end at half a ring, so that
+// nothing is dropped, and on-line mode lets it go on afterwards.
+TEST(OnlineMode, AFarEndIsStoppedBehindASubScreenAndNothingIsLost) {
+  for (bool help : {true, false}) {
+    FlowControlledSender far(numbered_lines());
+    OnlineDesk k(&far);
+    k.block().dial.entry_number[1].assign("5551234");
+    k.block().entry_baud[1] = 0x80;
+    k.key("ALT-M");
+    k.key("F3", 9 * kSecond);
+    ASSERT_EQ(k.title(), "ON-LINE");
+    if (help) {
+      k.key("F1");
+      ASSERT_EQ(k.title(), "  HELP");
+    } else {
+      far.set_dcd(false);
+      k.advance(kSecond);
+      ASSERT_EQ(k.status(), "Carrier lost.  Press RETURN to continue.");
+    }
+    far.start();
+    k.advance(30 * kSecond);
+    EXPECT_EQ(far.flow(), "\x13") << help;
+    EXPECT_GE(far.sent(), 512u) << help;
+    EXPECT_LT(far.sent(), 1024u) << help << ": the ring holds 1023 bytes";
+    EXPECT_LE(k.data().serial.rx_count.as_signed(), 1023) << help;
+    if (!help) continue;
+    k.key("ESC");
+    k.advance(30 * kSecond);
+    EXPECT_EQ(far.sent(), far.text_size());
+    EXPECT_EQ(far.flow().substr(0, 2), "\x13\x11");
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(k.work_row(r), "line " + std::to_string(196 + r)) << r;
+  }
 }
 
 TEST(OnlineMode, CtrlArrowsMoveTheWindowWithItsText) {

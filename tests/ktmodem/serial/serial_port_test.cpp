@@ -288,17 +288,23 @@ TEST_F(SerialPort, TheHandshakeSendsOneXoffAtHalfFullAndOneXonToResume) {
   }
 }
 
-TEST_F(SerialPort, TogglingTheHandshakeClearsAPendingRequest) {
+// The receive handler itself stops the remote at half a ring, whatever the
+// foreground is doing; toggling the handshake then clears the request, and
+// nothing more goes out.
+TEST_F(SerialPort, TheHandlerSendsTheXoffAndTogglingClearsTheRequest) {
   modem::port_open(ctx, k9600N81);
   receive(pattern(600));
   ASSERT_EQ(state().flow_request, modem::kFlowStop);
+  m.delay(5 * kMillisecond);
+  EXPECT_EQ(com1.transmitted_text(), kXoff);
+  EXPECT_EQ(state().last_flow_char, modem::kXoff);
   modem::set_xon_xoff(ctx, false);
   modem::set_xon_xoff(ctx, true);
   EXPECT_EQ(state().xon_xoff_enabled, 1);
   EXPECT_EQ(state().flow_request, modem::kFlowNone);
   modem::comm_read_byte(ctx);
   m.delay(5 * kMillisecond);
-  EXPECT_EQ(com1.transmitted_text(), "");
+  EXPECT_EQ(com1.transmitted_text(), kXoff);
 }
 
 // ---- transmission and test mode -----------------------------------------------------

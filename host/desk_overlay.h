@@ -1,0 +1,36 @@
+#pragma once
+// dwpc's own screens over the PC's: the prefix table (CTRL-] ?) and the
+// question before quitting during a call (CTRL-] q). While one is up the PC
+// runs on undrawn, and the next key answers it instead of reaching the PC.
+#include <string>
+#include <vector>
+
+#include "host/terminal/key_names.h"
+#include "host/terminal/terminal_writer.h"
+
+namespace host {
+
+class DeskOverlay {
+ public:
+  enum class Answer { none, dismissed, quit };
+
+  bool active() const { return shown_ != Shown::none; }
+  void show_help(TerminalWriter* writer);
+  // "A call is up on COMn. Quit? (y/n)"
+  void ask_quit(TerminalWriter* writer, int port);
+  // Draws it again (after the terminal was cleared by a resize).
+  void redraw(TerminalWriter* writer) const;
+  // A key while the overlay is up: y or Y to the question quits; any other
+  // key (or any key under the help) takes the overlay away.
+  Answer answer(KeyWord key);
+
+  // The lines of the prefix table.
+  static std::vector<std::string> help_lines();
+
+ private:
+  enum class Shown { none, help, quit_question };
+  Shown shown_ = Shown::none;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace host

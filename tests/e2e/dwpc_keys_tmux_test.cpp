@@ -1,0 +1,96 @@
+// dwpc's own keys in a real terminal: CTRL-] q quits (asking first while a
+// call is up), CTRL-] ? shows the prefix table until a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "demo_support.h"
+#include "tmux_desk.h"
+
+namespace e2e {
+namespace {
+
+TEST_F(TmuxDesk, CtrlBracketQQuitsAtOnceAtThePromptWithTheTerminalRestored) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"C-]", "q"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+  EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
+}
+
+TEST_F(TmuxDesk, CtrlBracketQuestionMarkShowsThePrefixTableUntilAKey) {
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("ver");
+  ASSERT_TRUE(wait_for_text("Version")) << screen();
+  const std::string before = screen();
+  keys({"C-]", "?"});
+  ASSERT_TRUE(wait_for_text("dwpc keys: press CTRL-], then")) << screen();
+  std::string help = screen();
+  for (const char* line : {"q         quit dwpc", "A..Z      ALT-A..ALT-Z", "TAB       SHIFT-TAB", "Any key goes back"})
+    EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+  keys({"x"});  // taken by the table, not typed at the prompt
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+  type("ver");
+  ASSERT_TRUE(wait_for_text("C>ver\n")) << screen();
+}
+
+TEST_F(TmuxDesk, QuittingDuringACallAsksAndYesHangsUpTheFarEnd) {
+  TempFolder build;
+  const ProcessResult made = make_demo(build.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
+    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("555-0100")) << screen();
+  keys({"F3"});
+  bool online = false;
+  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
+  ASSERT_TRUE(online) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("║$ ") != std::string::npos || s.find("║# ") != std::string::npos;
+  })) << screen();
+  type("echo $$ > shell.pid");
+  pid_t shell = 0;
+  for (int tries = 0; tries < 100 && shell == 0; ++tries) {
+    std::ifstream(drive_.path() / "shell.pid") >> shell;
+    if (shell == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(shell, 0);
+  auto prompts = [](const std::string& s) {
+    int n = 0;
+    for (const char* p : {"║$ ", "║# "})
+      for (std::size_t at = s.find(p); at != std::string::npos; at = s.find(p, at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return prompts(s) >= 2; })) << screen();
+  // The call screen but for its running call time.
+  auto untimed = [](const std::string& s) { return std::regex_replace(s, std::regex("[0-9][0-9]:[0-9][0-9]"), "--:--"); };
+  const std::string call = untimed(screen());
+
+  keys({"C-]", "q"});
+  ASSERT_TRUE(wait_for_text("A call is up on COM1. Quit? (y/n)")) << screen();
+  keys({"n"});
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return untimed(s) == call; })) << screen() << "\n--- call:\n" << call;
+  EXPECT_FALSE(process_ended(shell));
+  type("echo still here");
+  ASSERT_TRUE(wait_for_text("║still here")) << "the n went nowhere and the call goes on\n" << screen();
+
+  keys({"C-]", "q"});
+  ASSERT_TRUE(wait_for_text("A call is up on COM1. Quit? (y/n)")) << screen();
+  keys({"y"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+  EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!process_ended(shell) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(process_ended(shell)) << "the far end's shell ended with the call";
+}
+
+}  // namespace
+}  // namespace e2e
