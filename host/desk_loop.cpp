@@ -158,7 +158,8 @@ pc::Nanos DeskLoop::wake_time(bool busy) const {
   if (busy || (!typed_ahead_.empty() && keyboard_room() > 0)) return now;
   // The machine says when its DOS side wants to run again: the end of a
   // delay, the next event of a wait, or at once after a used-up time slice.
-  return std::min(m_.resume_time(), decoder_.deadline());
+  pc::Nanos status = io_.status && io_.writer ? io_.status->next_draw() : pc::kNever;
+  return std::min({m_.resume_time(), decoder_.deadline(), status});
 }
 
 void DeskLoop::wait_and_read(pc::Nanos wake) {
@@ -263,6 +264,7 @@ bool DeskLoop::render() {
   ScreenUpdate update = same ? ScreenUpdate{} : differ_.update(video);
   bool changed = !update.empty();
   if (changed) io_.writer->apply(update);
+  if (io_.status) io_.status->draw(*io_.writer, m_.now());
   if (bell_pending_) {
     bell_pending_ = false;
     if (m_.now() - last_bell_ >= kBellSpacing) {
@@ -285,6 +287,7 @@ void DeskLoop::open_terminal_if_drawn() {
 void DeskLoop::force_full() {
   differ_.force_full();
   drawn_from_.clear();
+  if (io_.status) io_.status->redraw();
 }
 
 void DeskLoop::close_terminal() { io_.writer.reset(); }
