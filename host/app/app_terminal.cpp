@@ -1,48 +1,42 @@
 #include "host/app/app_terminal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace host {
 
-namespace {
-
-void expand(CellRect& into, const VTermRect& r) {
-  if (into.empty()) {
-    into = {r.start_row, r.end_row, r.start_col, r.end_col};
-    return;
-  }
-  into.top = std::min(into.top, r.start_row);
-  into.bottom = std::max(into.bottom, r.end_row);
-  into.left = std::min(into.left, r.start_col);
-  into.right = std::max(into.right, r.end_col);
-}
-
-}  // namespace
-
-AppTerminal::AppTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+AppTerminal::AppTerminal(int rows, int columns, PcDisplay display)
+    : rows_(rows),
+      columns_(columns),
+      display_(display),
+      primary_rows_(static_cast<std::size_t>(rows), Row(static_cast<std::size_t>(columns))),
+      alternate_rows_(primary_rows_) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &AppTerminal::on_output, this);
-  screen_ = vterm_obtain_screen(vt_);
   state_ = vterm_obtain_state(vt_);
-  static const VTermScreenCallbacks kCallbacks = {
-      .damage = &AppTerminal::on_damage,
-      .moverect = nullptr,  // a scroll is damage like any other: one merged rectangle per flush
+  static const VTermStateCallbacks callbacks = {
+      .putglyph = &AppTerminal::on_put_glyph,
       .movecursor = &AppTerminal::on_move_cursor,
+      .scrollrect = &AppTerminal::on_scroll,
+      .moverect = &AppTerminal::on_move,
+      .erase = &AppTerminal::on_erase,
+      .initpen = &AppTerminal::on_init_pen,
+      .setpenattr = &AppTerminal::on_pen,
       .settermprop = &AppTerminal::on_property,
       .bell = &AppTerminal::on_bell,
       .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
+      .setlineinfo = &AppTerminal::on_line_info,
   };
-  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-  // Damage merges into one rectangle until it is taken, so a burst of output
-  // costs one pass over what it touched however often it scrolled.
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
-  damage_ = {0, rows, 0, columns};
+  vterm_state_set_callbacks(state_, &callbacks, this);
+  vterm_state_get_default_colors(state_, &pen_.fg, &pen_.bg);
+  apply_pen();
+  vterm_state_reset(state_, 1);
+  apply_pen();
+  for (auto* s : {&primary_rows_, &alternate_rows_})
+    for (Row& r : *s) std::fill(r.begin(), r.end(), erased_cell_);
+  damage_rows(0, rows_);
 }
 
 AppTerminal::~AppTerminal() { vterm_free(vt_); }
@@ -52,20 +46,15 @@ void AppTerminal::feed(std::string_view bytes) {
 }
 
 CellRect AppTerminal::take_damage() {
-  vterm_screen_flush_damage(screen_);
-  CellRect d = damage_;
-  damage_ = {};
-  d.top = std::clamp(d.top, 0, rows_);
-  d.bottom = std::clamp(d.bottom, 0, rows_);
-  d.left = std::clamp(d.left, 0, columns_);
-  d.right = std::clamp(d.right, 0, columns_);
+  CellRect d{damage_top_, damage_bottom_, 0, columns_};
+  damage_top_ = damage_bottom_ = 0;
+  if (d.top >= d.bottom) return {};
   return d;
 }
 
-VTermScreenCell AppTerminal::cell(int row, int column) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-  return c;
+PcCell AppTerminal::cell(int row, int column) const {
+  const Cell& c = screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  return {c.character, reverse_screen_ ? c.reversed : c.attribute};
 }
 
 VTermPos AppTerminal::cursor() const {
@@ -84,8 +73,64 @@ void AppTerminal::character(char32_t c, VTermModifier modifiers) {
 
 std::string AppTerminal::take_outgoing() { return std::exchange(outgoing_, {}); }
 
-int AppTerminal::on_damage(VTermRect rect, void* user) {
-  expand(static_cast<AppTerminal*>(user)->damage_, rect);
+void AppTerminal::damage_rows(int top, int bottom) {
+  top = std::clamp(top, 0, rows_);
+  bottom = std::clamp(bottom, 0, rows_);
+  if (top >= bottom) return;
+  if (damage_top_ >= damage_bottom_) {
+    damage_top_ = top;
+    damage_bottom_ = bottom;
+    return;
+  }
+  damage_top_ = std::min(damage_top_, top);
+  damage_bottom_ = std::max(damage_bottom_, bottom);
+}
+
+// The attributes a pen gives, worked out when it is next used after a change
+// rather than per character (the mapping looks at attributes and colours
+// only), and not at every step of a change ("ESC [ 0 m" sets nine).
+void AppTerminal::apply_pen() {
+  pen_dirty_ = false;
+  VTermScreenCell c{};
+  c.attrs = pen_.attrs;
+  c.fg = pen_.fg;
+  c.bg = pen_.bg;
+  glyph_cell_.attribute = pc_cell(c, display_).attribute;
+  c.attrs.reverse = !c.attrs.reverse;
+  glyph_cell_.reversed = pc_cell(c, display_).attribute;
+  // Erased cells take the whole pen, as libvterm's screen gives them.
+  erased_cell_ = {' ', glyph_cell_.attribute, glyph_cell_.reversed, false};
+}
+
+void AppTerminal::erase(VTermRect rect, bool selective) {
+  if (pen_dirty_) apply_pen();
+  std::vector<Row>& s = screen();
+  const int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, rows_);
+  const int left = std::max(rect.start_col, 0), right = std::min(rect.end_col, columns_);
+  for (int r = top; r < bottom; ++r) {
+    Row& row = s[static_cast<std::size_t>(r)];
+    for (int c = left; c < right; ++c) {
+      Cell& cell = row[static_cast<std::size_t>(c)];
+      if (selective && cell.is_protected) continue;
+      cell = erased_cell_;
+    }
+  }
+  damage_rows(top, bottom);
+}
+
+int AppTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+  auto* t = static_cast<AppTerminal*>(user);
+  if (pos.row < 0 || pos.row >= t->rows_ || pos.col < 0 || pos.col >= t->columns_) return 1;
+  Row& row = t->screen()[static_cast<std::size_t>(pos.row)];
+  Cell& cell = row[static_cast<std::size_t>(pos.col)];
+  if (t->pen_dirty_) t->apply_pen();
+  cell = t->glyph_cell_;
+  cell.character = cp437_for(info->chars[0]);
+  cell.is_protected = info->protected_cell;
+  // The right half of a wide character shows blank in whatever colours it had.
+  for (int c = pos.col + 1; c < pos.col + info->width && c < t->columns_; ++c)
+    row[static_cast<std::size_t>(c)].character = ' ';
+  if (pos.row < t->damage_top_ || pos.row >= t->damage_bottom_) t->damage_rows(pos.row, pos.row + 1);
   return 1;
 }
 
@@ -94,8 +139,116 @@ int AppTerminal::on_move_cursor(VTermPos, VTermPos, int visible, void* user) {
   return 1;
 }
 
+// Scrolls of the whole width turn the ring of rows; others are left to
+// libvterm, which moves and erases through the callbacks below.
+int AppTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* user) {
+  auto* t = static_cast<AppTerminal*>(user);
+  if (rightward != 0 || rect.start_col > 0 || rect.end_col < t->columns_) return 0;
+  const int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, t->rows_);
+  const int height = bottom - top;
+  if (height <= 0) return 1;
+  std::vector<Row>& s = t->screen();
+  auto first = s.begin() + top, last = s.begin() + bottom;
+  if (std::abs(downward) >= height) {
+    t->erase({top, bottom, 0, t->columns_}, false);
+    return 1;
+  }
+  if (downward > 0) {
+    std::rotate(first, first + downward, last);
+    t->erase({bottom - downward, bottom, 0, t->columns_}, false);
+  } else {
+    std::rotate(first, last + downward, last);
+    t->erase({top, top - downward, 0, t->columns_}, false);
+  }
+  t->damage_rows(top, bottom);
+  return 1;
+}
+
+int AppTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
+  auto* t = static_cast<AppTerminal*>(user);
+  std::vector<Row>& s = t->screen();
+  const int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
+  std::vector<Row> copy;
+  for (int r = 0; r < height; ++r) {
+    const Row& from = s[static_cast<std::size_t>(src.start_row + r)];
+    copy.emplace_back(from.begin() + src.start_col, from.begin() + src.start_col + width);
+  }
+  for (int r = 0; r < height; ++r)
+    std::copy(copy[static_cast<std::size_t>(r)].begin(), copy[static_cast<std::size_t>(r)].end(),
+              s[static_cast<std::size_t>(dest.start_row + r)].begin() + dest.start_col);
+  t->damage_rows(dest.start_row, dest.end_row);
+  return 1;
+}
+
+int AppTerminal::on_erase(VTermRect rect, int selective, void* user) {
+  static_cast<AppTerminal*>(user)->erase(rect, selective != 0);
+  return 1;
+}
+
+int AppTerminal::on_init_pen(void* user) {
+  auto* t = static_cast<AppTerminal*>(user);
+  t->pen_.attrs = {};
+  vterm_state_get_default_colors(t->state_, &t->pen_.fg, &t->pen_.bg);
+  t->pen_dirty_ = true;
+  return 1;
+}
+
+int AppTerminal::on_pen(VTermAttr attr, VTermValue* value, void* user) {
+  auto* t = static_cast<AppTerminal*>(user);
+  VTermScreenCellAttrs& a = t->pen_.attrs;
+  switch (attr) {
+    case VTERM_ATTR_BOLD:
+      a.bold = value->boolean;
+      break;
+    case VTERM_ATTR_UNDERLINE:
+      a.underline = static_cast<unsigned>(value->number);
+      break;
+    case VTERM_ATTR_ITALIC:
+      a.italic = value->boolean;
+      break;
+    case VTERM_ATTR_BLINK:
+      a.blink = value->boolean;
+      break;
+    case VTERM_ATTR_REVERSE:
+      a.reverse = value->boolean;
+      break;
+    case VTERM_ATTR_STRIKE:
+      a.strike = value->boolean;
+      break;
+    case VTERM_ATTR_FONT:
+      a.font = static_cast<unsigned>(value->number);
+      break;
+    case VTERM_ATTR_FOREGROUND:
+      t->pen_.fg = value->color;
+      break;
+    case VTERM_ATTR_BACKGROUND:
+      t->pen_.bg = value->color;
+      break;
+    default:
+      return 0;
+  }
+  t->pen_dirty_ = true;
+  return 1;
+}
+
 int AppTerminal::on_property(VTermProp prop, VTermValue* value, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<AppTerminal*>(user)->cursor_visible_ = value->boolean != 0;
+  auto* t = static_cast<AppTerminal*>(user);
+  switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE:
+      t->cursor_visible_ = value->boolean != 0;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      // Entering, libvterm erases the alternate screen right after.
+      t->alternate_ = value->boolean != 0;
+      t->damage_rows(0, t->rows_);
+      break;
+    case VTERM_PROP_REVERSE:
+      t->reverse_screen_ = value->boolean != 0;
+      t->damage_rows(0, t->rows_);
+      break;
+    default:
+      break;
+  }
   return 1;
 }
 
@@ -103,6 +256,8 @@ int AppTerminal::on_bell(void* user) {
   ++static_cast<AppTerminal*>(user)->bells_;
   return 1;
 }
+
+int AppTerminal::on_line_info(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
 
 void AppTerminal::on_output(const char* bytes, std::size_t length, void* user) {
   static_cast<AppTerminal*>(user)->outgoing_.append(bytes, length);

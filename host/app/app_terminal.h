@@ -1,15 +1,28 @@
 #pragma once
-// A Linux program's terminal: libvterm's parser, state and screen fed with
-// the program's output, and libvterm's keyboard encoder for the keys going the
-// other way, so that cursor-key and keypad modes the program sets are the
-// ones its keys are sent in. What the terminal owes the program (answers to
-// device-attribute and cursor-position queries) and the encoded keys collect
-// in one outgoing buffer, in the order they arose.
+// A Linux program's terminal: libvterm's parser and terminal state fed with
+// the program's output, over a screen of PC cells of our own, and libvterm's
+// keyboard encoder for the keys going the other way, so that the cursor-key
+// and keypad modes the program sets are the ones its keys are sent in.
+//
+// The screen holds each cell as the PC shows it (code page 437 and an
+// attribute, mapped once when the cell is written), and rows as a ring, so a
+// scroll of the whole width moves no cells: a burst of output costs little
+// more than libvterm's parsing. It is what libvterm's own screen layer shows,
+// cell for cell after the mapping (the tests hold it to that), with the
+// alternate screen, erasing in the current colours, selective erase and the
+// screen-wide reverse mode.
+//
+// What the terminal owes the program (answers to device-attribute and
+// cursor-position queries) and the encoded keys collect in one outgoing
+// buffer, in the order they arose.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <vterm.h>
+
+#include "host/app/pc_cell.h"
 
 namespace host {
 
@@ -21,7 +34,7 @@ struct CellRect {
 
 class AppTerminal {
  public:
-  AppTerminal(int rows, int columns);
+  AppTerminal(int rows, int columns, PcDisplay display = PcDisplay::colour);
   ~AppTerminal();
   AppTerminal(const AppTerminal&) = delete;
   AppTerminal& operator=(const AppTerminal&) = delete;
@@ -32,9 +45,9 @@ class AppTerminal {
   // The program's output, any amount, split anywhere.
   void feed(std::string_view bytes);
 
-  // The cells changed since the last call; empty when none did.
+  // The rows changed since the last call (whole rows); empty when none did.
   CellRect take_damage();
-  VTermScreenCell cell(int row, int column) const;
+  PcCell cell(int row, int column) const;
   VTermPos cursor() const;
   bool cursor_visible() const { return cursor_visible_; }
   // Bells since the last call.
@@ -51,17 +64,47 @@ class AppTerminal {
   bool has_outgoing() const { return !outgoing_.empty(); }
 
  private:
-  static int on_damage(VTermRect rect, void* user);
+  struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    std::uint8_t reversed = 0x70;  // the attribute in the screen-wide reverse mode
+    bool is_protected = false;     // kept by a selective erase
+  };
+  using Row = std::vector<Cell>;
+  struct Pen {
+    VTermScreenCellAttrs attrs{};
+    VTermColor fg{}, bg{};
+  };
+
+  static int on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user);
   static int on_move_cursor(VTermPos pos, VTermPos old, int visible, void* user);
+  static int on_scroll(VTermRect rect, int downward, int rightward, void* user);
+  static int on_move(VTermRect dest, VTermRect src, void* user);
+  static int on_erase(VTermRect rect, int selective, void* user);
+  static int on_init_pen(void* user);
+  static int on_pen(VTermAttr attr, VTermValue* value, void* user);
   static int on_property(VTermProp prop, VTermValue* value, void* user);
   static int on_bell(void* user);
+  static int on_line_info(int row, const VTermLineInfo* now, const VTermLineInfo* before, void* user);
   static void on_output(const char* bytes, std::size_t length, void* user);
 
+  void apply_pen();
+  void erase(VTermRect rect, bool selective);
+  void damage_rows(int top, int bottom);
+  std::vector<Row>& screen() { return alternate_ ? alternate_rows_ : primary_rows_; }
+  const std::vector<Row>& screen() const { return alternate_ ? alternate_rows_ : primary_rows_; }
+
   int rows_, columns_;
+  PcDisplay display_;
   VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
-  CellRect damage_;
+  std::vector<Row> primary_rows_, alternate_rows_;
+  bool alternate_ = false;
+  bool reverse_screen_ = false;
+  Pen pen_;
+  bool pen_dirty_ = true;
+  Cell glyph_cell_, erased_cell_;  // what the pen writes, and what it erases to
+  int damage_top_ = 0, damage_bottom_ = 0;
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string outgoing_;

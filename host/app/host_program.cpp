@@ -40,7 +40,7 @@ class Host {
       print("HOST: cannot run " + command + ": " + error + "\r\n");
       return kHostCannotRun;
     }
-    AppTerminal terminal(c.rows, c.columns);
+    AppTerminal terminal(c.rows, c.columns, renderer.display());
     std::array<char, kReadChunk> buffer;
     for (;;) {
       // Whatever it wrote before it ended is waiting in the terminal by now.

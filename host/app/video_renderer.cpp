@@ -42,7 +42,7 @@ void VideoRenderer::draw(AppTerminal& terminal) {
   pc::Memory& mem = m_.memory();
   for (int row = d.top; row < d.bottom; ++row) {
     for (int column = d.left; column < d.right; ++column) {
-      PcCell c = pc_cell(terminal.cell(row, column), display_);
+      PcCell c = terminal.cell(row, column);
       const std::uint16_t word = static_cast<std::uint16_t>(c.attribute << 8 | c.character);
       const std::uint32_t at = cell_address(row, column);
       if (mem.read16(at) != word) mem.write16(at, word);

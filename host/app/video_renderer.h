@@ -24,6 +24,7 @@ class VideoRenderer {
   PcDisplay display() const { return display_; }
 
   // Draws what changed in the terminal since the last call, and the cursor.
+  // The terminal is one made for display().
   void draw(AppTerminal& terminal);
   // Turns a bell off once its time is up; call as the program's loop goes round.
   void tick();

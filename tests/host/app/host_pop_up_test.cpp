@@ -8,6 +8,7 @@
 #include "pc/devices/keyboard_port.h"
 #include "pc/bios/bios_data.h"
 #include "tests/host/app/host_desk.h"
+#include "tests/host/app/reference_screen.h"
 #include "tests/host/app/terminal_streams.h"
 
 namespace host {
@@ -101,13 +102,13 @@ TEST(HostPopUp, OutputWhileAPopUpIsOpenWaitsAndIsDrawnWholeAfterwards) {
   ASSERT_TRUE(h.run_until([&] { return h.d.file_exists("DONE"); }, std::chrono::seconds(30)));
   h.settle();
 
-  AppTerminal reference(25, 80);
+  testing::ReferenceScreen reference(25, 80);
   reference.feed("READY");
   reference.feed(data);
   int differing = 0;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
-      PcCell want = pc_cell(reference.cell(r, c), PcDisplay::colour);
+      PcCell want = reference.pc(r, c, PcDisplay::colour);
       desk::Cell got = h.d.cell(r, c);
       if (got.character != want.character || got.attribute != want.attribute) ++differing;
     }

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "host/app/app_terminal.h"
+#include "tests/host/app/reference_screen.h"
 
 namespace host {
 namespace {
 
 PcCell first_cell(std::string_view output, PcDisplay display) {
-  AppTerminal t(25, 80);
-  t.feed(output);
-  return pc_cell(t.cell(0, 0), display);
+  testing::ReferenceScreen s(25, 80);
+  s.feed(output);
+  return s.pc(0, 0, display);
 }
 
 TEST(PcCell, ColoursAndAttributesOnTheCga) {
@@ -43,7 +43,7 @@ TEST(PcCell, ColoursAndAttributesOnTheCga) {
       {"\x1b[38;5;9mx", 0x0C},               // palette index 9 is bright red
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.output)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.output)));
     EXPECT_EQ(first_cell(c.output, PcDisplay::colour).attribute, c.attribute);
   }
 }
@@ -58,7 +58,7 @@ TEST(PcCell, AttributesOnTheMonochromeAdapter) {
       {"\x1b[44mx", 0x07},   {"\x1b[7;47mx", 0x07},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.output)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.output)));
     EXPECT_EQ(first_cell(c.output, PcDisplay::monochrome).attribute, c.attribute);
   }
 }
@@ -89,16 +89,16 @@ TEST(PcCell, CharactersInCodePage437OrTheirNearestLookAlike) {
       {" ", ' '},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.output)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.output)));
     EXPECT_EQ(first_cell(c.output, PcDisplay::colour).character, c.character);
   }
 }
 
 TEST(PcCell, TheSecondHalfOfAWideCharacterIsBlank) {
-  AppTerminal t(25, 80);
-  t.feed("\xE4\xB8\xAD" "b");
-  EXPECT_EQ(pc_cell(t.cell(0, 1), PcDisplay::colour).character, ' ');
-  EXPECT_EQ(pc_cell(t.cell(0, 2), PcDisplay::colour).character, 'b');
+  testing::ReferenceScreen s(25, 80);
+  s.feed("\xE4\xB8\xAD" "b");
+  EXPECT_EQ(s.pc(0, 1, PcDisplay::colour).character, ' ');
+  EXPECT_EQ(s.pc(0, 2, PcDisplay::colour).character, 'b');
 }
 
 }  // namespace

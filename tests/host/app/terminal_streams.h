@@ -1,7 +1,8 @@
 #pragma once
 // Output streams for the terminal tests: random mixtures of text, UTF-8,
 // controls and the escape sequences programs send (colours of every form,
-// cursor movement, erasing, inserting, scroll regions, modes), and the
+// cursor movement, erasing, inserting, scroll regions, modes, protected
+// cells and selective erase, the screen-wide reverse), and the
 // recorded output of real programs kept in fixtures/.
 #include <cstdint>
 #include <fstream>
@@ -18,7 +19,9 @@ inline std::string random_terminal_stream(std::uint32_t seed, std::size_t size) 
                                       "\xF0\x9F\x98\x80", "e\xCC\x81", "\xE2\x82\xAC", "\xE2\x80\x9C", "\xC3\xA3",
                                       "\xE2\x96\x88", "\xEF\xBC\xA1"};
   static const char* const kControls[] = {"\r", "\n", "\b", "\t", "\r\n", "\x1b" "D", "\x1b" "M", "\x1b" "7", "\x1b" "8", "\a"};
-  static const char* const kModes[] = {"?25l", "?25h", "?1049h", "?1049l", "?7l", "?7h", "4h", "4l", "?6h", "?6l"};
+  static const char* const kModes[] = {"?25l", "?25h", "?1049h", "?1049l", "?7l", "?7h", "4h",
+                                       "4l",   "?6h",  "?6l",    "?5h",    "?5l", "?47h", "?47l",
+                                       "1\"q", "0\"q", "?0K",    "?2K",    "?0J",  "?1J"};
   static const char* const kEdits = "ABCDEFGHJKLMPX@Sd`";
   std::string s;
   while (s.size() < size) {

@@ -1,7 +1,8 @@
-// The renderer against libvterm's own screen: streams fed to one terminal in
-// pieces and drawn into video memory after each piece must leave every cell
-// equal to a second terminal fed the whole stream at once, after the mapping
-// to code page 437 and PC attributes; likewise the cursor in the BIOS data area.
+// The terminal and its renderer against libvterm's own screen layer: streams
+// fed in pieces and drawn into video memory after each piece must leave every
+// cell equal to libvterm's screen fed the whole stream at once, after the
+// mapping to code page 437 and PC attributes; likewise the cursor in the BIOS
+// data area.
 #include "host/app/video_renderer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "pc/bios/bios_data.h"
 #include "pc/devices/speaker.h"
+#include "tests/host/app/reference_screen.h"
 #include "tests/host/app/terminal_streams.h"
 
 namespace host {
@@ -30,7 +32,7 @@ void set_mode(pc::Machine& m, std::uint8_t mode) {
 
 // Every cell of video memory against the reference's mapped cells; the first
 // few differences as text.
-std::string screen_differences(pc::Machine& m, AppTerminal& reference, PcDisplay display) {
+std::string screen_differences(pc::Machine& m, const testing::ReferenceScreen& reference, PcDisplay display) {
   const pc::Memory& mem = m.memory();
   const int columns = mem.read16(pc::bda::base + pc::bda::video_columns);
   const std::uint32_t base = static_cast<std::uint32_t>(m.video_segment()) << 4;
@@ -38,7 +40,7 @@ std::string screen_differences(pc::Machine& m, AppTerminal& reference, PcDisplay
   int shown = 0;
   for (int row = 0; row < reference.rows(); ++row)
     for (int column = 0; column < reference.columns(); ++column) {
-      PcCell want = pc_cell(reference.cell(row, column), display);
+      PcCell want = reference.pc(row, column, display);
       std::uint32_t at = base + static_cast<std::uint32_t>(row * columns + column) * 2u;
       PcCell got{mem.read8(at), mem.read8(at + 1)};
       if (got == want || ++shown > 5) continue;
@@ -91,7 +93,8 @@ TEST(VideoRenderer, DrawsWhatTheModelShowsInEveryMode) {
       VideoRenderer renderer(*m);
       ASSERT_EQ(renderer.columns(), d.columns);
       ASSERT_EQ(renderer.display(), d.display);
-      AppTerminal drawn(renderer.rows(), renderer.columns()), reference(renderer.rows(), renderer.columns());
+      AppTerminal drawn(renderer.rows(), renderer.columns(), d.display);
+      testing::ReferenceScreen reference(renderer.rows(), renderer.columns());
       reference.feed(s.bytes);
       // Pieces of every size, down to single bytes that split sequences.
       std::mt19937 rng(7);

@@ -153,3 +153,33 @@ TEST(TextTransfer, ACaptureKeepsEveryByteReceivedUpToALostCarrier) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full screen with its menus off gives the terminal the bottom line; the
+// prompt borrows it and gives it back.
+TEST(FileNameField, WithTheMenusOffTheTerminalsBottomLineComesBack) {
+  QuietPeer peer;
+  onlinetest::OnlineDesk k(&peer);
+  k.block().dial.entry_number[1].assign("5551234");
+  k.block().entry_baud[1] = 0xE0;
+  k.block().entry_screen[1] = 1;
+  k.block().menus_off[1] = 1;
+  k.key("ALT-M");
+  k.key("F3");
+  for (int i = 0; i < 200 && k.data().full_screen == 0; ++i) k.advance(100 * kMillisecond);
+  ASSERT_EQ(k.data().full_screen, 1);
+  // What the terminal left on the bottom line.
+  const std::string words = "bottom words";
+  for (std::size_t i = 0; i < words.size(); ++i) k.machine().memory().write8(0xB8000 + (24 * 80 + i) * 2, words[i]);
+  const std::string bottom = k.full_row(24);
+  ASSERT_EQ(bottom, words);
+  k.key("F2");
+  EXPECT_EQ(k.full_row(24), "File to send:");
+  k.type("x.txt=q");
+  k.key("ENTER", 300 * kMillisecond);
+  EXPECT_EQ(k.full_row(24), bottom);
+  EXPECT_EQ(k.online().transfer_state, 0);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// XMODEM at 9600 baud as a user meets it: dwpc on a pseudo-terminal, KTMODEM
+// dials preset 1 through the Hayes modem to `rx -X -b` on a pipe: entry and
+// sends a 100,000-byte file with F2 and "=x". The time runs from the F2 that
+// starts the transfer to "Transfer complete." on the desk.
+//
+// xmodem_9600_efficiency: file bytes per second over the line's 960 bytes a
+// second (8N1). The framing limit, with the ACK, is 128/134 = 0.955.
+// xmodem_lrzsz_ratio: our rate over that of `sx -X -b` sending the same file to
+// `rx -X -b` across a line of the same speed: a relay that takes one
+// character time per byte in each direction, as the modem's line does.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/bench_child.h"
+#include "bench/bench_timing.h"
+#include "host/suite.h"
+#include "ktmodem/ktmodem_data.h"
+#include "pc/program_image.h"
+
+extern char** environ;
+
+namespace {
+
+using bench::Clock;
+using bench::dwpc_path;
+using bench::read_until;
+
+constexpr std::size_t kDefaultFileBytes = 100000;
+constexpr double kLineBytesPerSecond = 9600.0 / 10.0;
+constexpr auto kCharTime = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
+
+std::string file_bytes(std::size_t size) {
+  std::string s;
+  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
+  return s;
+}
+
+// Whatever the child writes for `ms` milliseconds.
+void drain(int fd, int ms, std::string& seen) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void send(int fd, const std::string& keys) { [[maybe_unused]] ssize_t n = write(fd, keys.data(), keys.size()); }
+
+// Preset 1 of KTMODEM.EXE calls rx at 9600 baud, 8N1, in the small window.
+bool prepare_drive(const std::filesystem::path& drive, const std::string& data) {
+  std::string error;
+  if (!host::write_suite_images(drive, &error)) {
+    std::fprintf(stderr, "bench_xmodem: %s\n", error.c_str());
+    return false;
+  }
+  const std::filesystem::path exe = drive / "KTMODEM.EXE";
+  std::ifstream in(exe, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = pc::decode_program_image(bytes);
+  if (!image || image->data.size() != sizeof(modem::KtModemData)) return false;
+  modem::KtModemData d;
+  std::memcpy(&d, image->data.data(), sizeof d);
+  d.settings.block.dial.entry_number[1].assign("77");
+  d.settings.block.entry_baud[1] = 0xE0;
+  d.settings.block.entry_parity[1] = 0x03;
+  d.settings.block.entry_screen[1] = 0;
+  std::memcpy(image->data.data(), &d, sizeof d);
+  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
+  std::ofstream(exe, std::ios::binary)
+      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
+  std::ofstream(drive / "phonebook.txt") << "77 pipe:rx -X -b got.bin\n";
+  std::ofstream(drive / "SEND.BIN", std::ios::binary) << data;
+  return true;
+}
+
+bool received_whole(const std::filesystem::path& file, const std::string& data) {
+  std::ifstream in(file, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return got.size() == (data.size() + 127) / 128 * 128 && got.compare(0, data.size(), data) == 0;
+}
+
+// Seconds from the F2 that starts the send to "Transfer complete.", -1 when
+// the transfer did not complete or rx did not get the file whole.
+double ktmodem_send_seconds(const std::filesystem::path& drive, const std::string& data) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    setenv("TERM", "xterm-256color", 1);
+    std::string binary = dwpc_path().string(), drive_text = drive.string();
+    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  double seconds = -1;
+  std::string seen;
+  auto wait_for = [&](const std::string& text, int limit_seconds) {
+    return read_until(master, seen, text, Clock::now() + std::chrono::seconds(limit_seconds));
+  };
+  if (wait_for("C>", 10)) {
+    send(master, "\x1bm");  // ALT-M
+    if (wait_for("PHONE", 5)) {
+      send(master, "\x1bOR");  // F3: dial preset 1
+      if (wait_for("ON-LINE", 60)) {
+        // The desk redraws only the cells that change, so the prompts are not
+        // looked for in its output: each key gets time to take effect.
+        auto pause = [&](int ms) { drain(master, ms, seen); };
+        send(master, "\x1bOQ");  // F2
+        pause(500);
+        send(master, "send.bin=x\r");
+        pause(500);
+        const auto start = Clock::now();
+        send(master, "\x1bOQ");
+        // rx writes each block as it takes it: the last one is on disk when
+        // it acknowledges it, a few milliseconds before the EOT exchange.
+        const std::uintmax_t whole = (data.size() + 127) / 128 * 128;
+        while (Clock::now() - start < std::chrono::seconds(600)) {
+          std::error_code ec;
+          if (std::filesystem::file_size(drive / "got.bin", ec) >= whole && !ec) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+          }
+          drain(master, 5, seen);
+        }
+        if (seconds > 0 && !wait_for("omplete.", 10)) seconds = -1;
+        send(master, "\r");
+        send(master, "\x1b[20~");  // F9: hang up
+        drain(master, 1000, seen);
+      }
+    }
+  }
+  if (seconds < 0)
+    std::fprintf(stderr, "bench_xmodem: the transfer did not complete; the desk showed last:\n%s\n",
+                 seen.substr(seen.size() > 3000 ? seen.size() - 3000 : 0).c_str());
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  if (seconds > 0 && !received_whole(drive / "got.bin", data)) {
+    std::fprintf(stderr, "bench_xmodem: rx did not receive the file whole\n");
+    return -1;
+  }
+  return seconds;
+}
+
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // we write its standard input
+  int out = -1;  // we read its standard output
+};
+
+Child spawn(std::vector<std::string> argv, const std::filesystem::path& folder) {
+  int to[2], from[2];
+  if (pipe(to) != 0 || pipe(from) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, to[1]);
+  posix_spawn_file_actions_addclose(&actions, from[0]);
+  std::string cwd = folder.string();
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  Child c;
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), environ);
+  std::filesystem::current_path(here);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to[0]);
+  close(from[1]);
+  if (rc != 0) {
+    close(to[1]);
+    close(from[0]);
+    return {};
+  }
+  c.in = to[1];
+  c.out = from[0];
+  return c;
+}
+
+// One direction of the line: each byte leaves one character time after the
+// one before it, and never before it came in.
+struct Direction {
+  int from, to;
+  std::deque<std::pair<Clock::time_point, char>> bytes;
+  Clock::time_point free = Clock::now();
+  bool open = true;
+
+  void take() {
+    char buffer[4096];
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n <= 0) {
+      open = false;
+      return;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      free = std::max(free, Clock::now()) + kCharTime;
+      bytes.emplace_back(free, buffer[i]);
+    }
+  }
+  void deliver() {
+    const auto now = Clock::now();
+    std::string out;
+    while (!bytes.empty() && bytes.front().first <= now) {
+      out.push_back(bytes.front().second);
+      bytes.pop_front();
+    }
+    if (!out.empty()) [[maybe_unused]] ssize_t n = write(to, out.data(), out.size());
+  }
+};
+
+// Seconds for sx to send the file to rx across a 9600-baud relay, -1 when
+// the transfer failed.
+double lrzsz_send_seconds(const std::filesystem::path& folder, const std::string& data) {
+  std::ofstream(folder / "out.bin", std::ios::binary) << data;
+  signal(SIGPIPE, SIG_IGN);
+  const auto start = Clock::now();
+  Child rx = spawn({"rx", "-X", "-b", "ref.bin"}, folder);
+  Child sx = spawn({"sx", "-X", "-b", "out.bin"}, folder);
+  if (rx.pid < 0 || sx.pid < 0) return -1;
+  Direction to_rx{sx.out, rx.in}, to_sx{rx.out, sx.in};
+  int status_rx = -1, status_sx = -1;
+  bool rx_done = false, sx_done = false;
+  while ((!rx_done || !sx_done) && Clock::now() - start < std::chrono::seconds(600)) {
+    std::vector<pollfd> p;
+    if (to_rx.open) p.push_back({to_rx.from, POLLIN, 0});
+    if (to_sx.open) p.push_back({to_sx.from, POLLIN, 0});
+    int timeout_ms = 50;
+    for (Direction* d : {&to_rx, &to_sx})
+      if (!d->bytes.empty())
+        timeout_ms = std::min<int>(timeout_ms, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                    d->bytes.front().first - Clock::now())
+                                                                    .count()));
+    poll(p.data(), p.size(), std::max(timeout_ms, 0));
+    for (const pollfd& f : p) {
+      if (!(f.revents & (POLLIN | POLLHUP))) continue;
+      (f.fd == to_rx.from ? to_rx : to_sx).take();
+    }
+    to_rx.deliver();
+    to_sx.deliver();
+    if (!rx_done) rx_done = waitpid(rx.pid, &status_rx, WNOHANG) == rx.pid;
+    if (!sx_done) sx_done = waitpid(sx.pid, &status_sx, WNOHANG) == sx.pid;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (Child* c : {&rx, &sx}) {
+    close(c->in);
+    close(c->out);
+  }
+  if (!rx_done || !sx_done) {
+    kill(rx.pid, SIGKILL);
+    kill(sx.pid, SIGKILL);
+    waitpid(rx.pid, nullptr, 0);
+    waitpid(sx.pid, nullptr, 0);
+    return -1;
+  }
+  const bool ok = WIFEXITED(status_rx) && WEXITSTATUS(status_rx) == 0 && WIFEXITED(status_sx) &&
+                  WEXITSTATUS(status_sx) == 0 && received_whole(folder / "ref.bin", data);
+  if (!ok) std::fprintf(stderr, "bench_xmodem: sx to rx failed (%d, %d)\n", status_sx, status_rx);
+  return ok ? seconds : -1;
+}
+
+}  // namespace
+
+// The file's size in bytes may be given as the argument.
+int main(int argc, char** argv) {
+  if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
+  const std::filesystem::path drive =
+      std::filesystem::temp_directory_path() / ("bench-xmodem-" + std::to_string(getpid()));
+  std::filesystem::create_directories(drive);
+  const std::size_t size = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kDefaultFileBytes;
+  const std::string data = file_bytes(size);
+  double ours = -1, reference = -1;
+  if (prepare_drive(drive, data)) ours = ktmodem_send_seconds(drive, data);
+  if (ours > 0) reference = lrzsz_send_seconds(drive, data);
+  std::filesystem::remove_all(drive);
+  const double efficiency = ours > 0 ? static_cast<double>(size) / ours / kLineBytesPerSecond : -1;
+  const double ratio = ours > 0 && reference > 0 ? reference / ours : -1;
+  bench::report("xmodem_9600_efficiency", efficiency, "ratio");
+  bench::report("xmodem_lrzsz_ratio", ratio, "ratio");
+  return efficiency > 0 && ratio > 0 ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// libvterm's own screen layer, the model the terminal is held to: fed the
+// same output, its cells after the mapping to PC cells are what the PC must show.
+#include <string_view>
+
+#include <vterm.h>
+
+#include "host/app/pc_cell.h"
+
+namespace host::testing {
+
+class ReferenceScreen {
+ public:
+  ReferenceScreen(int rows, int columns) : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {
+        .damage = nullptr,
+        .moverect = nullptr,
+        .movecursor = [](VTermPos, VTermPos, int visible, void* user) {
+          static_cast<ReferenceScreen*>(user)->visible_ = visible != 0;
+          return 1;
+        },
+        .settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+          if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ReferenceScreen*>(user)->visible_ = value->boolean != 0;
+          return 1;
+        },
+        .bell = nullptr,
+        .resize = nullptr,
+        .sb_pushline = nullptr,
+        .sb_popline = nullptr,
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~ReferenceScreen() { vterm_free(vt_); }
+  ReferenceScreen(const ReferenceScreen&) = delete;
+  ReferenceScreen& operator=(const ReferenceScreen&) = delete;
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+    return c;
+  }
+  PcCell pc(int row, int column, PcDisplay display) const { return pc_cell(cell(row, column), display); }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p;
+  }
+  bool cursor_visible() const { return visible_; }
+
+ private:
+  int rows_, columns_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  bool visible_ = true;
+};
+
+}  // namespace host::testing
