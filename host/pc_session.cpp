@@ -37,6 +37,11 @@ std::vector<int> PcSession::serial_wait_fds() const {
   return fds;
 }
 
+void PcSession::serial_readable(int fd) const {
+  for (const SerialBackend* b : {&com1, &com2})
+    if (b->readable) b->readable(fd);
+}
+
 int PcSession::call_up() const {
   int number = 1;
   for (const SerialBackend* b : {&com1, &com2}) {

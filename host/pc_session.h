@@ -28,6 +28,8 @@ struct PcSession {
   // What the loop waits on beside the terminal: both back-ends' descriptors,
   // and a Linux program's while HOST waits for it.
   std::vector<int> serial_wait_fds() const;
+  // The loop saw one of them readable.
+  void serial_readable(int fd) const;
   const SerialBackend& backend(int port) const { return port == 1 ? com1 : com2; }
   const LineTap* tap(int port) const { return (port == 1 ? tap1 : tap2).get(); }
   // The first COM port (1 or 2) with a call up, DCD on; 0 for none.

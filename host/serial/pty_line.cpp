@@ -111,6 +111,6 @@ pc::ModemStatusLines PtyLine::status(pc::Nanos now) const {
   return {.cts = slave_open_, .dsr = slave_open_, .ri = false, .dcd = slave_open_};
 }
 
-int PtyLine::wait_fd() const { return slave_open_ ? master_.fd() : -1; }
+int PtyLine::wait_fd() const { return slave_open_ && master_.worth_waiting_on() ? master_.fd() : -1; }
 
 }  // namespace host

@@ -48,6 +48,8 @@ class PtyLine : public pc::SerialLine {
   // What the host loop waits on; -1 while no program has the slave open (the
   // master then reads as hung up for ever; an opening is seen by polling).
   int wait_fd() const;
+  // The host loop saw wait_fd readable.
+  void readable() { master_.mark_readable(); }
 
  private:
   PtyLine(int master, std::string slave_name);

@@ -78,6 +78,7 @@ void open_pty(const std::string& operand, const std::filesystem::path&, SerialBa
   b.description = "pseudo-terminal " + line->slave_name() + (operand.empty() ? "" : " (link " + operand + ")");
   b.label = [line, operand] { return "pty " + (operand.empty() ? line->slave_name() : operand); };
   b.wait_fds = [line] { return single_fd(line->wait_fd()); };
+  b.readable = [line](int) { line->readable(); };
   b.line = std::move(pty);
 }
 
@@ -96,6 +97,7 @@ void open_modem(const std::string& operand, const std::filesystem::path& drive, 
     return "modem " + entry->number + " " + target_text(entry->target);
   };
   b.wait_fds = [phone_book] { return phone_book->wait_fds(); };
+  b.readable = [phone_book](int fd) { phone_book->readable(fd); };
   b.line = std::move(modem);
 }
 
@@ -123,6 +125,7 @@ constexpr BackendKind kKinds[] = {
 SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error) {
   SerialBackend b;
   b.wait_fds = [] { return std::vector<int>{}; };
+  b.readable = [](int) {};
   std::string why;
   std::size_t colon = spec.find(':');
   std::string name = spec.substr(0, colon);
@@ -146,6 +149,7 @@ SerialBackend make_serial_backend(const std::string& spec, const std::filesystem
     b.line.reset();
     b.description.clear();
     b.wait_fds = [] { return std::vector<int>{}; };
+    b.readable = [](int) {};
     b.label = [] { return std::string(); };
     if (error) *error = why;
   }

@@ -27,6 +27,8 @@ struct SerialBackend {
   // afresh before each sleep, as calls come and go. Always set; empty for
   // lines that need no waiting (none, loopback, a modem with no call).
   std::function<std::vector<int>()> wait_fds;
+  // The host loop saw one of them readable. Always set.
+  std::function<void(int fd)> readable;
   // What the status line calls it, as it is now ("modem", "modem 555-0100
   // exec:sh" during a call, "pty /dev/pts/3", "tty:/dev/ttyS0").
   std::function<std::string()> label = [] { return std::string(); };
