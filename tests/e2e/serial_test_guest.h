@@ -128,7 +128,10 @@ inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend,
     if (m.next_activity() != pc::kNever) continue;
     std::vector<pollfd> p;
     for (int fd : backend.wait_fds()) p.push_back({fd, POLLIN, 0});
-    ::poll(p.data(), p.size(), 1);
+    if (::poll(p.data(), p.size(), 1) <= 0) continue;
+    // The back-end reads a descriptor once told it is readable, as the desk tells it.
+    for (const pollfd& f : p)
+      if ((f.revents & (POLLIN | POLLHUP | POLLERR)) && backend.readable) backend.readable(f.fd);
   }
   return done();
 }
