@@ -158,6 +158,7 @@ pc::Nanos DeskLoop::wake_time(bool busy) const {
   // The machine says when its DOS side wants to run again: the end of a
   // delay, the next event of a wait, or at once after a used-up time slice.
   pc::Nanos wake = std::min(m_.resume_time(), decoder_.deadline());
+  if (io_.status && io_.writer) wake = std::min(wake, io_.status->next_draw());
   return draw_pending_ ? std::min(wake, last_draw_ + kFrame) : wake;
 }
 
@@ -275,6 +276,7 @@ void DeskLoop::draw_if_due() {
       keys_since_draw_ = false;
     }
   }
+  if (io_.status) io_.status->draw(*io_.writer, m_.now());
   if (bell_pending_) {
     bell_pending_ = false;
     if (m_.now() - last_bell_ >= kBellSpacing) {
@@ -305,6 +307,7 @@ void DeskLoop::open_terminal_if_drawn() {
 void DeskLoop::force_full() {
   differ_.force_full();
   drawn_from_.clear();
+  if (io_.status) io_.status->redraw();
 }
 
 void DeskLoop::close_terminal() { io_.writer.reset(); }

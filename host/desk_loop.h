@@ -16,6 +16,7 @@
 #include <string>
 
 #include "host/desk_overlay.h"
+#include "host/status_line.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
@@ -65,6 +66,8 @@ struct DeskIo {
   std::function<void(int fd)> serial_readable;
   // The COM port with a call up (DCD on), asked when the user quits; 0 for none.
   std::function<int()> call_up;
+  // The status line below the PC's screen; none for no status line.
+  std::optional<StatusDrawer> status;
 };
 
 class DeskLoop {

@@ -143,6 +143,7 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::dial(const std::string& digits) {
     return nullptr;
   }
   std::unique_ptr<pc::FarEnd> far_end = answer(entry->target);
+  if (far_end) last_answered_ = entry;
   if (!far_end && last_failure_.empty()) last_failure_ = "no answer";
   return far_end;
 }

@@ -43,6 +43,8 @@ class FilePhoneBook : public pc::PhoneBook {
   void readable(int fd) const;
   const PhoneBookFile& book() const { return book_; }
   const std::string& last_failure() const { return last_failure_; }
+  // The entry of the last call a far end answered; nullptr before any.
+  const PhoneBookEntry* last_answered() const { return last_answered_; }
   CallCommands& call_commands() { return call_commands_; }
 
   // Far ends made by dial() list their descriptors here for as long as they live.
@@ -63,6 +65,7 @@ class FilePhoneBook : public pc::PhoneBook {
   std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
   std::string last_failure_;
   CallCommands call_commands_;
+  const PhoneBookEntry* last_answered_ = nullptr;
 };
 
 }  // namespace host
