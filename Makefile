@@ -8,14 +8,17 @@ all: build
 deps:
 	@sh scripts/install-deps.sh
 
+# build and test print a few lines; the compiler's and ctest's whole output is
+# kept in $(BUILD)/build.log and $(BUILD)/test.log, and shown where it failed.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; exit 1; }
 
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+build: deps
+	@sh scripts/quiet-build.sh $(BUILD) $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@sh scripts/quiet-test.sh $(BUILD) $(JOBS)
 
 # The whole suite under AddressSanitizer (with stack-use-after-return and leak
 # checks) and UndefinedBehaviorSanitizer, in a build folder of its own.

@@ -121,9 +121,16 @@ double output_mb_s(const std::filesystem::path& drive) {
   const std::string marker = "bench-end";
   // The marker is printed from octal so that no command line shows it.
   const std::string end = "; printf '\\142\\145\\156\\143\\150\\055\\145\\156\\144'";
-  double empty = timed_run(drive, "stty raw" + end, marker);
-  double full = timed_run(drive, "stty raw; cat LISTING.TXT" + end, marker);
-  if (empty < 0 || full < 0 || full <= empty) return -1;
+  // The better of two runs each, as other work on the machine only slows them.
+  double empty = -1, full = -1;
+  for (int round = 0; round < 2; ++round) {
+    double e = timed_run(drive, "stty raw" + end, marker);
+    double f = timed_run(drive, "stty raw; cat LISTING.TXT" + end, marker);
+    if (e < 0 || f < 0) return -1;
+    if (empty < 0 || e < empty) empty = e;
+    if (full < 0 || f < full) full = f;
+  }
+  if (full <= empty) return -1;
   return static_cast<double>(bytes) / (1 << 20) / (full - empty);
 }
 

@@ -1,13 +1,26 @@
-// On-line mode's loop as dwpc runs it: KTMODEM has called a loopback line
-// through the Hayes modem and nothing is sent or received. The figure is the
-// processor time of the dwpc process over a few seconds of that, on a
-// pseudo-terminal of 80x25.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// On-line mode as a user meets it: the built dwpc on a pseudo-terminal of
+// 80x25, KTMODEM resident, preset 1 dialed through the Hayes modem to a program
+// of the phone book (`exec:`), as the demo desk does.
+//
+//   online_flood_line_ratio   a far end writing as fast as it can: received bytes
+//                             per second over the line's rate (bytes between two
+//                             markers on dwpc's screen over the time between them),
+//                             the lower of 2400 and 9600 baud
+//   online_flood_us_per_byte  dwpc's processor time per received byte at 9600
+//   online_echo_excess_ms     a key written to dwpc's terminal until the far end's
+//                             echo shows in dwpc's output, median of 24 keys, less
+//                             the line's two character times; the largest over the
+//                             window and the full screen at 1200 and 9600 baud
+//   online_idle_cpu_percent   on line with nothing arriving
+//   idle_wakeups_per_s        the larger of: at the prompt with both pop-ups
+//                             installed, and on line with nothing arriving
+//
+// Processor time and wake-ups come from /proc/PID/schedstat (nanoseconds, and
+// the times dwpc was put on a processor). Any run that does not come up, loses
+// a marker or misses an echo fails the benchmark.
+#include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -16,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,21 +42,60 @@
 namespace {
 
 using bench::Clock;
-using bench::dwpc_path;
-using bench::process_cpu_seconds;
-using bench::read_until;
+using bench::DwpcChild;
 
-void drain(int fd, Clock::duration time) {
-  std::string ignored;
-  read_until(fd, ignored, std::string(1, '\0') + "never", Clock::now() + time);
-}
+constexpr const char* kAltM = "\x1bm";
+constexpr const char* kF3 = "\x1bOR";
+constexpr const char* kF9 = "\x1b[20~";
+constexpr const char* kNumber = "555-0199";
 
-void send(int fd, const char* keys) {
-  [[maybe_unused]] ssize_t n = write(fd, keys, std::strlen(keys));
-}
+// Speed codes of the settings block.
+struct Speed {
+  unsigned baud;
+  std::uint8_t code;
+};
+constexpr Speed k1200{1200, 0x80}, k2400{2400, 0xA0}, k9600{9600, 0xE0};
 
-// Preset 1 of KTMODEM.EXE calls the loopback line, in the small window.
-bool prepare_drive(const std::filesystem::path& drive) {
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// What a terminal shows of dwpc's output.
+class ScreenReader {
+ public:
+  ScreenReader() : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~ScreenReader() { vterm_free(vt_); }
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+
+  void feed(const std::string& bytes, std::size_t from) {
+    if (from < bytes.size()) vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
+  }
+  std::string row(int r) const {
+    char line[4 * 80 + 1];
+    VTermRect rect{r, r + 1, 0, 80};
+    std::size_t n = vterm_screen_get_text(screen_, line, sizeof line - 1, rect);
+    return std::string(line, n);
+  }
+  bool shows(const std::string& text) const {
+    for (int r = 0; r < 25; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// Drive C: with the suite, KTMODEM (and KTVOICE) started by AUTOEXEC, and
+// preset 1 calling `command` at `speed` in the window or the full screen.
+bool prepare_drive(const std::filesystem::path& drive, const std::string& command, Speed speed, bool full_screen,
+                   bool with_voice = false) {
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive);
   std::string error;
   if (!host::write_suite_images(drive, &error)) {
     std::fprintf(stderr, "bench_online: %s\n", error.c_str());
@@ -50,82 +103,213 @@ bool prepare_drive(const std::filesystem::path& drive) {
   }
   const std::filesystem::path exe = drive / "KTMODEM.EXE";
   std::ifstream in(exe, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto image = pc::decode_program_image(bytes);
   if (!image || image->data.size() != sizeof(modem::KtModemData)) return false;
   modem::KtModemData data;
   std::memcpy(&data, image->data.data(), sizeof data);
-  data.settings.block.dial.entry_number[1].assign("555-0199");
-  data.settings.block.entry_baud[1] = 0x80;
-  data.settings.block.entry_screen[1] = 0;
+  data.settings.block.dial.entry_number[1].assign(kNumber);
+  data.settings.block.entry_baud[1] = speed.code;
+  data.settings.block.entry_parity[1] = 0x03;
+  data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
   std::memcpy(image->data.data(), &data, sizeof data);
   const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
   std::ofstream(exe, std::ios::binary)
-      .write(reinterpret_cast<const char*>(patched.data()),
-             static_cast<std::streamsize>(patched.size()));
-  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
-  std::ofstream(drive / "phonebook.txt") << "555-0199 loopback\n";
+      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n" << (with_voice ? "KTVOICE\r\n" : "");
+  std::ofstream(drive / "phonebook.txt") << kNumber << " exec:" << command << "\n";
   return true;
 }
 
-double online_idle_cpu_percent(const std::filesystem::path& drive, double idle_seconds) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    setenv("TERM", "xterm-256color", 1);
-    std::string binary = dwpc_path().string(), drive_text = drive.string();
-    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// Reads dwpc's output until its screen shows `text`; when it did.
+std::optional<Clock::time_point> wait_for_screen(DwpcChild& dwpc, ScreenReader& screen, std::size_t& fed,
+                                                 const char* text, double timeout) {
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  while (Clock::now() < deadline) {
+    screen.feed(dwpc.seen(), fed);
+    fed = dwpc.seen().size();
+    if (screen.shows(text)) return Clock::now();
+    dwpc.read_some(20);
   }
-  double percent = -1;
-  std::string seen;
-  if (read_until(master, seen, "C>", Clock::now() + std::chrono::seconds(10))) {
-    send(master, "\x1bm");  // ALT-M
-    if (read_until(master, seen, "PHONE", Clock::now() + std::chrono::seconds(5))) {
-      send(master, "\x1bOR");  // F3: dial preset 1
-      // The modem set-up, the hang-up before dialing and the dialing itself.
-      if (read_until(master, seen, "ON-LINE", Clock::now() + std::chrono::seconds(30))) {
-        drain(master, std::chrono::milliseconds(500));
-        const double cpu_before = process_cpu_seconds(pid);
-        const auto start = Clock::now();
-        drain(master, std::chrono::duration_cast<Clock::duration>(
-                          std::chrono::duration<double>(idle_seconds)));
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        percent = 100.0 * (process_cpu_seconds(pid) - cpu_before) / wall;
-        send(master, "\x1b[20~");  // F9: hang up
-        drain(master, std::chrono::milliseconds(300));
-        send(master, "exit\r");
-        drain(master, std::chrono::seconds(1));
-      }
+  return std::nullopt;
+}
+
+// dwpc started on the drive, KTMODEM popped up and preset 1 dialed until the
+// on-line menu shows.
+bool go_on_line(DwpcChild& dwpc, const std::filesystem::path& drive) {
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return false;
+  dwpc.send(kAltM);
+  if (dwpc.wait_for("PHONE", 5) == std::string::npos) return false;
+  dwpc.send(kF3);
+  ScreenReader screen;
+  std::size_t fed = 0;
+  return wait_for_screen(dwpc, screen, fed, "F8PAUS", 60).has_value();
+}
+
+// Says what went wrong and what the desk's screen showed.
+void fail(const std::string& what, const DwpcChild& dwpc) {
+  ScreenReader screen;
+  screen.feed(dwpc.seen(), 0);
+  std::fprintf(stderr, "bench_online: %s; the desk showed:\n", what.c_str());
+  for (int r = 0; r < 25; ++r) std::fprintf(stderr, "  |%s\n", screen.row(r).c_str());
+}
+
+std::string at_speed(const char* what, Speed speed, bool full_screen = false) {
+  return std::string(what) + " at " + std::to_string(speed.baud) + (full_screen ? " in the full screen" : "");
+}
+
+struct Flood {
+  double line_ratio = -1;
+  double us_per_byte = -1;
+};
+
+// The far end writes a marker, `lines` lines of 40 letters and a marker; the
+// pseudo-terminal makes each line end CR LF.
+Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
+  constexpr int kLineBytes = 42;
+  const double byte_rate = speed.baud / 10.0;
+  const int lines = static_cast<int>(seconds * byte_rate / kLineBytes);
+  const std::string command = "sleep 1; echo START-OF-FLOOD; yes " + std::string(40, 'y') + " | head -n " +
+                              std::to_string(lines) + "; echo END-OF-FLOOD; exec cat";
+  Flood f;
+  if (!prepare_drive(drive, command, speed, false)) return f;
+  DwpcChild dwpc;
+  if (!go_on_line(dwpc, drive)) {
+    fail(at_speed("the flood's call did not come up", speed), dwpc);
+    return f;
+  }
+  ScreenReader screen;
+  std::size_t fed = 0;
+  auto watch_for = [&](const char* marker, double timeout) { return wait_for_screen(dwpc, screen, fed, marker, timeout); };
+  const auto start = watch_for("START-OF-FLOOD", 20);
+  const bench::SchedStat cpu_start = bench::sched_stat(dwpc.pid());
+  const auto end = start ? watch_for("END-OF-FLOOD", 3 * seconds + 10) : std::nullopt;
+  const bench::SchedStat cpu_end = bench::sched_stat(dwpc.pid());
+  if (!start || !end || !cpu_start.valid() || !cpu_end.valid()) {
+    fail(at_speed(start ? "the flood's end did not show" : "the flood's start did not show", speed), dwpc);
+    return f;
+  }
+  // From behind the first marker to behind the second.
+  const double received = 2 + lines * kLineBytes + std::strlen("END-OF-FLOOD");
+  const double elapsed = std::chrono::duration<double>(*end - *start).count();
+  f.line_ratio = received / elapsed / byte_rate;
+  f.us_per_byte = (cpu_end.cpu_seconds - cpu_start.cpu_seconds) * 1e6 / received;
+  std::fprintf(stderr, "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte\n", speed.baud,
+               received, elapsed, f.line_ratio, f.us_per_byte);
+  dwpc.send(kF9);
+  dwpc.drain(0.3);
+  return f;
+}
+
+// Median delay from a key to its echo, less the two character times the key
+// and its echo take on the line; also the idle figures on line when asked.
+struct Echo {
+  bool ok = false;
+  double excess_ms = 0;
+  double idle_cpu_percent = -1;
+  double idle_wakeups_per_s = -1;
+};
+
+Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, double idle_seconds) {
+  Echo e;
+  if (!prepare_drive(drive, "exec cat", speed, full_screen)) return e;
+  DwpcChild dwpc;
+  if (!go_on_line(dwpc, drive)) {
+    fail(at_speed("the echo's call did not come up", speed, full_screen), dwpc);
+    return e;
+  }
+  dwpc.drain(1.5);
+  if (idle_seconds > 0) {
+    const bench::SchedStat before = bench::sched_stat(dwpc.pid());
+    const auto t = Clock::now();
+    dwpc.drain(idle_seconds);
+    const bench::SchedStat after = bench::sched_stat(dwpc.pid());
+    const double wall = seconds_since(t);
+    if (before.valid() && after.valid()) {
+      e.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+      e.idle_wakeups_per_s = static_cast<double>(after.runs - before.runs) / wall;
     }
   }
-  if (percent < 0)
-    std::fprintf(stderr, "bench_online: the call did not come up; the desk showed:\n%s\n",
-                 seen.c_str());
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  return percent;
+  // Letters that no escape sequence of the terminal's ends with.
+  const std::string letters = "uvwxyz";
+  std::vector<double> delays;
+  for (int i = 0; i < 24; ++i) {
+    const char key = letters[static_cast<std::size_t>(i) % letters.size()];
+    const std::size_t from = dwpc.seen().size();
+    const auto sent = Clock::now();
+    dwpc.send(std::string(1, key));
+    if (dwpc.wait_for(std::string(1, key), 2, from) == std::string::npos) {
+      fail(at_speed("a key's echo did not show", speed, full_screen), dwpc);
+      return e;
+    }
+    delays.push_back(seconds_since(sent) * 1e3);
+    dwpc.drain(0.03 + 0.01 * (i % 4));
+  }
+  std::nth_element(delays.begin(), delays.begin() + delays.size() / 2, delays.end());
+  const double char_ms = 10.0 * 1000.0 / speed.baud;
+  e.excess_ms = delays[delays.size() / 2] - 2 * char_ms;
+  e.ok = true;
+  std::fprintf(stderr, "bench_online: echo at %u%s: median %.1f ms, less two characters %.1f ms\n", speed.baud,
+               full_screen ? " in the full screen" : " in the window", delays[delays.size() / 2], e.excess_ms);
+  dwpc.send(kF9);
+  dwpc.drain(0.3);
+  return e;
+}
+
+// Wake-ups of an idle desk at the prompt with both pop-ups resident.
+double prompt_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
+  if (!prepare_drive(drive, "exec cat", k1200, false, true)) return -1;
+  DwpcChild dwpc;
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) {
+    fail("no prompt", dwpc);
+    return -1;
+  }
+  dwpc.drain(0.5);
+  const bench::SchedStat before = bench::sched_stat(dwpc.pid());
+  const auto t = Clock::now();
+  dwpc.drain(seconds);
+  const bench::SchedStat after = bench::sched_stat(dwpc.pid());
+  if (!before.valid() || !after.valid()) return -1;
+  return static_cast<double>(after.runs - before.runs) / seconds_since(t);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
-  const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  // The flood's length at 9600 baud in seconds; the rest scale with it.
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
   const std::filesystem::path drive =
       std::filesystem::temp_directory_path() / ("bench-online-" + std::to_string(getpid()));
-  std::filesystem::create_directories(drive);
-  double percent = -1;
-  if (prepare_drive(drive)) percent = online_idle_cpu_percent(drive, idle_seconds);
+
+  const Flood slow = flood(drive, k2400, 1.5 * seconds);
+  const Flood fast = flood(drive, k9600, seconds);
+  const double line_ratio = std::min(slow.line_ratio, fast.line_ratio);
+
+  double echo_excess = -1e9;
+  Echo idle;
+  bool echo_ok = true;
+  for (bool full_screen : {false, true}) {
+    for (Speed speed : {k1200, k9600}) {
+      const bool measure_idle = !full_screen && speed.baud == 1200;
+      const Echo e = echo(drive, speed, full_screen, measure_idle ? seconds / 2 : 0);
+      echo_ok = echo_ok && e.ok;
+      echo_excess = std::max(echo_excess, e.excess_ms);
+      if (measure_idle) idle = e;
+    }
+  }
+  const double prompt_wakeups = prompt_wakeups_per_s(drive, seconds / 2);
   std::filesystem::remove_all(drive);
-  bench::report("online_idle_cpu_percent", percent, "%");
-  return percent < 0 ? 1 : 0;
+
+  const double wakeups = prompt_wakeups < 0 || idle.idle_wakeups_per_s < 0
+                             ? -1
+                             : std::max(prompt_wakeups, idle.idle_wakeups_per_s);
+  bench::report("online_flood_line_ratio", line_ratio, "");
+  bench::report("online_flood_us_per_byte", fast.us_per_byte, "us");
+  bench::report("online_echo_excess_ms", echo_excess, "ms");
+  bench::report("online_idle_cpu_percent", idle.idle_cpu_percent, "%");
+  bench::report("idle_wakeups_per_s", wakeups, "/s");
+  const bool ok = slow.line_ratio > 0 && fast.line_ratio > 0 && fast.us_per_byte > 0 && echo_ok &&
+                  idle.idle_cpu_percent >= 0 && wakeups >= 0;
+  return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "host/desk_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,7 +27,8 @@ constexpr std::uint8_t kMonochromeMode = 7;
 
 // A round that ran this long in host time used its slice: there is work.
 constexpr auto kBusyRound = std::chrono::milliseconds(4);
-// Sleeps of a round that ran a little: doubling from the first to the last.
+// A terminal frame: a screen that keeps changing is drawn no more often.
+constexpr pc::Nanos kFrame = 16 * pc::kMillisecond;
 // Bells closer together than this ring once.
 constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
 // More typed-ahead keys than the BIOS ring holds are a paste.
@@ -110,7 +112,7 @@ DeskResult DeskLoop::run() {
     bool busy = std::chrono::steady_clock::now() - round_start >= kBusyRound;
 
     open_terminal_if_drawn();
-    bool changed = render();
+    draw_if_due();
     if (io_.after_round) io_.after_round();
     if (!running) {
       if (m_.stopped()) return {DeskEnd::stopped, 0, m_.diagnostic()};
@@ -122,9 +124,6 @@ DeskResult DeskLoop::run() {
       return {DeskEnd::keys_ran_out, 0, ""};
     }
 
-    bool quiet = !changed && !keys_arrived_;
-    keys_arrived_ = false;
-    quiet_rounds_ = quiet ? quiet_rounds_ + 1 : 0;
     wait_and_read(wake_time(busy));
     expire_keys();
   }
@@ -158,23 +157,21 @@ pc::Nanos DeskLoop::wake_time(bool busy) const {
   if (busy || (!typed_ahead_.empty() && keyboard_room() > 0)) return now;
   // The machine says when its DOS side wants to run again: the end of a
   // delay, the next event of a wait, or at once after a used-up time slice.
-  return std::min(m_.resume_time(), decoder_.deadline());
+  pc::Nanos wake = std::min(m_.resume_time(), decoder_.deadline());
+  if (io_.status && io_.writer) wake = std::min(wake, io_.status->next_draw());
+  return draw_pending_ ? std::min(wake, last_draw_ + kFrame) : wake;
 }
 
 void DeskLoop::wait_and_read(pc::Nanos wake) {
-  constexpr int kSerialOnlyWakes = 3;
   pc::Nanos wait = std::max<pc::Nanos>(0, wake - m_.now());
   std::vector<pollfd> fds = {{signals_.fd(), POLLIN, 0}, {input_open_ ? io_.input_fd : -1, POLLIN, 0}};
-  if (io_.serial_fds && serial_only_wakes_ < kSerialOnlyWakes) {
+  if (io_.serial_fds) {
     for (int fd : io_.serial_fds()) fds.push_back({fd, POLLIN, 0});
   }
   timespec timeout{static_cast<time_t>(wait / pc::kSecond), static_cast<long>(wait % pc::kSecond)};
-  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) {
-    serial_only_wakes_ = 0;
-    return;
-  }
-  bool terminal = (fds[0].revents | fds[1].revents) != 0;
-  serial_only_wakes_ = terminal || quiet_rounds_ == 0 ? 0 : serial_only_wakes_ + 1;
+  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return;
+  for (std::size_t i = 2; i < fds.size(); ++i)
+    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && io_.serial_readable) io_.serial_readable(fds[i].fd);
   if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) return;
   char bytes[4096];
   ssize_t n = read(io_.input_fd, bytes, sizeof bytes);
@@ -200,13 +197,13 @@ void DeskLoop::press(const std::vector<KeyWord>& keys) {
     force_full();
   }
   typed_ahead_.insert(typed_ahead_.end(), first, keys.end());
-  if (!keys.empty()) keys_arrived_ = true;
+  if (!keys.empty()) keys_since_draw_ = true;
   run_commands();
 }
 
 void DeskLoop::run_commands() {
   for (DeskCommand c : decoder_.take_commands()) {
-    keys_arrived_ = true;
+    keys_since_draw_ = true;
     switch (c) {
       case DeskCommand::quit:
         if (int port = io_.call_up ? io_.call_up() : 0) {
@@ -241,28 +238,45 @@ void DeskLoop::feed_keyboard() {
   }
 }
 
-bool DeskLoop::render() {
-  if (!io_.writer || overlay_.active()) return false;
+namespace {
+
+// The registers a frame is drawn from besides video memory.
+std::array<std::uint8_t, 9> frame_registers(const VideoSnapshot& video) {
+  return {video.mode,
+          video.mode_select,
+          video.colour_select,
+          static_cast<std::uint8_t>(video.start_address >> 8),
+          static_cast<std::uint8_t>(video.start_address),
+          static_cast<std::uint8_t>(video.cursor_address >> 8),
+          static_cast<std::uint8_t>(video.cursor_address),
+          video.cursor_start,
+          video.cursor_end};
+}
+
+}  // namespace
+
+bool DeskLoop::screen_changed() {
   VideoSnapshot video = video_snapshot(m_);
-  const std::uint8_t registers[] = {video.mode,
-                                    video.mode_select,
-                                    video.colour_select,
-                                    static_cast<std::uint8_t>(video.start_address >> 8),
-                                    static_cast<std::uint8_t>(video.start_address),
-                                    static_cast<std::uint8_t>(video.cursor_address >> 8),
-                                    static_cast<std::uint8_t>(video.cursor_address),
-                                    video.cursor_start,
-                                    video.cursor_end};
-  const std::size_t size = sizeof registers + video.memory.size();
-  bool same = drawn_from_.size() == size && std::equal(std::begin(registers), std::end(registers), drawn_from_.begin()) &&
-              std::memcmp(drawn_from_.data() + sizeof registers, video.memory.data(), video.memory.size()) == 0;
-  if (!same) {
-    drawn_from_.assign(std::begin(registers), std::end(registers));
-    drawn_from_.insert(drawn_from_.end(), video.memory.begin(), video.memory.end());
+  const auto registers = frame_registers(video);
+  return drawn_from_.size() != registers.size() + video.memory.size() ||
+         !std::equal(registers.begin(), registers.end(), drawn_from_.begin()) ||
+         std::memcmp(drawn_from_.data() + registers.size(), video.memory.data(), video.memory.size()) != 0;
+}
+
+void DeskLoop::draw_if_due() {
+  if (!io_.writer || overlay_.active()) return;
+  const bool changed = screen_changed();
+  if (changed && !keys_since_draw_ && m_.now() - last_draw_ < kFrame) {
+    draw_pending_ = true;
+  } else {
+    draw_pending_ = false;
+    if (changed) {
+      render();
+      last_draw_ = m_.now();
+      keys_since_draw_ = false;
+    }
   }
-  ScreenUpdate update = same ? ScreenUpdate{} : differ_.update(video);
-  bool changed = !update.empty();
-  if (changed) io_.writer->apply(update);
+  if (io_.status) io_.status->draw(*io_.writer, m_.now());
   if (bell_pending_) {
     bell_pending_ = false;
     if (m_.now() - last_bell_ >= kBellSpacing) {
@@ -270,7 +284,15 @@ bool DeskLoop::render() {
       last_bell_ = m_.now();
     }
   }
-  return changed;
+}
+
+void DeskLoop::render() {
+  VideoSnapshot video = video_snapshot(m_);
+  const auto registers = frame_registers(video);
+  drawn_from_.assign(registers.begin(), registers.end());
+  drawn_from_.insert(drawn_from_.end(), video.memory.begin(), video.memory.end());
+  ScreenUpdate update = differ_.update(video);
+  if (!update.empty()) io_.writer->apply(update);
 }
 
 void DeskLoop::open_terminal_if_drawn() {
@@ -285,6 +307,7 @@ void DeskLoop::open_terminal_if_drawn() {
 void DeskLoop::force_full() {
   differ_.force_full();
   drawn_from_.clear();
+  if (io_.status) io_.status->redraw();
 }
 
 void DeskLoop::close_terminal() { io_.writer.reset(); }

@@ -1,16 +1,14 @@
 #pragma once
 // The real-time driver of one machine: runs the DOS side, shows what changed
 // on the terminal, turns terminal bytes into key presses, and sleeps in poll()
-// while the DOS side has nothing to do, until the next key, signal, timer tick
-// or device event.
+// while the DOS side has nothing to do, until the next key, signal, device
+// event or byte from a serial back-end.
 //
-// Telling a wait from work: the machine yields to the driver both when guest
-// code idles (a key wait, a status poll) and when a running slice is used up.
-// A resume after which no instruction ran is a plain wait and sleeps until the
-// next event. A short round that ran a little (a poll loop, a busy-wait delay)
-// sleeps 1, 2, then 4 ms while nothing changes, so that polling costs little
-// yet a delay is not stretched by more than that. A round that used its whole
-// slice is work and runs on at once.
+// The machine yields to the driver both when guest code idles (a key wait, a
+// status poll: it says when it wants to run again) and when a running slice
+// is used up (it runs on at once). The screen is drawn when the DOS side has
+// yielded, at most once a frame while it keeps changing, and at once when
+// keys were typed since the last frame, so that an echo shows without delay.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "host/desk_overlay.h"
+#include "host/status_line.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
@@ -61,10 +60,14 @@ struct DeskIo {
   std::function<std::unique_ptr<TerminalWriter>()> open_when_drawn;
   // Called after each round; the headless run flushes standard output here.
   std::function<void()> after_round;
-  // Descriptors of the serial back-ends: input on them wakes the loop.
+  // Descriptors of the serial back-ends: input on them wakes the loop, and
+  // serial_readable hears which were readable.
   std::function<std::vector<int>()> serial_fds;
+  std::function<void(int fd)> serial_readable;
   // The COM port with a call up (DCD on), asked when the user quits; 0 for none.
   std::function<int()> call_up;
+  // The status line below the PC's screen; none for no status line.
+  std::optional<StatusDrawer> status;
 };
 
 class DeskLoop {
@@ -87,7 +90,10 @@ class DeskLoop {
   bool run_dos_side();
   bool handle_signals(DeskResult* result);
   void expire_keys();
-  bool render();
+  // Draws when the screen changed and a frame is due (or keys were typed).
+  void draw_if_due();
+  bool screen_changed();
+  void render();
   void open_terminal_if_drawn();
   void force_full();
   pc::Nanos wake_time(bool busy) const;
@@ -117,12 +123,11 @@ class DeskLoop {
   std::deque<KeyWord> typed_ahead_;
   DeskOverlay overlay_;
   bool quit_ = false;
-  int quiet_rounds_ = 0;
   bool input_open_ = true;
-  bool keys_arrived_ = false;
-  // Wakes by serial input alone with nothing changing: a line that leaves its
-  // descriptor readable must not keep the loop spinning.
-  int serial_only_wakes_ = 0;
+  // Keys came since the screen was last drawn: the next change shows at once.
+  bool keys_since_draw_ = false;
+  pc::Nanos last_draw_ = -pc::kSecond;
+  bool draw_pending_ = false;  // a changed screen waits for its frame
 };
 
 }  // namespace host

@@ -58,7 +58,11 @@ int run_desk(const host::DwpcOptions& options) {
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
   io.call_up = [&session] { return session->call_up(); };
+  if (session->log) io.after_round = [&session, &m] { session->log->flush(m.now()); };
+  host::SessionStatus status(*session);
+  if (options.status_line) io.status.emplace([&status](pc::Nanos now) { return status.view(now); });
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();

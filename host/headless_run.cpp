@@ -151,6 +151,7 @@ int headless_run(const DwpcOptions& options) {
   io.input_is_terminal = isatty(STDIN_FILENO) != 0;
   io.after_round = flush;
   io.serial_fds = [&session] { return session->serial_wait_fds(); };
+  io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
   bool shown = false;
   io.open_when_drawn = [&]() -> std::unique_ptr<TerminalWriter> {
     flush();

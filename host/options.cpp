@@ -127,6 +127,12 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_option("--print-limit", o.print_limit_bytes,
                  "Size in bytes the print file is not made larger than (default 1048576)")
       ->type_name("BYTES");
+  app.add_option("--log", o.log_file,
+                 "Append every byte that crosses COM1 or COM2 to FILE, with the time and direction, as text")
+      ->type_name("FILE");
+  bool no_status = false;
+  app.add_flag("--no-status", no_status,
+               "No status line below the PC's screen (shown when the terminal has 26 rows or more)");
   app.add_option("--app", o.app,
                  "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
                  "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
@@ -201,6 +207,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   if (std::string why = check_rom_date(o.rom_date); !why.empty())
     return fail("--rom-date: " + o.rom_date + " is not " + why);
   if (!com1_text.empty()) o.com1 = com1_text;
+  o.status_line = !no_status;
 
   if (o.app && (run->parsed() || !o.images_folder.empty()))
     return fail("--app is for the desk; it cannot go with run or --write-images");

@@ -24,6 +24,8 @@ struct DwpcOptions {
   std::filesystem::path print_file;  // empty: PRINTER.OUT on drive C:
   std::uint64_t print_limit_bytes = 1024 * 1024;
   std::filesystem::path images_folder;  // --write-images
+  std::filesystem::path log_file;       // --log: bytes crossing COM1 and COM2; empty for none
+  bool status_line = true;              // off with --no-status
   // run: the program, its DOS command tail (leading blank included), and
   // whether standard output keeps the code page 437 bytes.
   std::string program;

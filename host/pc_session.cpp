@@ -37,6 +37,11 @@ std::vector<int> PcSession::serial_wait_fds() const {
   return fds;
 }
 
+void PcSession::serial_readable(int fd) const {
+  for (const SerialBackend* b : {&com1, &com2})
+    if (b->readable) b->readable(fd);
+}
+
 int PcSession::call_up() const {
   int number = 1;
   for (const SerialBackend* b : {&com1, &com2}) {
@@ -82,12 +87,27 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
     return nullptr;
   }
 
+  if (!options.log_file.empty()) {
+    session->log = SessionLog::open(options.log_file, std::chrono::system_clock::now(), error);
+    if (!session->log) return nullptr;
+  }
+  for (int number : {1, 2}) {
+    SerialBackend& backend = number == 1 ? session->com1 : session->com2;
+    if (!backend.line) continue;
+    auto tap = std::make_unique<LineTap>(backend.line.get());
+    if (SessionLog* log = session->log.get()) {
+      tap->on_byte = [log, number](LineDirection d, std::uint8_t b, pc::Nanos now) { log->byte(number, d, b, now); };
+      tap->on_dtr = [log, number](bool on, pc::Nanos now) { log->dtr(number, on, now); };
+    }
+    (number == 1 ? session->tap1 : session->tap2) = std::move(tap);
+  }
+
   session->machine = std::make_unique<pc::Machine>(config);
   pc::Machine& m = *session->machine;
   shell::register_shell(m.dos());
   session->apps = register_suite(m.dos());
-  m.attach_serial(1, session->com1.line.get());
-  m.attach_serial(2, session->com2.line.get());
+  m.attach_serial(1, session->tap1.get());
+  m.attach_serial(2, session->tap2.get());
   return session;
 }
 

@@ -7,15 +7,20 @@
 
 #include "host/app/app_link.h"
 #include "host/options.h"
+#include "host/serial/line_tap.h"
 #include "host/serial/serial_backend.h"
+#include "host/session_log.h"
 #include "pc/machine.h"
 
 namespace host {
 
 struct PcSession {
   ~PcSession();
-  // The back-ends outlive the machine whose UARTs point at them.
+  // The back-ends outlive the machine whose UARTs point at them, and the
+  // taps between them (which write the log) outlive it too.
   SerialBackend com1, com2;
+  std::unique_ptr<SessionLog> log;
+  std::unique_ptr<LineTap> tap1, tap2;  // null for a port with nothing plugged in
   std::unique_ptr<pc::Machine> machine;
   // HOST's Linux programs; hung up when the session ends.
   std::shared_ptr<AppLink> apps;
@@ -23,6 +28,10 @@ struct PcSession {
   // What the loop waits on beside the terminal: both back-ends' descriptors,
   // and a Linux program's while HOST waits for it.
   std::vector<int> serial_wait_fds() const;
+  // The loop saw one of them readable.
+  void serial_readable(int fd) const;
+  const SerialBackend& backend(int port) const { return port == 1 ? com1 : com2; }
+  const LineTap* tap(int port) const { return (port == 1 ? tap1 : tap2).get(); }
   // The first COM port (1 or 2) with a call up, DCD on; 0 for none.
   int call_up() const;
   // "COM1: ..." for each port with something plugged in.

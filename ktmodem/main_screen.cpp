@@ -11,6 +11,7 @@
 #include "ktmodem/online/online.h"
 #include "ktmodem/setups/setups.h"
 #include "resident/reslib.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -145,16 +146,7 @@ void run_item(const MainScreen& s, std::uint16_t item) {
 
 // ---- keys ---------------------------------------------------------------------
 
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF8 = 0x42;
-constexpr std::uint8_t kNumpadPlus = 0x4E;
-constexpr std::uint8_t kNumpadMinus = 0x4A;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kCtrlE = 0x05;
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
+using namespace screen::key_codes;
 
 void select_item(const MainScreen& s, std::uint16_t step) {
   s.d.menu_selection = static_cast<std::uint16_t>((s.d.menu_selection + step) % kMenuItems);

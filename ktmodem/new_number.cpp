@@ -12,6 +12,7 @@
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/main_screen.h"
 #include "resident/reslib.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -174,10 +175,9 @@ void enter_field(Entry& e, int field) {
 
 // ---- field keys -----------------------------------------------------------------
 
-constexpr std::uint8_t kBackspace = 0x08;
+using namespace screen::key_codes;
 constexpr std::uint8_t kControlBackspace = 0x7F;
 constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kReturn = 0x0D;
 
 // The typed text replaces the stored one from its first character on.
 void end_typing(Entry& e) {
@@ -286,15 +286,6 @@ bool field_key(Entry& e, std::uint8_t c) {
 
 enum class Outcome { next_key, dial };
 
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF2 = 0x3C;
-constexpr std::uint8_t kNumpadPlus = 0x4E;
-constexpr std::uint8_t kNumpadMinus = 0x4A;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kCtrlE = 0x05;
-constexpr std::uint8_t kEsc = 0x1B;
 
 void help(const Entry& e) {
   screen::show_help(e.w, modem_help(), kHelpNewNumberPage);

@@ -7,6 +7,7 @@
 #include "ktvoice/ktvoice_window.h"
 #include "ktvoice/screens.h"
 #include "ktvoice/voice_port.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -33,10 +34,9 @@ constexpr std::size_t kValueWidth = 18;
 constexpr std::string_view kBlankValue = "                  ";
 static_assert(kBlankValue.size() == kValueWidth);
 
-constexpr std::uint8_t kBackspace = 0x08;
+using namespace screen::key_codes;
 constexpr std::uint8_t kControlBackspace = 0x7F;
 constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::string_view kNumberKeys = "0123456789#*()-, ";
 
 struct NewNumber {

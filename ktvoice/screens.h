@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ktvoice/ktvoice_data.h"
+#include "screen/key_codes.h"
 #include "screen/window.h"
 
 namespace voice {
@@ -49,17 +50,17 @@ void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::o
 // ---- what the screens share ---------------------------------------------------
 
 // The keys every screen reads the same way.
-inline constexpr std::uint8_t kF1 = 0x3B;
-inline constexpr std::uint8_t kF2 = 0x3C;
-inline constexpr std::uint8_t kF3 = 0x3D;
-inline constexpr std::uint8_t kF6 = 0x40;
-inline constexpr std::uint8_t kNumpadPlus = 0x4E;
-inline constexpr std::uint8_t kNumpadMinus = 0x4A;
-inline constexpr std::uint8_t kCtrlLeft = 0x73;
-inline constexpr std::uint8_t kCtrlRight = 0x74;
-inline constexpr std::uint8_t kCtrlC = 0x03;
-inline constexpr std::uint8_t kCtrlE = 0x05;
-inline constexpr std::uint8_t kEsc = 0x1B;
+using screen::key_codes::kCtrlC;
+using screen::key_codes::kCtrlE;
+using screen::key_codes::kCtrlLeft;
+using screen::key_codes::kCtrlRight;
+using screen::key_codes::kEsc;
+using screen::key_codes::kF1;
+using screen::key_codes::kF2;
+using screen::key_codes::kF3;
+using screen::key_codes::kF6;
+using screen::key_codes::kNumpadMinus;
+using screen::key_codes::kNumpadPlus;
 
 // CTRL ← and CTRL →: the window one place back or on; false for other keys.
 bool move_key(const VoicePopUp& p, std::uint8_t scan);

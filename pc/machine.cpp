@@ -22,6 +22,13 @@ namespace {
 constexpr std::uint16_t kHandlerAreaStart = 0xE000;  // handler slots in BIOS and DOS segments
 constexpr Nanos kRealTimeSlice = 10 * kMillisecond;  // longest the host loop goes unserved
 constexpr Nanos kLinePollInterval = 500 * kMicrosecond;  // real-time serial lines
+// Real time: the host clock is read again after this many boundaries, so that
+// busy guest code still sees time pass and its slice end.
+constexpr int kBoundariesPerClockRead = 64;
+// Real time: a run of received bytes may be taken this much late, in batches;
+// the line's clock loses nothing by it, and a terminal shows no more than one
+// frame in that time.
+constexpr Nanos kReceiveSlack = 16 * kMillisecond;
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -48,8 +55,8 @@ Machine::~Machine() {
 
 void Machine::map_ports(std::uint16_t first, std::uint16_t last,
                         std::function<std::uint8_t(std::uint16_t)> read,
-                        std::function<void(std::uint16_t, std::uint8_t)> write) {
-  ports_.push_back({first, last, std::move(read), std::move(write)});
+                        std::function<void(std::uint16_t, std::uint8_t)> write, bool timed) {
+  ports_.push_back({first, last, std::move(read), std::move(write), timed});
   for (std::uint32_t p = first; p <= last; ++p) port_index_[p] = static_cast<std::int16_t>(ports_.size() - 1);
 }
 
@@ -57,7 +64,8 @@ void Machine::wire_devices() {
   map_ports(0x20, 0x21, [this](std::uint16_t p) { return pic_->read(static_cast<std::uint8_t>(p - 0x20)); },
             [this](std::uint16_t p, std::uint8_t v) { pic_->write(static_cast<std::uint8_t>(p - 0x20), v); });
   map_ports(0x40, 0x43, [this](std::uint16_t p) { return pit_->read(static_cast<std::uint8_t>(p - 0x40)); },
-            [this](std::uint16_t p, std::uint8_t v) { pit_->write(static_cast<std::uint8_t>(p - 0x40), v, now()); });
+            [this](std::uint16_t p, std::uint8_t v) { pit_->write(static_cast<std::uint8_t>(p - 0x40), v, now()); },
+            true);
   pit_->on_channel2_change = [this] { speaker_->set_frequency(pit_->channel2_hz()); };
   map_ports(0x60, 0x60, [this](std::uint16_t) { return keyboard_->read_scan_code(); }, nullptr);
   map_ports(0x61, 0x61, [this](std::uint16_t) { return speaker_->read(); },
@@ -80,7 +88,8 @@ void Machine::wire_devices() {
               [this, u, base](std::uint16_t p) { return u->read(static_cast<std::uint8_t>(p - base), now(), cycles_); },
               [this, u, base](std::uint16_t p, std::uint8_t v) {
                 u->write(static_cast<std::uint8_t>(p - base), v, now(), cycles_);
-              });
+              },
+              true);
     int irq = w.irq;
     u->on_irq = [this, irq](bool level) { pic_->set_irq(irq, level); };
   }
@@ -164,8 +173,10 @@ std::uint8_t Machine::in(std::uint16_t port) {
   boundary();
   std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
   if (i < 0 || !ports_[i].read) return 0xFF;
-  device_deadline_ = 0;
-  return ports_[i].read(port);
+  std::uint8_t v = ports_[i].read(port);
+  // Only the device read has moved on; its schedule may have changed.
+  if (ports_[i].timed) refresh_device_deadline();
+  return v;
 }
 
 void Machine::out(std::uint16_t port, std::uint8_t value) {
@@ -173,7 +184,7 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
   std::int16_t i = port < port_index_.size() ? port_index_[port] : -1;
   if (i < 0 || !ports_[i].write) return;
   ports_[i].write(port, value);
-  device_deadline_ = 0;
+  if (ports_[i].timed) refresh_device_deadline();
 }
 
 // ---- time ------------------------------------------------------------------------------
@@ -185,7 +196,7 @@ void Machine::refresh_device_deadline() {
 
 void Machine::update_devices() {
   Nanos t = now();
-  last_device_update_ = clock_.is_virtual() ? t : clock_.now();
+  last_device_update_ = t;
   if (pit_->tick_due(t) && !pic_->request_pending(0)) {
     pic_->set_irq(0, true);
     pic_->set_irq(0, false);
@@ -213,9 +224,14 @@ void Machine::deliver_interrupts() {
 void Machine::boundary() {
   if (stopped_ && !on_driver()) yield_to_driver();
   cycles_ += config_.boundary_quantum;
-  if (clock_.is_virtual()) clock_.advance_by(config_.boundary_quantum);
-  // Devices are updated when something is due, a port was touched, the driver
-  // calls, or a real-time line has not been polled for a while.
+  if (clock_.is_virtual()) {
+    clock_.advance_by(config_.boundary_quantum);
+  } else if (--boundaries_to_clock_read_ <= 0) {
+    read_host_clock();
+  }
+  // Devices are updated when something is due, the driver calls, or a
+  // real-time line has not been polled for a while; a port access updates
+  // the one device it reaches.
   Nanos t = now();
   if (t >= device_deadline_ || on_driver() ||
       (!clock_.is_virtual() && t - last_device_update_ >= kLinePollInterval))
@@ -224,10 +240,21 @@ void Machine::boundary() {
   if (on_driver()) return;
   if (clock_.is_virtual()) {
     if (now() >= run_deadline_) yield_to_driver();
-  } else if (clock_.now() - last_yield_ >= kRealTimeSlice) {
+  } else if (now() - last_yield_ >= kRealTimeSlice) {
     resume_time_ = now();
     yield_to_driver();
   }
+}
+
+void Machine::read_host_clock() {
+  real_now_ = clock_.now();
+  boundaries_to_clock_read_ = kBoundariesPerClockRead;
+}
+
+Nanos Machine::real_time_wake() const {
+  Nanos t = now();
+  if (keyboard_->has_keys()) return t;
+  return std::min({com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), pit_->next_tick()});
 }
 
 Nanos Machine::next_activity() const {
@@ -271,17 +298,16 @@ void Machine::sleep_in_driver() {
 }
 
 void Machine::idle(WaitReason reason) {
-  // An interrupt handler ran since the last wait (a byte went into a ring, a
-  // key into the buffer): what the caller polls may have changed, so it looks
-  // again before anything waits.
+  // An interrupt handler ran since the last wait began (a byte went into a
+  // ring, a key into the buffer, also as that wait ended): what the caller
+  // polls may have changed, so it looks again before anything waits.
   if (interrupts_delivered_ != interrupts_before_idle_) {
     interrupts_before_idle_ = interrupts_delivered_;
     return;
   }
-  struct SeenOnReturn {
-    Machine& m;
-    ~SeenOnReturn() { m.interrupts_before_idle_ = m.interrupts_delivered_; }
-  } seen{*this};
+  // An interrupt is waiting for IF (the wait is inside a BIOS service): its
+  // handler runs as soon as the service returns, so nothing waits before it.
+  if (pic_->pending_vector()) return;
   if (on_driver()) {
     // A service called straight from a test: time passes only by events, and
     // a status poll with nothing to come just returns.
@@ -295,7 +321,7 @@ void Machine::idle(WaitReason reason) {
   if (clock_.is_virtual()) {
     advance_idle(reason);
   } else {
-    resume_time_ = next_event();
+    resume_time_ = real_time_wake();
     sleep_in_driver();
   }
   // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.
@@ -390,7 +416,8 @@ void Machine::yield_to_driver() {
   Fiber& from = *current_;
   current_ = &driver_fiber_;
   Fiber::switch_to(from, driver_fiber_);
-  last_yield_ = clock_.now();
+  read_host_clock();
+  last_yield_ = real_now_;
   if (stopped_) {
     // Never resumed after a stop; park for good.
     for (;;) Fiber::switch_to(from, driver_fiber_);
@@ -400,6 +427,7 @@ void Machine::yield_to_driver() {
 void Machine::resume_dos_side() {
   if (dos_side_ == nullptr || stopped_ || dos_finished_) return;
   device_deadline_ = 0;  // the driver may have fed lines or keys
+  read_host_clock();
   current_ = dos_side_;
   Fiber::switch_to(driver_fiber_, *dos_side_);
   current_ = &driver_fiber_;

@@ -64,7 +64,9 @@ class Machine {
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
   Clock& clock() { return clock_; }
-  Nanos now() const { return clock_.now(); }
+  // In real time the DOS side sees the host clock as read at its last step
+  // (and every few dozen boundaries), not at every boundary.
+  Nanos now() const { return clock_.is_virtual() || on_driver() ? clock_.now() : real_now_; }
   // Emulated processor time: one quantum per boundary in either clock mode,
   // and the length of every wait the DOS side asked for; the host's lateness
   // does not count. Devices whose state depends on how long code ran (the CRT
@@ -190,12 +192,16 @@ class Machine {
     std::uint16_t first, last;
     std::function<std::uint8_t(std::uint16_t)> read;
     std::function<void(std::uint16_t, std::uint8_t)> write;
+    bool timed;  // the device's next event may move when it is accessed
   };
   void wire_devices();
   void map_ports(std::uint16_t first, std::uint16_t last,
                  std::function<std::uint8_t(std::uint16_t)> read,
-                 std::function<void(std::uint16_t, std::uint8_t)> write);
+                 std::function<void(std::uint16_t, std::uint8_t)> write, bool timed = false);
   void update_devices();
+  void read_host_clock();
+  // Real time: when an idle DOS side must run again.
+  Nanos real_time_wake() const;
   void refresh_device_deadline();
   void release_fiber(Fiber* f);
   void deliver_interrupts();
@@ -213,6 +219,8 @@ class Machine {
   Clock clock_;
   Memory memory_;
   Nanos cycles_ = 0;
+  Nanos real_now_ = 0;
+  int boundaries_to_clock_read_ = 0;
   bool interrupt_flag_ = true;
 
   std::unordered_map<std::uint32_t, std::shared_ptr<const Handler>> handlers_;

@@ -36,7 +36,7 @@ std::span<const Shell::Builtin> Shell::builtins() {
       {"DIR", &Shell::dir},   {"TYPE", &Shell::type}, {"COPY", &Shell::copy},   {"DEL", &Shell::del},
       {"ERASE", &Shell::del}, {"REN", &Shell::ren},   {"RENAME", &Shell::ren},  {"DATE", &Shell::date},
       {"TIME", &Shell::time}, {"CLS", &Shell::cls},   {"VER", &Shell::ver},     {"EXIT", &Shell::exit},
-      {"ECHO", &Shell::echo}, {"REM", &Shell::rem},
+      {"ECHO", &Shell::echo}, {"REM", &Shell::rem},   {"MODE", &Shell::mode},
   };
   return kTable;
 }

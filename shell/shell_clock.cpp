@@ -1,5 +1,5 @@
 // DATE and TIME: show DOS's date and time, and set them from the argument or
-// the line typed at the question (an empty line keeps them).
+// the line typed at the question (an empty line keeps them). MODE COMn.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -119,6 +119,41 @@ void Shell::time(const std::string& args) {
     if (reply.empty() || set(reply)) return;
     print("Invalid time\r\n");
   }
+}
+
+// MODE COMn[:]baud[,parity[,data[,stop]]], as the PC BIOS takes the
+// settings (INT 14h function 00h); parity N, O or E, 7 or 8 data bits.
+void Shell::mode(const std::string& args) {
+  std::string text = upper(trimmed(args));
+  auto invalid = [&] { print("Invalid parameter\r\n"); };
+  if (text.size() < 4 || text.compare(0, 3, "COM") != 0 || (text[3] != '1' && text[3] != '2')) return invalid();
+  const int port = text[3] - '1';
+  std::vector<std::string> fields;
+  std::size_t at = text.find_first_of(": ", 4);
+  std::string rest = at == std::string::npos ? "" : text.substr(at + 1);
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t comma = rest.find(',', start);
+    if (comma == std::string::npos) comma = rest.size();
+    fields.push_back(trimmed(rest.substr(start, comma - start)));
+    start = comma + 1;
+  }
+  static constexpr int kSpeeds[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
+  int speed = -1;
+  for (int i = 0; i < 8; ++i)
+    if (!fields.empty() && fields[0] == std::to_string(kSpeeds[i])) speed = i;
+  const std::string parity = fields.size() > 1 && !fields[1].empty() ? fields[1] : "E";
+  const std::string data = fields.size() > 2 && !fields[2].empty() ? fields[2] : "7";
+  const std::string stop = fields.size() > 3 && !fields[3].empty() ? fields[3] : "1";
+  const int parity_bits = parity == "N" ? 0 : parity == "O" ? 1 : parity == "E" ? 3 : -1;
+  if (speed < 0 || parity_bits < 0 || (data != "7" && data != "8") || (stop != "1" && stop != "2") || fields.size() > 4)
+    return invalid();
+  Registers r = regs();
+  r.set_ah(0x00);
+  r.set_al(static_cast<std::uint8_t>(speed << 5 | parity_bits << 3 | (stop == "2") << 2 | (data == "8" ? 3 : 2)));
+  r.dx = static_cast<std::uint16_t>(port);
+  m_.interrupt(0x14, r);
+  print("COM" + std::to_string(port + 1) + ": " + std::to_string(kSpeeds[speed]) + "," +
+        static_cast<char>(std::tolower(parity[0])) + "," + data + "," + stop + "\r\n");
 }
 
 }  // namespace shell

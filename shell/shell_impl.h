@@ -64,9 +64,10 @@ class Shell {
   void del(const std::string& args);
   void ren(const std::string& args);
 
-  // shell_clock.cpp.
+  // shell_clock.cpp, and MODE COMn, which sets a port through the BIOS.
   void date(const std::string& args);
   void time(const std::string& args);
+  void mode(const std::string& args);
 
   pc::Machine& m_;
   std::uint16_t ds_;

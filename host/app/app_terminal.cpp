@@ -130,7 +130,7 @@ int AppTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   // The right half of a wide character shows blank in whatever colours it had.
   for (int c = pos.col + 1; c < pos.col + info->width && c < t->columns_; ++c)
     row[static_cast<std::size_t>(c)].character = ' ';
-  t->damage_rows(pos.row, pos.row + 1);
+  if (pos.row < t->damage_top_ || pos.row >= t->damage_bottom_) t->damage_rows(pos.row, pos.row + 1);
   return 1;
 }
 

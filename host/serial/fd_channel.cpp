@@ -16,7 +16,7 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kChunk = 1024;
+constexpr std::size_t kChunk = 1024;  // writes
 
 bool would_block(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
@@ -62,6 +62,8 @@ FdChannel& FdChannel::operator=(FdChannel&& other) noexcept {
   hung_up_ = other.hung_up_;
   last_read_ = other.last_read_;
   read_before_ = other.read_before_;
+  watched_ = other.watched_;
+  readable_ = other.readable_;
   input_ = std::move(other.input_);
   output_ = std::move(other.output_);
   return *this;
@@ -74,24 +76,29 @@ void FdChannel::close() {
 
 bool FdChannel::fill(pc::Nanos now, bool force) {
   if (fd_ < 0) return false;
-  if (!force && read_before_ && now >= last_read_ && now - last_read_ < read_interval) return false;
+  // A hung-up descriptor reads ready for ever, so no one waits on it: a new
+  // other side (a pty's slave opened again) is seen by polling.
+  if (watched_ && !hung_up_) {
+    if (!readable_ || input_.size() >= input_capacity) return false;
+  } else if (!force && read_before_ && now >= last_read_ && now - last_read_ < read_interval) {
+    return false;
+  }
   last_read_ = now;
   read_before_ = true;
-  std::array<std::uint8_t, kChunk> chunk;
-  while (input_.size() < input_capacity) {
-    std::size_t room = std::min(chunk.size(), input_capacity - input_.size());
-    long n = ::read(fd_, chunk.data(), room);
-    if (n > 0) {
-      hung_up_ = false;
-      input_.insert(input_.end(), chunk.begin(), chunk.begin() + n);
-      if (static_cast<std::size_t>(n) < room) break;
-      continue;
-    }
-    // Nothing waiting means the other side is there; anything else but bytes
-    // (end of file, EIO, a reset connection) means it is gone.
-    hung_up_ = !(n < 0 && would_block(errno));
-    break;
+  std::array<std::uint8_t, input_capacity> block;
+  const std::size_t room = input_capacity - input_.size();
+  long n = ::read(fd_, block.data(), room);
+  if (n > 0) {
+    hung_up_ = false;
+    input_.insert(input_.end(), block.begin(), block.begin() + n);
+    // A short read took all there was.
+    readable_ = static_cast<std::size_t>(n) == room;
+    return true;
   }
+  // Nothing waiting means the other side is there; anything else but bytes
+  // (end of file, EIO, a reset connection) means it is gone.
+  hung_up_ = !(n < 0 && would_block(errno));
+  readable_ = false;
   return true;
 }
 

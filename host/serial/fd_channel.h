@@ -1,8 +1,14 @@
 #pragma once
 // One non-blocking host descriptor (pty master, pipe, socket, tty) as the
-// serial back-ends use it: reads go into a buffer and are rate-limited, since
-// the machine polls its lines at every instruction boundary; writes the
+// serial back-ends use it: reads go in blocks into a buffer; writes the
 // descriptor cannot take at once wait in a queue for the next poll.
+//
+// When to read: once a host loop waiting on the descriptor has reported it
+// readable (mark_readable), a read is tried only after such a report, and
+// again while reads come back full, so an idle line costs no system call.
+// Before that (a test driving the machine itself), reads are tried at most
+// every read_interval, since the machine polls its lines at every instruction
+// boundary.
 //
 // Writing never raises SIGPIPE: sockets are written with MSG_NOSIGNAL, other
 // descriptors with SIGPIPE held off for the call.
@@ -42,6 +48,14 @@ class FdChannel {
   // Reads what is waiting, unless the last try was less than read_interval
   // before `now` (`force` tries anyway). Returns true when a read was tried.
   bool fill(pc::Nanos now, bool force = false);
+  // Whether a host loop should wait on the descriptor for input: open, not
+  // hung up, and less than half full (the reader takes from the buffer first).
+  bool worth_waiting_on() const { return fd_ >= 0 && !hung_up_ && input_.size() < input_capacity / 2; }
+  // A host loop saw the descriptor readable: the next fill reads.
+  void mark_readable() {
+    watched_ = true;
+    readable_ = true;
+  }
   // The other side is gone: the last read found end of file (or EIO, as a pty
   // master does when no slave is open). Cleared when a read brings bytes or
   // finds none waiting.
@@ -67,6 +81,8 @@ class FdChannel {
   bool hung_up_ = false;
   pc::Nanos last_read_ = 0;
   bool read_before_ = false;
+  bool watched_ = false;   // a host loop reports when the descriptor is readable
+  bool readable_ = true;   // watched: a read may find something
   std::deque<std::uint8_t> input_;
   std::deque<std::uint8_t> output_;
 };

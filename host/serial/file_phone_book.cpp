@@ -24,9 +24,9 @@ class ListedFarEnd : public pc::FarEnd {
   ListedFarEnd(std::unique_ptr<Inner> inner, std::shared_ptr<FilePhoneBook::Calls> calls)
       : inner_(std::move(inner)), calls_(std::move(calls)), id_(calls_->next_id++) {
     Inner* far_end = inner_.get();
-    calls_->wait_fd[id_] = [far_end] { return far_end->wait_fd(); };
+    calls_->calls[id_] = {[far_end] { return far_end->wait_fds(); }, [far_end](int fd) { far_end->readable(fd); }};
   }
-  ~ListedFarEnd() override { calls_->wait_fd.erase(id_); }
+  ~ListedFarEnd() override { calls_->calls.erase(id_); }
 
   void send(std::span<const std::uint8_t> bytes) override { inner_->send(bytes); }
   std::size_t receive(std::span<std::uint8_t> out) override { return inner_->receive(out); }
@@ -143,6 +143,7 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::dial(const std::string& digits) {
     return nullptr;
   }
   std::unique_ptr<pc::FarEnd> far_end = answer(entry->target);
+  if (far_end) last_answered_ = entry;
   if (!far_end && last_failure_.empty()) last_failure_ = "no answer";
   return far_end;
 }
@@ -169,11 +170,15 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::answer(const PhoneBookTarget& target)
 
 std::vector<int> FilePhoneBook::wait_fds() const {
   std::vector<int> fds;
-  for (const auto& [id, fd_of] : calls_->wait_fd) {
-    int fd = fd_of();
-    if (fd >= 0) fds.push_back(fd);
+  for (const auto& [id, call] : calls_->calls) {
+    std::vector<int> more = call.wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
   }
   return fds;
+}
+
+void FilePhoneBook::readable(int fd) const {
+  for (const auto& [id, call] : calls_->calls) call.readable(fd);
 }
 
 }  // namespace host

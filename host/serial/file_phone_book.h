@@ -37,15 +37,23 @@ class FilePhoneBook : public pc::PhoneBook {
   pc::Nanos ring(const std::string& digits, std::string_view dial_string) override;
   std::unique_ptr<pc::FarEnd> dial(const std::string& digits) override;
 
-  // The descriptors of the calls in progress that the host loop waits on.
+  // The descriptors of the calls in progress that the host loop waits on, and
+  // the loop's word that one of them is readable.
   std::vector<int> wait_fds() const;
+  void readable(int fd) const;
   const PhoneBookFile& book() const { return book_; }
   const std::string& last_failure() const { return last_failure_; }
+  // The entry of the last call a far end answered; nullptr before any.
+  const PhoneBookEntry* last_answered() const { return last_answered_; }
   CallCommands& call_commands() { return call_commands_; }
 
-  // Far ends made by dial() report their descriptor here for as long as they live.
+  // Far ends made by dial() list their descriptors here for as long as they live.
+  struct Call {
+    std::function<std::vector<int>()> wait_fds;
+    std::function<void(int fd)> readable;
+  };
   struct Calls {
-    std::map<int, std::function<int()>> wait_fd;  // by call id
+    std::map<int, Call> calls;  // by call id
     int next_id = 0;
   };
 
@@ -57,6 +65,7 @@ class FilePhoneBook : public pc::PhoneBook {
   std::shared_ptr<Calls> calls_ = std::make_shared<Calls>();
   std::string last_failure_;
   CallCommands call_commands_;
+  const PhoneBookEntry* last_answered_ = nullptr;
 };
 
 }  // namespace host

@@ -210,30 +210,50 @@ bool ProcessFarEnd::alive() {
 }
 
 void ProcessFarEnd::poll(pc::Nanos now) {
-  if (hung_up_ || !from_program_.fill(now)) return;
+  if (hung_up_) return;
+  const bool read = from_program_.fill(now);
   FdChannel& writer = same_channel_ ? from_program_ : to_program_;
-  if (writer.output_pending()) writer.flush();
-  if (!wait_status_) {
-    check_ended();
-    // Whatever it wrote before it ended is in the descriptor now.
-    if (wait_status_) from_program_.fill(now, true);
+  if (writer.output_pending() && (read || now - last_flush_ >= FdChannel::read_interval)) {
+    last_flush_ = now;
+    writer.flush();
   }
-  drained_ = wait_status_ && from_program_.buffered() < FdChannel::input_capacity;
+  if (!wait_status_ && !watched_ && read) check_ended();
+  if (wait_status_ && !drained_) {
+    // Whatever it wrote before it ended is in the descriptor now.
+    from_program_.mark_readable();
+    from_program_.fill(now, true);
+    drained_ = from_program_.buffered() < FdChannel::input_capacity;
+  }
 }
 
 pc::Nanos ProcessFarEnd::next_event(pc::Nanos now) {
   if (hung_up_) return pc::kNever;
-  if (from_program_.buffered() == 0) from_program_.fill(now, true);
+  if (from_program_.buffered() == 0) poll(now);
   if (from_program_.buffered() > 0) return now;
+  if (wait_status_ && !drained_) return now;
   const FdChannel& writer = same_channel_ ? from_program_ : to_program_;
   if (writer.output_pending()) return now + FdChannel::read_interval;
   return pc::kNever;
 }
 
-int ProcessFarEnd::wait_fd() const {
-  // A descriptor at end of file reads ready for ever; the end is seen by polling.
-  if (hung_up_ || from_program_.hung_up()) return -1;
-  return from_program_.fd();
+std::vector<int> ProcessFarEnd::wait_fds() const {
+  std::vector<int> fds;
+  if (hung_up_) return fds;
+  // A descriptor at end of file reads ready for ever; the end is seen by reading.
+  if (from_program_.worth_waiting_on()) fds.push_back(from_program_.fd());
+  if (!wait_status_ && pidfd_ >= 0) fds.push_back(pidfd_);
+  return fds;
+}
+
+void ProcessFarEnd::readable(int fd) {
+  if (hung_up_) return;
+  watched_ = watched_ || pidfd_ >= 0;
+  if (fd == pidfd_ && !wait_status_) {
+    check_ended();
+    if (wait_status_) from_program_.mark_readable();
+  } else if (fd == from_program_.fd()) {
+    from_program_.mark_readable();
+  }
 }
 
 void ProcessFarEnd::hang_up() {

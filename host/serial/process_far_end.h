@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/serial/fd_channel.h"
 #include "pc/line/far_end.h"
@@ -50,8 +51,12 @@ class ProcessFarEnd : public pc::FarEnd {
   pid_t pid() const { return pid_; }
   // The wait status once the program has ended.
   std::optional<int> wait_status() const { return wait_status_; }
-  // What the host loop waits on for output; -1 while there is nothing to wait on.
-  int wait_fd() const;
+  // What the host loop waits on: the program's output (while there is room
+  // for it) and its end (a pidfd, readable once it has exited). Once the loop
+  // has reported one readable, the program is read and reaped only on its
+  // reports; before that (no loop waits), both are polled.
+  std::vector<int> wait_fds() const;
+  void readable(int fd);
 
  private:
   ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program);
@@ -66,6 +71,8 @@ class ProcessFarEnd : public pc::FarEnd {
   bool same_channel_ = false;
   std::optional<int> wait_status_;
   bool drained_ = false;  // a read after the program ended found nothing more
+  bool watched_ = false;  // a host loop reports the pidfd readable at the end
+  pc::Nanos last_flush_ = 0;
   bool hung_up_ = false;
 };
 

@@ -41,6 +41,38 @@ PtyLine::PtyLine(int master, std::string slave_name) : master_(master), slave_na
   read(0, true);
 }
 
+PtyLine::~PtyLine() {
+  if (link_.empty()) return;
+  // Only the link this line made goes: someone may have put another there since.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(link_, ec) && std::filesystem::read_symlink(link_, ec) == slave_name_)
+    std::filesystem::remove(link_, ec);
+}
+
+bool PtyLine::make_link(const std::filesystem::path& link, std::string* error) {
+  std::error_code ec;
+  auto status = std::filesystem::symlink_status(link, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_symlink(status)) {
+    *error = "cannot make the link " + link.string() + ": something that is not a link is there";
+    return false;
+  }
+  // Made under a temporary name and renamed over the old link, so the name
+  // never points nowhere and nothing but a link is ever replaced.
+  std::filesystem::path temporary = link;
+  temporary += ".dwpc-" + std::to_string(getpid());
+  std::filesystem::remove(temporary, ec);
+  std::filesystem::create_symlink(slave_name_, temporary, ec);
+  if (!ec) std::filesystem::rename(temporary, link, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    *error = "cannot make the link " + link.string() + ": " + ec.message();
+    return false;
+  }
+  link_ = link;
+  return true;
+}
+
 void PtyLine::read(pc::Nanos now, bool force) {
   if (!master_.fill(now, force)) return;
   slave_open_ = !master_.hung_up();
@@ -79,6 +111,6 @@ pc::ModemStatusLines PtyLine::status(pc::Nanos now) const {
   return {.cts = slave_open_, .dsr = slave_open_, .ri = false, .dcd = slave_open_};
 }
 
-int PtyLine::wait_fd() const { return slave_open_ ? master_.fd() : -1; }
+int PtyLine::wait_fd() const { return slave_open_ && master_.worth_waiting_on() ? master_.fd() : -1; }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 // have nowhere to go on a pty. The UART's speed is set on the pty, so programs
 // that ask for it see it.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +36,20 @@ class PtyLine : public pc::SerialLine {
   // As of the last poll.
   pc::ModemStatusLines status(pc::Nanos now) const override;
 
+  ~PtyLine() override;
+
+  // A symbolic link at `link` to the slave, as socat's link= makes one, removed
+  // again with the line. A link already there (left by a dwpc that was
+  // killed) is replaced; anything else there is refused with *error.
+  bool make_link(const std::filesystem::path& link, std::string* error);
+
   const std::string& slave_name() const { return slave_name_; }
   bool slave_open() const { return slave_open_; }
   // What the host loop waits on; -1 while no program has the slave open (the
   // master then reads as hung up for ever; an opening is seen by polling).
   int wait_fd() const;
+  // The host loop saw wait_fd readable.
+  void readable() { master_.mark_readable(); }
 
  private:
   PtyLine(int master, std::string slave_name);
@@ -47,6 +57,7 @@ class PtyLine : public pc::SerialLine {
 
   FdChannel master_;
   std::string slave_name_;
+  std::filesystem::path link_;
   bool slave_open_ = false;
 };
 

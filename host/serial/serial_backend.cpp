@@ -40,6 +40,26 @@ struct BackendKind {
   void (*open)(const std::string& operand, const std::filesystem::path& drive, SerialBackend& b, std::string& error);
 };
 
+// A phone-book target as its file writes it.
+std::string target_text(const PhoneBookTarget& t) {
+  switch (t.kind) {
+    case TargetKind::exec:
+      return "exec:" + t.command;
+    case TargetKind::pipe:
+      return "pipe:" + t.command;
+    case TargetKind::call:
+      return "call:" + t.command;
+    case TargetKind::tcp:
+    case TargetKind::telnet: {
+      std::string host = t.host.find(':') != std::string::npos ? "[" + t.host + "]" : t.host;
+      return (t.kind == TargetKind::tcp ? "tcp:" : "telnet:") + host + ":" + std::to_string(t.port);
+    }
+    case TargetKind::loopback:
+      return "loopback";
+  }
+  return "";
+}
+
 void open_none(const std::string&, const std::filesystem::path&, SerialBackend& b, std::string&) {
   b.description = "nothing attached";
 }
@@ -47,14 +67,18 @@ void open_none(const std::string&, const std::filesystem::path&, SerialBackend& 
 void open_loopback(const std::string&, const std::filesystem::path&, SerialBackend& b, std::string&) {
   b.line = std::make_unique<pc::LoopbackLine>();
   b.description = "loopback plug";
+  b.label = [] { return std::string("loopback"); };
 }
 
-void open_pty(const std::string&, const std::filesystem::path&, SerialBackend& b, std::string& error) {
+void open_pty(const std::string& operand, const std::filesystem::path&, SerialBackend& b, std::string& error) {
   std::unique_ptr<PtyLine> pty = PtyLine::open(&error);
   if (!pty) return;
+  if (!operand.empty() && !pty->make_link(operand, &error)) return;
   PtyLine* line = pty.get();
-  b.description = "pseudo-terminal " + line->slave_name();
+  b.description = "pseudo-terminal " + line->slave_name() + (operand.empty() ? "" : " (link " + operand + ")");
+  b.label = [line, operand] { return "pty " + (operand.empty() ? line->slave_name() : operand); };
   b.wait_fds = [line] { return single_fd(line->wait_fd()); };
+  b.readable = [line](int) { line->readable(); };
   b.line = std::move(pty);
 }
 
@@ -66,7 +90,14 @@ void open_modem(const std::string& operand, const std::filesystem::path& drive, 
   auto modem = std::make_unique<FileBookModem>(std::move(book));
   const FilePhoneBook* phone_book = &modem->book();
   b.description = "Hayes modem, phone book " + file.string();
+  const FileBookModem* hayes = modem.get();
+  b.label = [hayes, phone_book] {
+    const PhoneBookEntry* entry = phone_book->last_answered();
+    if (!hayes->carrier() || entry == nullptr) return std::string("modem");
+    return "modem " + entry->number + " " + target_text(entry->target);
+  };
   b.wait_fds = [phone_book] { return phone_book->wait_fds(); };
+  b.readable = [phone_book](int fd) { phone_book->readable(fd); };
   b.line = std::move(modem);
 }
 
@@ -75,6 +106,7 @@ void open_tty(const std::string& operand, const std::filesystem::path&, SerialBa
   if (!tty) return;
   TtyLine* line = tty.get();
   b.description = "serial device " + operand;
+  b.label = [operand] { return "tty:" + operand; };
   for (const std::string& problem : line->problems()) b.description += " (" + problem + ")";
   b.wait_fds = [line] { return single_fd(line->wait_fd()); };
   b.line = std::move(tty);
@@ -83,7 +115,7 @@ void open_tty(const std::string& operand, const std::filesystem::path&, SerialBa
 constexpr BackendKind kKinds[] = {
     {"none", Operand::none, "", open_none},
     {"loopback", Operand::none, "", open_loopback},
-    {"pty", Operand::none, "", open_pty},
+    {"pty", Operand::optional, "LINK", open_pty},
     {"modem", Operand::optional, "PHONEBOOK", open_modem},
     {"tty", Operand::required, "DEVICE", open_tty},
 };
@@ -93,6 +125,7 @@ constexpr BackendKind kKinds[] = {
 SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error) {
   SerialBackend b;
   b.wait_fds = [] { return std::vector<int>{}; };
+  b.readable = [](int) {};
   std::string why;
   std::size_t colon = spec.find(':');
   std::string name = spec.substr(0, colon);
@@ -116,11 +149,13 @@ SerialBackend make_serial_backend(const std::string& spec, const std::filesystem
     b.line.reset();
     b.description.clear();
     b.wait_fds = [] { return std::vector<int>{}; };
+    b.readable = [](int) {};
+    b.label = [] { return std::string(); };
     if (error) *error = why;
   }
   return b;
 }
 
-std::string serial_backend_help() { return "none | loopback | pty | modem[:PHONEBOOK] | tty:DEVICE"; }
+std::string serial_backend_help() { return "none | loopback | pty[:LINK] | modem[:PHONEBOOK] | tty:DEVICE"; }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 //   none        nothing plugged in
 //   loopback    a loopback plug
 //   pty         a pseudo-terminal; the description names its slave
+//   pty:LINK    the same with a symbolic link LINK to the slave while dwpc runs
 //   modem       a Hayes modem dialing through drive C:'s phonebook.txt
 //   modem:FILE  the same through FILE (relative to the current folder)
 //   tty:DEVICE  a host serial device
@@ -26,6 +27,11 @@ struct SerialBackend {
   // afresh before each sleep, as calls come and go. Always set; empty for
   // lines that need no waiting (none, loopback, a modem with no call).
   std::function<std::vector<int>()> wait_fds;
+  // The host loop saw one of them readable. Always set.
+  std::function<void(int fd)> readable;
+  // What the status line calls it, as it is now ("modem", "modem 555-0100
+  // exec:sh" during a call, "pty /dev/pts/3", "tty:/dev/ttyS0").
+  std::function<std::string()> label = [] { return std::string(); };
 };
 
 // drive is drive C:'s folder (for the default phone book, and the working folder

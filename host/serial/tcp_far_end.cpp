@@ -224,8 +224,18 @@ pc::Nanos TcpFarEnd::next_event(pc::Nanos now) {
 }
 
 int TcpFarEnd::wait_fd() const {
-  if (hung_up_ || state_ != State::connected || socket_.hung_up()) return -1;
+  if (hung_up_ || state_ != State::connected || !socket_.worth_waiting_on()) return -1;
+  if (data_.size() >= FdChannel::input_capacity / 2) return -1;
   return socket_.fd();
+}
+
+std::vector<int> TcpFarEnd::wait_fds() const {
+  int fd = wait_fd();
+  return fd < 0 ? std::vector<int>{} : std::vector<int>{fd};
+}
+
+void TcpFarEnd::readable(int fd) {
+  if (fd == socket_.fd()) socket_.mark_readable();
 }
 
 // Looks at the lookup and the connection in progress, at most once per

@@ -71,6 +71,9 @@ class TcpFarEnd : public pc::FarEnd {
   const std::string& failure() const { return failure_; }
   // What the host loop waits on; -1 while there is nothing to wait on.
   int wait_fd() const;
+  std::vector<int> wait_fds() const;
+  // The host loop saw wait_fd readable.
+  void readable(int fd);
   // How often the lookup and a connection in progress are looked at.
   static constexpr pc::Nanos connect_check_interval = 10 * pc::kMillisecond;
 

@@ -452,7 +452,7 @@ std::string KeyDecoder::fallback_help() const {
   std::string text;
   if (options_.prefix) {
     std::string prefix = key_name(terminal_byte(*options_.prefix));
-    text += "Keys a terminal may not send: press " + prefix + ", then\n";
+    text += "Keys a terminal may not send, and dwpc's own: press " + prefix + ", then\n";
     for (const Fallback& f : kFallbacks) {
       std::string after(f.after);
       after.resize(std::max<std::size_t>(after.size(), 12), ' ');

@@ -17,6 +17,7 @@
 #include "ktmodem/online/online.h"
 #include "ktmodem/serial/serial_port_codes.h"
 #include "resident/reslib.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -175,17 +176,7 @@ void connect(DialScreen& s) {
 
 // ---- keys -----------------------------------------------------------------------
 
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF2 = 0x3C;
-constexpr std::uint8_t kF3 = 0x3D;
-constexpr std::uint8_t kNumpadPlus = 0x4E;
-constexpr std::uint8_t kNumpadMinus = 0x4A;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kCtrlE = 0x05;
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
+using namespace screen::key_codes;
 
 void help(DialScreen& s) {
   const int page = s.menu_selection == kNewItem ? kHelpDialNumberPage

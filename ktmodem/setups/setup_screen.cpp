@@ -3,6 +3,7 @@
 #include "ktmodem/help_table.h"
 #include "ktmodem/ktmodem_window.h"
 #include "screen/cells.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -11,16 +12,7 @@ namespace modem {
 
 namespace {
 
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF6 = 0x40;
-constexpr std::uint8_t kNumpadPlus = 0x4E;
-constexpr std::uint8_t kNumpadMinus = 0x4A;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kCtrlE = 0x05;
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
+using namespace screen::key_codes;
 
 constexpr screen::Rectangle kBottomRows = {screen::kFullMenuRow, 0, screen::kFullStatusRow, screen::kScreenColumns - 1};
 static_assert(kBottomRowsImageSize == 2 * 80 * 2);

@@ -179,7 +179,7 @@ void Uart8250::update(Nanos now, Nanos processor) {
   refresh_irq();
 }
 
-Nanos Uart8250::next_event(Nanos now) const {
+Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
   Nanos t = tsr_full_ ? tsr_done_at_ : kNever;
   if (!line_) return t;
   Nanos line_event = line_->next_event(now);
@@ -191,7 +191,9 @@ Nanos Uart8250::next_event(Nanos now) const {
     // A byte held back for the program to read RBR: when its character time
     // would have run out, were the program to run from now on.
     if (lsr_ & lsr_dr) from = std::max(from, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
-    t = std::min(t, std::max(line_event, from));
+    Nanos receive = std::max(line_event, from);
+    if (line_ready_since_ < rx_due_ - char_time) receive += receive_slack;
+    t = std::min(t, receive);
   } else if (line_event > now) {
     // Only status changes matter: the line's bytes wait until the receiver runs.
     t = std::min(t, line_event);

@@ -90,8 +90,10 @@ class Uart8250 {
   void update(Nanos now) { update(now, now); }
   void update(Nanos now, Nanos processor);
   // Next time something happens (a transmission completes, a byte can be taken,
-  // the line's own next event); kNever when nothing is scheduled.
-  Nanos next_event(Nanos now) const;
+  // the line's own next event); kNever when nothing is scheduled. The bytes of
+  // a run in progress (from its third on) may be taken up to `receive_slack`
+  // late: the line's clock loses nothing by it.
+  Nanos next_event(Nanos now, Nanos receive_slack = 0) const;
 
   // Bytes lost to overruns so far, for tests and diagnostics.
   std::uint64_t overruns() const { return overruns_; }

@@ -308,8 +308,8 @@ TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
 
   keys({"F4"});
   ASSERT_TRUE(wait_for_text("BAUD: 1200  PARITY: N")) << screen();
-  EXPECT_NE(screen().find("F1HELP    F2BAUD    F3PARI    F4BRK     F5TEST    F6XOFF"), std::string::npos)
-      << screen();
+  // The menu may be drawn a frame after the message line.
+  EXPECT_TRUE(wait_for_text("F1HELP    F2BAUD    F3PARI    F4BRK     F5TEST    F6XOFF")) << screen();
   keys({"Escape"});
   ASSERT_TRUE(wait_for_text("F1 for Help.  F9 to EXIT.")) << screen();
   keys({"Enter"});

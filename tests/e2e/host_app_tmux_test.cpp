@@ -3,7 +3,11 @@
 // and `dwpc --app`. Real time: every wait polls the pane with a deadline.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -79,6 +83,22 @@ class HostAppDesk : public ::testing::Test {
     return last;
   }
 
+  // The pane's shell runs dwpc as its one child.
+  pid_t dwpc_pid() {
+    const int shell = std::stoi(tmux({"display-message", "-p", "-t", "desk", "#{pane_pid}"}).out);
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
+  // Gone, or a zombie that only waits to be reaped.
+  static bool alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  }
+
   TempFolder drive_;
   std::string socket_;
   bool started_ = false;
@@ -123,6 +143,25 @@ TEST_F(HostAppDesk, VimComesBackCellForCellAfterThePopUpAndStillTakesKeys) {
   text(":wq");
   keys({"Enter"});
   ASSERT_TRUE(wait_for_text("C>")) << screen();
+}
+
+TEST_F(HostAppDesk, AHungUpTerminalLeavesNoProgramBehind) {
+  start("--app 'trap \"\" HUP; echo $$ > SH.PID; sleep 600 & echo $! > BG.PID; echo started; wait'");
+  ASSERT_TRUE(wait_for_text("started")) << screen();
+  std::vector<pid_t> pids;
+  for (const char* name : {"SH.PID", "BG.PID"}) {
+    std::ifstream in(drive_.path() / name);
+    pid_t pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0) << name;
+    pids.push_back(pid);
+  }
+  // dwpc's own terminal hangs up.
+  const pid_t dwpc = dwpc_pid();
+  ASSERT_GT(dwpc, 0);
+  kill(dwpc, SIGHUP);
+  ASSERT_TRUE(wait_for_text("dwpc exit status 129")) << screen();
+  for (pid_t pid : pids) EXPECT_FALSE(alive(pid)) << pid;
 }
 
 TEST_F(HostAppDesk, AppRunsTheCommandAfterAutoexecAndDwpcEndsWithIt) {

@@ -61,7 +61,7 @@ TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
   ASSERT_NE(connect_at, std::string::npos) << com1.received;
   ASSERT_NE(hello_at, std::string::npos) << com1.received;
   EXPECT_NE(no_carrier_at, std::string::npos) << com1.received;
-  EXPECT_EQ(fds_in_call, 1u);
+  EXPECT_EQ(fds_in_call, 2u);  // the shell's output and its end
 
   // No byte came faster than the line carries it; the answer, written at once
   // by the shell, came exactly one character time per byte.

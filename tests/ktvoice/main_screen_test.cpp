@@ -173,7 +173,9 @@ TEST(VoiceMainScreen, HelpPagesInTurnFromCtrlE) {
                           " DIAL FIRST NUMBER - F2", "DIAL PRESET NUMBER - F3 F4 F5", " DIAL NEW NUMBER - F6"};
   for (const char* first : firsts) {
     EXPECT_EQ(v.work(0), std::string(" ") + first);
-    if (first == firsts[1]) EXPECT_EQ(v.work(2), " CTRL \x1A/\x1B    Move window");
+    if (first == firsts[1]) {
+      EXPECT_EQ(v.work(2), " CTRL \x1A/\x1B    Move window");
+    }
     v.d.press("SPACE");
   }
   EXPECT_EQ(v.title(), "   VOICE") << "after the last page";

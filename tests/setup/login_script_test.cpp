@@ -41,7 +41,9 @@ TEST(LoginScript, CommandsAndTheirArguments) {
     SCOPED_TRACE(c.typed);
     std::string script = c.typed;
     EXPECT_EQ(setup::check_login_script(script), c.valid);
-    if (c.valid) EXPECT_EQ(script, c.stored);
+    if (c.valid) {
+      EXPECT_EQ(script, c.stored);
+    }
   }
 }
 

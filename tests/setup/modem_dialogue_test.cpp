@@ -232,8 +232,11 @@ TEST(ModemDialogue, ThePresetFormAndItsSteps) {
   s.type(script + "\r");
   const std::string stored = "S(\"" + std::string(90, 'x') + "\")W(\"ok\",5)";
   EXPECT_EQ(s.row(10) + s.row(11), stored);
-  for (int row = 16; row <= 24; ++row)
-    if (row != 20) EXPECT_EQ(s.row(row), "") << "the help is gone from row " << row;
+  for (int row = 16; row <= 24; ++row) {
+    if (row != 20) {
+      EXPECT_EQ(s.row(row), "") << "the help is gone from row " << row;
+    }
+  }
   EXPECT_EQ(s.row(20), "    Press SPACE to change the baud rate.");
   EXPECT_EQ(s.cursor(), std::make_pair(12, 32));
   for (const char* shown : {"300", "1200", "2400", "AUTO"}) {

@@ -103,10 +103,11 @@ TEST_F(FilePhoneBookTest, EachEntryIsAnsweredByItsKindOfFarEnd) {
   EXPECT_EQ(b, 'L');
   EXPECT_TRUE(phone_book.wait_fds().empty());  // nothing to wait on for a loopback
 
-  // The program runs in the working folder; its descriptor is waited on while the call lasts.
+  // The program runs in the working folder; its output and its end are waited
+  // on while the call lasts.
   std::unique_ptr<pc::FarEnd> program = phone_book.dial("2");
   ASSERT_TRUE(program);
-  EXPECT_EQ(phone_book.wait_fds().size(), 1u);
+  EXPECT_EQ(phone_book.wait_fds().size(), 2u);
   std::string got;
   ASSERT_TRUE(wait_for(
       [&] {

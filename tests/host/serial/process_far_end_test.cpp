@@ -40,10 +40,7 @@ struct Call {
     std::uint8_t buffer[256];
     while (std::size_t n = far_end->receive(buffer)) received.append(reinterpret_cast<char*>(buffer), n);
   }
-  std::vector<int> fds() const {
-    int fd = far_end->wait_fd();
-    return fd < 0 ? std::vector<int>{} : std::vector<int>{fd};
-  }
+  std::vector<int> fds() const { return far_end->wait_fds(); }
   bool wait_for_text(const std::string& text) {
     return wait_for([&] { pump(); return received.find(text) != std::string::npos; }, fds());
   }
@@ -81,7 +78,7 @@ TEST_F(ProcessFarEndTest, RunsInTheWorkingFolderAndEndsOnlyAfterItsLastBytesAreT
     EXPECT_EQ(call.received, folder.path().string() + nl + "last");
     ASSERT_TRUE(call.far_end->wait_status());
     EXPECT_TRUE(WIFEXITED(*call.far_end->wait_status()));
-    EXPECT_EQ(call.far_end->wait_fd(), -1);
+    EXPECT_TRUE(call.far_end->wait_fds().empty());
   }
 }
 

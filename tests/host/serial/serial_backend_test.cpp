@@ -44,8 +44,10 @@ TEST_F(SerialBackendTest, BadSpecsAndFailedOpensSayWhy) {
   write("bad.txt", "1 loopback\n2 dial:me\n");
   const BadSpec cases[] = {
       {"", "unknown serial back-end ''"},
-      {"serial", "unknown serial back-end 'serial' (none | loopback | pty | modem[:PHONEBOOK] | tty:DEVICE)"},
-      {"pty:/dev/ptmx", "'pty' takes nothing after it"},
+      {"serial", "unknown serial back-end 'serial' (none | loopback | pty[:LINK] | modem[:PHONEBOOK] | tty:DEVICE)"},
+      {"pty:/dev/ptmx", "cannot make the link /dev/ptmx: something that is not a link is there"},
+      {"pty:", "'pty:' needs a LINK after the ':'"},
+      {"pty:/nonexistent/folder/link", "cannot make the link /nonexistent/folder/link"},
       {"none:", "'none' takes nothing after it"},
       {"tty", "'tty' needs :DEVICE"},
       {"tty:", "'tty:' needs a DEVICE after the ':'"},
@@ -67,6 +69,31 @@ TEST_F(SerialBackendTest, BadSpecsAndFailedOpensSayWhy) {
   EXPECT_THAT(error, HasSubstr("has errors:\n  line 2: unknown target \"dial:me\""));
   open("modem", error);
   EXPECT_THAT(error, HasSubstr((drive.path() / "phonebook.txt").string()));
+}
+
+TEST_F(SerialBackendTest, APtyLinkPointsAtTheSlaveReplacesOnlyALinkAndGoesWithTheLine) {
+  const std::filesystem::path link = drive.path() / "modem-line";
+  std::filesystem::create_symlink("/dev/pts/nothing-any-more", link);  // left by a dwpc that was killed
+  std::string error;
+  {
+    SerialBackend pty = open("pty:" + link.string(), error);
+    ASSERT_EQ(error, "");
+    auto* line = dynamic_cast<PtyLine*>(pty.line.get());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(std::filesystem::read_symlink(link), line->slave_name());
+    EXPECT_EQ(pty.description, "pseudo-terminal " + line->slave_name() + " (link " + link.string() + ")");
+    EXPECT_EQ(pty.label(), "pty " + link.string());
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "gone with the line";
+
+  write("notes.txt", "keep me");
+  SerialBackend refused = open("pty:" + (drive.path() / "notes.txt").string(), error);
+  EXPECT_FALSE(refused.line);
+  EXPECT_THAT(error, HasSubstr("something that is not a link is there"));
+  std::ifstream kept(drive.path() / "notes.txt");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "keep me");
 }
 
 TEST_F(SerialBackendTest, EachSpecOpensItsLine) {

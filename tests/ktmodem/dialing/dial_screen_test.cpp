@@ -180,8 +180,10 @@ TEST(DialKeys, NewNumberDialsItsOwnCallThenThisScreenGoesOn) {
   line.set_dcd(true);
   // Entry 0 is shipped with the full screen; back here the window returns.
   ASSERT_TRUE(k.advance_until([&] { return k.data().full_screen == 1; }, 5 * kSecond));
+  // F5 hangs up; the carrier goes once the modem has let go.
+  k.key("F5", 10 * kMillisecond);
   line.set_dcd(false);
-  k.key("F5");
+  k.advance(100 * kMillisecond);
   EXPECT_EQ(k.title(), " DIALED");
   EXPECT_EQ(k.trimmed(3, 21, 20), "5551234");
   EXPECT_EQ(k.data().dial_number, modem::entry_number_offset(1));
@@ -335,7 +337,8 @@ TEST(Redial, CountsDownOnceTheModemHasGivenUp) {
   k.block().redial_interval = 60;
   dialing(k);
   const std::string front = "No carrier detected.  Retrying in ";
-  ASSERT_TRUE(k.advance_until([&] { return k.status().starts_with(front); }, 50 * kSecond));
+  ASSERT_TRUE(k.advance_until(
+      [&] { return k.status().starts_with(front) && k.status().ends_with("ESC to exit."); }, 50 * kSecond));
   EXPECT_FALSE(modem.off_hook());
   const auto left = [&] { return std::stoi(k.status().substr(front.size())); };
   const int first = left();

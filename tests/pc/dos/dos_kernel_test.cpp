@@ -129,6 +129,34 @@ TEST(DosKernel, StayResidentKeepsExactlyTheParagraphsAskedFor) {
   EXPECT_NE(d.screen().find("C>"), std::string::npos);
 }
 
+// A program that ends or stays resident from inside INT 21h leaves frames on
+// its fiber; they are unwound, so what they own is freed (a leak otherwise).
+TEST(DosKernel, FramesOfAProgramThatEndsInsideDosAreUnwound) {
+  struct Case {
+    const char* name;
+    std::uint16_t ax;
+  } cases[] = {{"QUIT", 0x4C00}, {"STAY", 0x3100}};
+  struct Witness {
+    bool* freed;
+    ~Witness() { *freed = true; }
+  };
+  for (const Case& c : cases) {
+    desk::Desk d;
+    bool freed = false;
+    d.add_program(c.name, [&](pc::Machine& m, const pc::ProgramStart&) {
+      Witness on_frame{&freed};
+      Registers r = m.registers();
+      r.ax = c.ax;
+      r.dx = 0x0100;
+      m.interrupt(0x21, r);
+      return 1;  // never reached
+    });
+    d.type(std::string(c.name) + "\r");
+    EXPECT_NE(d.screen().find("C>"), std::string::npos) << c.name;
+    EXPECT_TRUE(freed) << c.name << ": the program's frames were never unwound";
+  }
+}
+
 TEST(DosKernel, ProgramsGetTheirTailAndDataAndFreeTheirMemory) {
   desk::Desk d;
   std::string tail;
