@@ -4,12 +4,18 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace host {
 
 std::unique_ptr<SessionLog> SessionLog::open(const std::filesystem::path& file,
                                              std::chrono::system_clock::time_point wall_at_zero, std::string* error) {
-  std::FILE* f = std::fopen(file.c_str(), "a");
+  // Everything typed on line is in it, passwords too: a new log is the user's alone.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
   if (f == nullptr) {
+    if (fd >= 0) ::close(fd);
     *error = "--log " + file.string() + ": " + std::strerror(errno);
     return nullptr;
   }

@@ -125,10 +125,12 @@ inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend,
   while (!done() && !m.stopped()) {
     if (host_now() > end) return false;
     m.run_for(step);
-    if (m.next_activity() != pc::kNever) continue;
+    // The peer is looked at after every step, and waited for only while the
+    // machine has nothing of its own to do: a machine that polls a timer must
+    // still hear the peer.
     std::vector<pollfd> p;
     for (int fd : backend.wait_fds()) p.push_back({fd, POLLIN, 0});
-    if (::poll(p.data(), p.size(), 1) <= 0) continue;
+    if (::poll(p.data(), p.size(), m.next_activity() != pc::kNever ? 0 : 1) <= 0) continue;
     // The back-end reads a descriptor once told it is readable, as the desk tells it.
     for (const pollfd& f : p)
       if ((f.revents & (POLLIN | POLLHUP | POLLERR)) && backend.readable) backend.readable(f.fd);

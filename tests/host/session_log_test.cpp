@@ -106,6 +106,9 @@ TEST(SessionLog, FlushWritesWhatWaitsAndDtrChangesAreLines) {
   log->flush(2 * kSecond);
   EXPECT_NE(text().find(" COM1 DTR on\n"), std::string::npos) << text();
   EXPECT_NE(text().find(" COM1 < $ \n"), std::string::npos) << text();
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "what was typed on line is the user's alone";
   EXPECT_FALSE(host::SessionLog::open(folder.path() / "no" / "such.log", std::chrono::system_clock::now(), &error));
   EXPECT_NE(error.find("--log"), std::string::npos) << error;
 }
