@@ -54,11 +54,12 @@ void force_eight_bits(OnlineSession& s) {
   s.reopen_port();
 }
 
+// The keyboard buffer's head and tail tell whether a key waits; the BIOS
+// status call would also let idle time pass, a pause between every two
+// blocks.
 bool stop_key_pressed(OnlineSession& s, std::uint8_t scan) {
-  pc::Registers r = s.m.registers();
-  r.ax = 0x0100;
-  s.m.interrupt(0x16, r);
-  if (r.zf()) return false;
+  const pc::Memory& mem = s.m.memory();
+  if (mem.read16(pc::bda::base + pc::bda::kbd_head) == mem.read16(pc::bda::base + pc::bda::kbd_tail)) return false;
   const std::uint16_t key = screen::read_key(s.m);
   return screen::key_character(key) == kEsc || screen::key_scan_code(key) == scan;
 }
