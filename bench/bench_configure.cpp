@@ -86,12 +86,12 @@ int run_dwpc(const fs::path& dwpc, const fs::path& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void bench_modemcfg_process(const fs::path& dwpc, const std::string& config) {
+bool bench_modemcfg_process(const fs::path& dwpc, const std::string& config) {
   fs::path folder = temp_folder();
   std::string error;
   if (!host::write_suite_images(folder, &error)) {
     std::printf("modemcfg_ms: failed (%s)\n", error.c_str());
-    return;
+    return false;
   }
   fs::rename(folder / "KTMODEM.EXE", folder / "ktmodem.exe");
   write(folder / "config.dwv", config);
@@ -103,15 +103,16 @@ void bench_modemcfg_process(const fs::path& dwpc, const std::string& config) {
     if (status != 0) {
       std::printf("modemcfg_ms: failed (dwpc run modemcfg exited with %d)\n", status);
       fs::remove_all(folder);
-      return;
+      return false;
     }
   }
   fs::remove_all(folder);
   std::printf("modemcfg_ms: %.2f ms  # median of %d `dwpc run modemcfg` child processes; target < 20\n",
               median(times), kRuns);
+  return true;
 }
 
-void bench_modemcfg_desk(const std::string& config) {
+bool bench_modemcfg_desk(const std::string& config) {
   std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     Clock::time_point start = Clock::now();
@@ -121,16 +122,17 @@ void bench_modemcfg_desk(const std::string& config) {
     times.push_back(ms_since(start));
     if (desk.dos().last_exit_code() != 0) {
       std::printf("modemcfg_ms: failed (modemcfg exited with %d)\n", desk.dos().last_exit_code());
-      return;
+      return false;
     }
   }
   std::printf(
       "modemcfg_ms: %.2f ms  # no host/dwpc in this build: median of %d in-process desk runs "
       "(boot, prompt, modemcfg); target < 20\n",
       median(times), kRuns);
+  return true;
 }
 
-void bench_signature_search() {
+bool bench_signature_search() {
   constexpr std::size_t kSize = 5 * 1024 * 1024;
   std::vector<std::uint8_t> bytes(kSize);
   std::mt19937 random(7);
@@ -144,11 +146,12 @@ void bench_signature_search() {
     times.push_back(ms_since(start));
     if (found != kSize - 100 + 16 + configure::kBlockAfterSignatureEnd - 1) {
       std::printf("signature_search_mb_s: failed (signature not found where it stands)\n");
-      return;
+      return false;
     }
   }
   std::printf("signature_search_mb_s: %.1f MB/s  # 5 MB, signature at the end, median of 7\n",
               5.0 / (median(times) / 1000.0));
+  return true;
 }
 
 }  // namespace
@@ -156,11 +159,8 @@ void bench_signature_search() {
 int main() {
   const std::string config = config_text();
   const fs::path dwpc = dwpc_path();
-  if (!dwpc.empty() && fs::exists(dwpc)) {
-    bench_modemcfg_process(dwpc, config);
-  } else {
-    bench_modemcfg_desk(config);
-  }
-  bench_signature_search();
-  return 0;
+  const bool modemcfg = !dwpc.empty() && fs::exists(dwpc) ? bench_modemcfg_process(dwpc, config)
+                                                         : bench_modemcfg_desk(config);
+  const bool search = bench_signature_search();
+  return modemcfg && search ? 0 : 1;
 }

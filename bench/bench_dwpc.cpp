@@ -1,5 +1,5 @@
 // dwpc as a user meets it: the time from start to the prompt, the processor
-// time an idle desk takes, and the time to redraw a fully changed screen.
+// time an idle desk takes (from /proc/PID/schedstat), and the time to redraw a fully changed screen.
 // The first two run the built dwpc on a pseudo-terminal of 80x25; the last
 // drives the differ and the writer in this process, onto a pseudo-terminal.
 #include <algorithm>
@@ -30,7 +30,6 @@ namespace {
 
 using bench::Clock;
 using bench::dwpc_path;
-using bench::process_cpu_seconds;
 using bench::read_until;
 
 void drain(int fd, Clock::time_point until) {
@@ -64,11 +63,12 @@ DeskFigures measure_desk(const std::filesystem::path& drive, double idle_seconds
   if (read_until(master, seen, "C>", start + std::chrono::seconds(10))) {
     f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     drain(master, Clock::now() + std::chrono::milliseconds(200));
-    double cpu_before = process_cpu_seconds(pid);
+    const bench::SchedStat before = bench::sched_stat(pid);
     auto idle_start = Clock::now();
     drain(master, idle_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle_seconds)));
     double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
-    f.idle_cpu_percent = 100.0 * (process_cpu_seconds(pid) - cpu_before) / wall;
+    const bench::SchedStat after = bench::sched_stat(pid);
+    if (before.valid() && after.valid()) f.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
     const char exit_line[] = "exit\r";
     [[maybe_unused]] ssize_t n = write(master, exit_line, sizeof exit_line - 1);
     drain(master, Clock::now() + std::chrono::seconds(2));
@@ -145,5 +145,5 @@ int main(int argc, char** argv) {
   bench::report("startup_ms", desk.startup_ms, "ms");
   bench::report("idle_cpu_percent", desk.idle_cpu_percent, "%");
   bench::report("full_redraw_ms", full_redraw_ms(), "ms");
-  return desk.startup_ms < 0 ? 1 : 0;
+  return desk.startup_ms < 0 || desk.idle_cpu_percent < 0 ? 1 : 0;
 }

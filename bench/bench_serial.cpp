@@ -6,8 +6,12 @@
 //   and a foreground loop taking the bytes from the ring. A ScriptedLine feeds
 //   the bytes.
 // pty_9600_bytes_per_s: sustained throughput of the pty back-end at 9600 baud
-//   in real time, with a host writer on the slave that is always ahead of the
-//   line, over about 3 seconds; the line carries 960 bytes a second.
+//   in real time, driven by dwpc's desk loop (its sleeps, its wake-ups by the
+//   back-end's descriptor), with a host writer on the slave that is always
+//   ahead of the line, over about 3 seconds; the line carries 960 bytes a
+//   second.
+//
+// Either fails the benchmark when bytes were lost or none came.
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -19,8 +23,11 @@
 #include <string>
 #include <thread>
 
+#include "host/desk_loop.h"
 #include "host/serial/pty_line.h"
 #include "host/serial/serial_backend.h"
+#include "host/signal_watch.h"
+#include "pc/devices/uart8250.h"
 #include "pc/machine.h"
 #include "pc/line/serial_test_lines.h"
 
@@ -97,7 +104,7 @@ class RingDriver {
   std::uint64_t checksum_ = 0;
 };
 
-void bench_uart_virtual() {
+bool bench_uart_virtual() {
   constexpr std::uint64_t kBytes = 200000;
   pc::ScriptedLine line;
   pc::Machine m{pc::MachineConfig{}};
@@ -121,16 +128,18 @@ void bench_uart_virtual() {
   while (!done && !m.stopped()) m.run_for(pc::kSecond);
   double used = cpu_seconds() - start;
   if (m.stopped()) std::fprintf(stderr, "machine stopped: %s\n", m.diagnostic().c_str());
-  std::printf("uart_9600_us_per_byte: %.3f us\n", used * 1e6 / static_cast<double>(driver.taken()));
+  const bool ok = !m.stopped() && driver.taken() == kBytes;
+  std::printf("uart_9600_us_per_byte: %.3f us\n", ok ? used * 1e6 / static_cast<double>(driver.taken()) : -1.0);
+  return ok;
 }
 
-void bench_pty_real_time() {
+bool bench_pty_real_time() {
   constexpr double kWarmUp = 0.3, kMeasure = 3.0;
   std::string error;
   host::SerialBackend backend = host::make_serial_backend("pty", {}, &error);
   if (!backend.line) {
     std::fprintf(stderr, "pty: %s\n", error.c_str());
-    return;
+    return false;
   }
   const std::string slave = dynamic_cast<host::PtyLine&>(*backend.line).slave_name();
 
@@ -139,9 +148,18 @@ void bench_pty_real_time() {
   pc::Machine m{config};
   m.attach_serial(1, backend.line.get());
   RingDriver driver(m);
+  double elapsed = 0;
+  std::uint64_t bytes = 0;
   m.start([&] {
     driver.install();
-    for (;;) driver.take_or_idle();
+    const Nanos measure_from = m.now() + static_cast<Nanos>(kWarmUp * 1e9);
+    while (m.now() < measure_from) driver.take_or_idle();
+    const std::uint64_t taken_at_start = driver.taken();
+    const double start = wall_seconds();
+    const Nanos end = measure_from + static_cast<Nanos>(kMeasure * 1e9);
+    while (m.now() < end) driver.take_or_idle();
+    elapsed = wall_seconds() - start;
+    bytes = driver.taken() - taken_at_start;
   });
 
   std::atomic<bool> stop{false};
@@ -153,37 +171,32 @@ void bench_pty_real_time() {
     if (fd >= 0) ::close(fd);
   });
 
-  const double begin = wall_seconds();
-  double measure_from = 0;
-  std::uint64_t taken_at_start = 0;
-  for (;;) {
-    m.run_for(0);
-    double now = wall_seconds();
-    if (measure_from == 0 && now - begin >= kWarmUp) {
-      measure_from = now;
-      taken_at_start = driver.taken();
-    }
-    if (measure_from != 0 && now - measure_from >= kMeasure) break;
-    // Sleep until the machine's next event or input on the line.
-    Nanos wait = std::max<Nanos>(0, m.next_event() - m.now());
-    timespec timeout{static_cast<time_t>(wait / pc::kSecond), static_cast<long>(wait % pc::kSecond)};
-    std::vector<pollfd> fds;
-    for (int fd : backend.wait_fds()) fds.push_back({fd, POLLIN, 0});
-    ppoll(fds.data(), fds.size(), &timeout, nullptr);
+  host::SignalWatch signals;
+  host::DeskIo io;
+  io.input_fd = -1;
+  io.serial_fds = backend.wait_fds;
+  io.serial_readable = backend.readable;
+  host::DeskResult result;
+  {
+    host::DeskLoop loop(m, signals, std::move(io));
+    result = loop.run();
   }
-  const double elapsed = wall_seconds() - measure_from;
-  const std::uint64_t bytes = driver.taken() - taken_at_start;
   stop = true;
+  const std::uint64_t lost = m.com(1).overruns();
   m.attach_serial(1, nullptr);
   backend.line.reset();  // a writer blocked on the full pty gets EIO
   writer.join();
-  std::printf("pty_9600_bytes_per_s: %.1f bytes/s\n", static_cast<double>(bytes) / elapsed);
+  const bool ok = result.end == host::DeskEnd::dos_finished && bytes > 0 && lost == 0 && elapsed > 0;
+  if (!ok) std::fprintf(stderr, "pty: %llu bytes, %llu lost\n", static_cast<unsigned long long>(bytes),
+                        static_cast<unsigned long long>(lost));
+  std::printf("pty_9600_bytes_per_s: %.1f bytes/s\n", ok ? static_cast<double>(bytes) / elapsed : -1.0);
+  return ok;
 }
 
 }  // namespace
 
 int main() {
-  bench_uart_virtual();
-  bench_pty_real_time();
-  return 0;
+  const bool uart = bench_uart_virtual();
+  const bool pty = bench_pty_real_time();
+  return uart && pty ? 0 : 1;
 }

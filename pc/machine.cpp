@@ -349,9 +349,14 @@ void Machine::idle(WaitReason reason) {
     interrupts_before_idle_ = interrupts_delivered_;
     return;
   }
-  // An interrupt is waiting for IF (the wait is inside a BIOS service): its
-  // handler runs as soon as the service returns, so nothing waits before it.
-  if (pic_->pending_vector()) return;
+  // An interrupt is pending: it runs now, or (the wait is inside a BIOS
+  // service, IF off) as soon as the service returns; nothing waits before it.
+  if (pic_->pending_vector()) {
+    deliver_interrupts();
+    return;
+  }
+  // Ticks already due are counted, so that the next one is still to come.
+  catch_up_ticks();
   if (on_driver()) {
     // A service called straight from a test: time passes only by events, and
     // a status poll with nothing to come just returns.

@@ -166,6 +166,24 @@ TEST(Machine, AnUnhookedTickIsCountedWhenReadAndAHookGetsOnlyTheTicksAfterIt) {
   EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), 200u);
 }
 
+// A program polling a device register waits tick by tick, counted or not.
+TEST(Machine, AWaitForTimeWithNothingElseToComeGoesFromTickToTick) {
+  Machine m(MachineConfig{});
+  bool done = false;
+  m.start([&] {
+    for (int i = 0; i < 182; ++i) m.idle(pc::WaitReason::time);
+    done = true;
+    for (;;) {
+      Registers r = m.registers();
+      r.set_ah(0);
+      m.interrupt(0x16, r);
+    }
+  });
+  m.run_for(11 * kSecond);
+  EXPECT_TRUE(done);
+  EXPECT_GE(m.memory().read32(pc::bda::base + pc::bda::timer_count), 200u);
+}
+
 TEST(Machine, RomDateAndVideoTableAreInTheRom) {
   MachineConfig c;
   c.rom_date = "04/24/81";
