@@ -1,5 +1,7 @@
 #include "host/app/app_process.h"
 
+#include "host/serial/shell_child.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,60 +21,6 @@ extern char** environ;
 namespace host {
 
 namespace {
-
-enum class Stage : int { terminal, folder, shell };
-
-struct ChildReport {
-  Stage stage;
-  int error;
-};
-
-const char* stage_text(Stage s) {
-  switch (s) {
-    case Stage::terminal:
-      return "cannot open its terminal";
-    case Stage::folder:
-      return "cannot enter drive C:'s folder";
-    case Stage::shell:
-      return "cannot run /bin/sh";
-  }
-  return "";
-}
-
-// Everything the child uses, made before the fork.
-struct ChildPlan {
-  const char* slave;
-  const char* folder;
-  char* const* argv;
-  char* const* envp;
-  int report_fd;
-};
-
-[[noreturn]] void fail_child(const ChildPlan& plan, Stage stage) {
-  ChildReport r{stage, errno};
-  (void)!::write(plan.report_fd, &r, sizeof r);
-  _exit(127);
-}
-
-// In the forked child: async-signal-safe calls only.
-[[noreturn]] void run_child(const ChildPlan& plan) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  setsid();
-  int slave = ::open(plan.slave, O_RDWR);
-  if (slave < 0) fail_child(plan, Stage::terminal);
-  ioctl(slave, TIOCSCTTY, 0);
-  for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-  if (slave > 2) ::close(slave);
-  if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
-  close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
-  execve("/bin/sh", plan.argv, plan.envp);
-  fail_child(plan, Stage::shell);
-}
 
 // dwpc's environment with the terminal's own variables in place of any it had.
 std::vector<std::string> environment(const AppCommand& c) {
@@ -108,41 +56,14 @@ std::unique_ptr<AppProcess> AppProcess::start(const AppCommand& c, std::string* 
   size.ws_col = static_cast<unsigned short>(c.columns);
   ioctl(master, TIOCSWINSZ, &size);
 
-  std::string shell_name = "sh", dash_c = "-c", command = c.command;
-  std::array<char*, 4> argv = {shell_name.data(), dash_c.data(), command.data(), nullptr};
-  std::vector<std::string> env = environment(c);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string folder = c.folder.empty() ? std::string(".") : c.folder.string();
-
-  std::array<int, 2> report = {-1, -1};
-  if (pipe2(report.data(), O_CLOEXEC) != 0) {
-    int e = errno;
-    ::close(master);
-    return fail("cannot make a pipe", e);
-  }
-  ChildPlan plan{slave_name.data(), folder.c_str(), argv.data(), envp.data(), report[1]};
-  pid_t pid = fork();
+  const std::vector<std::string> env = environment(c);
+  ShellChildWiring wiring;
+  wiring.terminal = slave_name.data();
+  std::string why;
+  const pid_t pid = start_shell_child(c.command, c.folder, wiring, &env, &why);
   if (pid < 0) {
-    int e = errno;
     ::close(master);
-    ::close(report[0]);
-    ::close(report[1]);
-    return fail("cannot start a process", e);
-  }
-  if (pid == 0) run_child(plan);
-  ::close(report[1]);
-  ChildReport r{};
-  long got;
-  do {
-    got = ::read(report[0], &r, sizeof r);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got == static_cast<long>(sizeof r)) {
-    ::close(master);
-    waitpid(pid, nullptr, 0);
-    if (error) *error = std::string(stage_text(r.stage)) + " (" + folder + "): " + std::strerror(r.error);
+    if (error) *error = why;
     return nullptr;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -1,5 +1,7 @@
 #include "host/serial/call_commands.h"
 
+#include "host/serial/shell_child.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,44 +18,6 @@ extern char** environ;
 namespace host {
 
 namespace {
-
-enum class Stage : int { folder, shell };
-
-struct ChildReport {
-  Stage stage;
-  int error;
-};
-
-struct ChildPlan {
-  const char* folder;
-  char* const* argv;
-  char* const* envp;
-  int report_fd;
-};
-
-[[noreturn]] void fail_child(const ChildPlan& plan, Stage stage) {
-  ChildReport r{stage, errno};
-  (void)!::write(plan.report_fd, &r, sizeof r);
-  _exit(127);
-}
-
-// In the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void run_child(const ChildPlan& plan) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  setsid();
-  int null_fd = ::open("/dev/null", O_RDWR);
-  for (int fd = 0; fd < 3; ++fd) dup2(null_fd, fd);
-  if (null_fd > 2) ::close(null_fd);
-  if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
-  close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
-  execve("/bin/sh", plan.argv, plan.envp);
-  fail_child(plan, Stage::shell);
-}
 
 // dwpc's environment with NUMBER and DIAL_STRING set to the call's.
 std::vector<std::string> call_environment(const std::string& number, const std::string& dial_string) {
@@ -75,46 +39,9 @@ CallCommands::~CallCommands() { reap(false); }
 pid_t CallCommands::start(const std::string& command, const std::string& number, const std::string& dial_string,
                           const std::filesystem::path& folder, std::string* error) {
   reap(false);
-  // Everything the child needs is made before the fork.
-  std::string folder_text = folder.empty() ? std::string(".") : folder.string();
-  std::string shell_name = "sh", dash_c = "-c", command_text = command;
-  std::array<char*, 4> argv = {shell_name.data(), dash_c.data(), command_text.data(), nullptr};
-  std::vector<std::string> env = call_environment(number, dial_string);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  std::array<int, 2> report = {-1, -1};
-  if (pipe2(report.data(), O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return -1;
-  }
-  const ChildPlan plan{folder_text.c_str(), argv.data(), envp.data(), report[1]};
-  const pid_t pid = fork();
-  if (pid < 0) {
-    if (error) *error = std::string("cannot start a process: ") + std::strerror(errno);
-    ::close(report[0]);
-    ::close(report[1]);
-    return -1;
-  }
-  if (pid == 0) run_child(plan);
-
-  ::close(report[1]);
-  ChildReport r{};
-  long got;
-  do {
-    got = ::read(report[0], &r, sizeof r);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got == static_cast<long>(sizeof r)) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (error) {
-      *error = std::string(r.stage == Stage::folder ? "cannot enter the working folder" : "cannot run /bin/sh") +
-               ": " + std::strerror(r.error) + " (" + folder_text + ")";
-    }
-    return -1;
-  }
+  const std::vector<std::string> env = call_environment(number, dial_string);
+  const pid_t pid = start_shell_child(command, folder, ShellChildWiring{}, &env, error);
+  if (pid < 0) return -1;
   running_.push_back(pid);
   return pid;
 }

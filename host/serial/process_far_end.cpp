@@ -1,6 +1,7 @@
 #include "host/serial/process_far_end.h"
 
 #include "host/serial/far_end_groups.h"
+#include "host/serial/shell_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,71 +23,6 @@ namespace {
 constexpr unsigned short kColumns = 80;
 constexpr unsigned short kRows = 24;
 
-// Where the child failed before running the command, reported through a
-// close-on-exec pipe: nothing arrives when exec succeeded.
-enum class Stage : int { terminal, folder, shell };
-
-struct ChildReport {
-  Stage stage;
-  int error;
-};
-
-constexpr const char* stage_text(Stage s) {
-  switch (s) {
-    case Stage::terminal:
-      return "cannot open the pseudo-terminal";
-    case Stage::folder:
-      return "cannot enter the working folder";
-    case Stage::shell:
-      return "cannot run /bin/sh";
-  }
-  return "";
-}
-
-struct ChildPlan {
-  const char* slave = nullptr;  // pty wiring
-  int stdin_fd = -1;            // pipe wiring
-  int stdout_fd = -1;
-  const char* folder = nullptr;
-  char* const* argv = nullptr;
-  int report_fd = -1;
-};
-
-[[noreturn]] void fail_child(const ChildPlan& plan, Stage stage) {
-  ChildReport r{stage, errno};
-  (void)!::write(plan.report_fd, &r, sizeof r);
-  _exit(127);
-}
-
-// In the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void run_child(const ChildPlan& plan) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  setsid();
-  if (plan.slave != nullptr) {
-    // Opened by the new session's leader, the slave becomes its controlling terminal.
-    int slave = ::open(plan.slave, O_RDWR);
-    if (slave < 0) fail_child(plan, Stage::terminal);
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    if (slave > 2) ::close(slave);
-  } else {
-    int null_fd = ::open("/dev/null", O_WRONLY);
-    dup2(plan.stdin_fd, 0);
-    dup2(plan.stdout_fd, 1);
-    dup2(null_fd, 2);
-  }
-  if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
-  // Descriptors of the emulator opened elsewhere without close-on-exec stay out.
-  close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
-  execv("/bin/sh", plan.argv);
-  fail_child(plan, Stage::shell);
-}
-
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -103,17 +39,12 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
     return std::unique_ptr<ProcessFarEnd>();
   };
 
-  // Everything the child needs is made before the fork.
-  std::string folder_text = folder.empty() ? std::string(".") : folder.string();
-  std::string shell_name = "sh", dash_c = "-c", command_text = command;
-  std::array<char*, 4> argv = {shell_name.data(), dash_c.data(), command_text.data(), nullptr};
-
   int master = -1;
   std::array<char, 128> slave_name{};
-  std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1}, report = {-1, -1};
+  std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1};
   auto close_all = [&] {
     close_fd(master);
-    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &report[0], &report[1]}) close_fd(*fd);
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1]}) close_fd(*fd);
   };
 
   if (wiring == Wiring::pty) {
@@ -133,42 +64,21 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
     close_all();
     return fail(why);
   }
-  if (pipe2(report.data(), O_CLOEXEC) != 0) {
-    std::string why = describe("cannot make a pipe", errno);
-    close_all();
-    return fail(why);
+
+  ShellChildWiring child_wiring;
+  if (wiring == Wiring::pty) {
+    child_wiring.terminal = slave_name.data();
+  } else {
+    child_wiring.stdin_fd = in_pipe[0];
+    child_wiring.stdout_fd = out_pipe[1];
   }
-
-  ChildPlan plan;
-  plan.slave = wiring == Wiring::pty ? slave_name.data() : nullptr;
-  plan.stdin_fd = in_pipe[0];
-  plan.stdout_fd = out_pipe[1];
-  plan.folder = folder_text.c_str();
-  plan.argv = argv.data();
-  plan.report_fd = report[1];
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    std::string why = describe("cannot start a process", errno);
-    close_all();
-    return fail(why);
-  }
-  if (pid == 0) run_child(plan);
-
-  close_fd(report[1]);
+  std::string why;
+  const pid_t pid = start_shell_child(command, folder, child_wiring, nullptr, &why);
   close_fd(in_pipe[0]);
   close_fd(out_pipe[1]);
-  ChildReport r{};
-  long got;
-  do {
-    got = ::read(report[0], &r, sizeof r);
-  } while (got < 0 && errno == EINTR);
-  close_fd(report[0]);
-  if (got == static_cast<long>(sizeof r)) {
+  if (pid < 0) {
     close_all();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return fail(describe(stage_text(r.stage), r.error) + " (" + folder_text + ")");
+    return fail(why);
   }
 
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
