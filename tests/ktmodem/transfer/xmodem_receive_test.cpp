@@ -157,6 +157,19 @@ TEST(XmodemReceive, EotValuedBytesAfterALostSohEndNothing) {
   EXPECT_TRUE(same_bytes(t.k.d.read_file("EOTS.BIN"), data));
 }
 
+// DOS 1 has no handles: the blocks go through the default FCB's records, and
+// the file still ends where the data does.
+TEST(XmodemReceive, OnDos1TheFileGoesThroughTheDefaultFcb) {
+  const std::string data = test_bytes(5 * 128 + 9);
+  SenderPeer peer(data);
+  TransferDesk t(peer, 0xE0, 0x03, Reach::online_command, {.dos = {1, 10}});
+  t.command("F3", "dos1.bin=x");
+  ASSERT_TRUE(t.transfer("F3"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  t.k.key("ENTER");  // the file is closed after the key: its last record goes then
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("DOS1.BIN"), padded(data)));
+}
+
 TEST(XmodemReceive, ADozenBlocksShowTheirProgressAndTheDataWhenAsked) {
   const std::string data(13 * 128, 'k');
   SenderPeer peer(data);
