@@ -97,6 +97,18 @@ TEST(DwpcRun, KeysRunningOutEndTheRunWithItsOwnStatus) {
   }
 }
 
+TEST(DwpcRun, CtrlBracketQEndsTheRunAsAnInterruptAndABadLogStopsIt) {
+  TempFolder drive;
+  ProcessResult r = dwpc({"run", "keytest"}, "\x1dq", drive.path());
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_EQ(r.out.find("ALT-Q"), std::string::npos) << "q after the prefix is dwpc's, not the program's";
+
+  ProcessResult no_log = dwpc({"--log", (drive.path() / "no" / "such.log").string(), "run", "keytest"}, "\x1b");
+  EXPECT_EQ(no_log.status, 2);
+  EXPECT_NE(no_log.err.find("--log " + (drive.path() / "no" / "such.log").string() + ": No such file"), std::string::npos)
+      << no_log.err;
+}
+
 TEST(DwpcRun, MultiCallNameRunsThatProgramWithItsArguments) {
   TempFolder bin, drive;
   std::filesystem::create_symlink(dwpc_binary(), bin.path() / "voicecfg");
@@ -135,7 +147,8 @@ TEST(DwpcOptions, HelpExplainsEveryOptionAndTheKeyFallbacks) {
   EXPECT_EQ(r.status, 0);
   for (const char* word : {"--drive DIR", "--dos VERSION", "1.1, 2.1 or 3.3", "--video ADAPTER", "mda",
                            "--rom-date MM/DD/YY", "--com1 SPEC", "--com2 SPEC", "phonebook.txt", "--print-file FILE", "--print-limit BYTES",
-                           "--write-images DIR", "run", "CTRL-]", "CTRL-RIGHT", "ALT-A..ALT-Z", "ESC alone"}) {
+                           "--write-images DIR", "run", "CTRL-]", "CTRL-RIGHT", "ALT-A..ALT-Z", "ESC alone",
+                           "--log FILE", "--no-status", "pty[:LINK]", "quit dwpc"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   ProcessResult run_help = dwpc({"run", "--help"});
