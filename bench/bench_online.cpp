@@ -299,6 +299,8 @@ int main(int argc, char** argv) {
     }
   }
   const double prompt_wakeups = prompt_wakeups_per_s(drive, seconds / 2);
+  std::fprintf(stderr, "bench_online: wake-ups a second at the prompt %.2f, on line with nothing arriving %.2f\n",
+               prompt_wakeups, idle.idle_wakeups_per_s);
   std::filesystem::remove_all(drive);
 
   const double wakeups = prompt_wakeups < 0 || idle.idle_wakeups_per_s < 0

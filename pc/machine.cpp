@@ -191,17 +191,54 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
 
 void Machine::refresh_device_deadline() {
   Nanos t = now();
-  device_deadline_ = std::min({pit_->next_tick(), com1_->next_event(t), com2_->next_event(t)});
+  device_deadline_ = std::min({tick_lazy() ? kNever : pit_->next_tick(), com1_->next_event(t), com2_->next_event(t)});
+}
+
+void Machine::set_bios_tick(FarPtr int08, FarPtr int1c, std::function<void(std::uint64_t)> count_ticks) {
+  bios_int08_ = int08;
+  bios_int1c_ = int1c;
+  count_ticks_ = std::move(count_ticks);
+}
+
+bool Machine::tick_lazy() const {
+  return count_ticks_ && vector(0x08) == bios_int08_ && vector(0x1C) == bios_int1c_;
+}
+
+void Machine::catch_up_ticks() {
+  if (!tick_lazy()) return;
+  count_due_ticks(false);
+}
+
+void Machine::count_due_ticks(bool leave_last) {
+  const Nanos t = now();
+  std::uint64_t n = 0;
+  while (pit_->tick_due(t)) {
+    pit_->take_tick();
+    if (leave_last && !pit_->tick_due(t)) {
+      // The latest goes to whoever hooked the tick, as a tick of its own.
+      pic_->set_irq(0, true);
+      pic_->set_irq(0, false);
+      break;
+    }
+    ++n;
+  }
+  if (n > 0 && count_ticks_) count_ticks_(n);
 }
 
 void Machine::update_devices() {
   Nanos t = now();
   last_device_update_ = t;
-  if (pit_->tick_due(t) && !pic_->request_pending(0)) {
+  // While nothing but the BIOS counts ticks, they are counted when the count
+  // is read; once a program hooks them, each comes as IRQ0 again.
+  const bool lazy = tick_lazy();
+  if (!lazy && tick_was_lazy_) {
+    count_due_ticks(true);
+  } else if (!lazy && pit_->tick_due(t) && !pic_->request_pending(0)) {
     pic_->set_irq(0, true);
     pic_->set_irq(0, false);
     pit_->take_tick();
   }
+  tick_was_lazy_ = lazy;
   com1_->update(t, cycles_);
   com2_->update(t, cycles_);
   refresh_device_deadline();
@@ -251,10 +288,16 @@ void Machine::read_host_clock() {
   boundaries_to_clock_read_ = kBoundariesPerClockRead;
 }
 
-Nanos Machine::real_time_wake() const {
+Nanos Machine::wait_tick(WaitReason reason) const {
+  // A program polling the clock waits for its next tick; a hooked tick is due
+  // to its handler; a lazy tick wakes no one else.
+  return reason != WaitReason::key || !tick_lazy() ? pit_->next_tick() : kNever;
+}
+
+Nanos Machine::real_time_wake(WaitReason reason) const {
   Nanos t = now();
   if (keyboard_->has_keys()) return t;
-  return std::min({com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), pit_->next_tick()});
+  return std::min({com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), wait_tick(reason)});
 }
 
 Nanos Machine::next_activity() const {
@@ -268,11 +311,12 @@ Nanos Machine::next_event() const { return std::min(next_activity(), pit_->next_
 void Machine::advance_idle(WaitReason reason) {
   Nanos activity = next_activity();
   if (activity <= now()) return;
-  if (reason == WaitReason::key && running_until_idle_ && activity == kNever) {
+  // Waiting for a key with nothing to come but the time: the driver decides.
+  if (reason != WaitReason::time && running_until_idle_ && activity == kNever) {
     yield_to_driver();
     return;
   }
-  Nanos next = std::min(activity, pit_->next_tick());
+  Nanos next = std::min({activity, wait_tick(reason)});
   if (next >= run_deadline_) {
     idle_until(run_deadline_);
     yield_to_driver();
@@ -321,7 +365,7 @@ void Machine::idle(WaitReason reason) {
   if (clock_.is_virtual()) {
     advance_idle(reason);
   } else {
-    resume_time_ = real_time_wake();
+    resume_time_ = real_time_wake(reason);
     sleep_in_driver();
   }
   // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.
@@ -471,6 +515,7 @@ bool Machine::run_until_idle(Nanos limit) {
   resume_dos_side();
   running_until_idle_ = false;
   run_deadline_ = kNever;
+  catch_up_ticks();  // the driver may read the count in memory
   return !dos_finished_ && !stopped_;
 }
 
@@ -484,6 +529,7 @@ void Machine::run_for(Nanos duration) {
   while (now() < end && !dos_finished_ && !stopped_ && dos_side_ != nullptr) resume_dos_side();
   if (dos_finished_ || stopped_ || dos_side_ == nullptr) clock_.advance_to(end);
   run_deadline_ = kNever;
+  catch_up_ticks();  // the driver may read the count in memory
 }
 
 Registers Machine::registers() const {

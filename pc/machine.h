@@ -49,8 +49,9 @@ constexpr std::uint16_t rom_date_offset = 0xFFF5;
 
 // Why guest code waits; decides how idle time is spent.
 enum class WaitReason {
-  key,   // waiting for or polling the keyboard
-  time,  // polling the clock or a device register
+  key,            // waiting for or polling the keyboard
+  key_and_clock,  // polling the keyboard in a loop that also reads the clock
+  time,           // polling the clock or a device register
 };
 
 class Machine {
@@ -108,8 +109,19 @@ class Machine {
   void boundary();
   // Guest code found nothing to do (an empty key status, an unchanged clock);
   // lets idle time pass: virtual time skips to the next event, real time sleeps
-  // in the driver. Returns after something may have changed.
+  // in the driver. Returns after something may have changed. A wait that
+  // involves the clock also ends at the next timer tick; a wait for a key
+  // only when something hooks the tick.
   void idle(WaitReason reason);
+
+  // The BIOS's own timer tick. While INT 08h and INT 1Ch point at these (no
+  // program hooks the tick), no IRQ0 is raised: the ticks are handed to
+  // `count_ticks` when the BIOS count is read (catch_up_ticks), when the
+  // driver gets control, and when a program hooks them, so an idle machine
+  // sleeps until a key or a byte.
+  void set_bios_tick(FarPtr int08, FarPtr int1c, std::function<void(std::uint64_t ticks)> count_ticks);
+  void catch_up_ticks();
+  bool tick_lazy() const;
   // A busy wait of fixed length (delay loops).
   void delay(Nanos duration);
   // The earliest pending event of any device, kNever when none.
@@ -201,7 +213,7 @@ class Machine {
   void update_devices();
   void read_host_clock();
   // Real time: when an idle DOS side must run again.
-  Nanos real_time_wake() const;
+  Nanos real_time_wake(WaitReason reason) const;
   void refresh_device_deadline();
   void release_fiber(Fiber* f);
   void deliver_interrupts();
@@ -210,6 +222,8 @@ class Machine {
   void run_handler(FarPtr target, Registers& r);
   void resume_dos_side();
   void advance_idle(WaitReason reason);
+  Nanos wait_tick(WaitReason reason) const;
+  void count_due_ticks(bool leave_last);
   // Virtual time: the DOS side waits until t, and its processor time with it.
   void idle_until(Nanos t);
   // Real time: yields to the driver until resume_time_.
@@ -220,6 +234,9 @@ class Machine {
   Memory memory_;
   Nanos cycles_ = 0;
   Nanos real_now_ = 0;
+  FarPtr bios_int08_, bios_int1c_;
+  std::function<void(std::uint64_t)> count_ticks_;
+  bool tick_was_lazy_ = false;
   int boundaries_to_clock_read_ = 0;
   bool interrupt_flag_ = true;
 

@@ -92,7 +92,10 @@ std::optional<std::uint8_t> PtyLine::receive(pc::Nanos now) {
 pc::Nanos PtyLine::next_event(pc::Nanos now) {
   if (master_.buffered() == 0) read(now, true);
   if (master_.buffered() > 0) return now;
-  return master_.output_pending() ? now + FdChannel::read_interval : pc::kNever;
+  if (master_.output_pending()) return now + FdChannel::read_interval;
+  // No program has the slave open: the master cannot be waited on, so its
+  // opening is looked for now and then.
+  return slave_open_ ? pc::kNever : now + slave_poll_interval;
 }
 
 void PtyLine::poll(pc::Nanos now) { read(now, false); }

@@ -46,7 +46,9 @@ class PtyLine : public pc::SerialLine {
   const std::string& slave_name() const { return slave_name_; }
   bool slave_open() const { return slave_open_; }
   // What the host loop waits on; -1 while no program has the slave open (the
-  // master then reads as hung up for ever; an opening is seen by polling).
+  // master then reads as hung up for ever; an opening is seen by polling,
+  // every slave_poll_interval).
+  static constexpr pc::Nanos slave_poll_interval = 100 * pc::kMillisecond;
   int wait_fd() const;
   // The host loop saw wait_fd readable.
   void readable() { master_.mark_readable(); }

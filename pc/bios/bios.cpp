@@ -27,8 +27,9 @@ void install(Machine& m) {
   mem.write_block(FarPtr{layout::bios_segment, layout::rom_date_offset}.linear(), date.data(), 8);
   mem.write8(FarPtr{layout::bios_segment, 0xFFFE}.linear(), 0xFF);  // model byte: PC
 
-  install_timer(m);
-  install_keyboard(m);
+  auto polling = std::make_shared<ClockPolling>();
+  install_timer(m, polling);
+  install_keyboard(m, polling);
   install_video(m);
   install_serial(m);
   install_print_screen(m);

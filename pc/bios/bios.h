@@ -2,6 +2,7 @@
 // The ROM BIOS of the machine: interrupt services over the BIOS data area and the
 // port bus, as the PC ROM provides them.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pc {
@@ -13,8 +14,18 @@ namespace pc::bios {
 // Sets up the BIOS data area, the ROM date and tables, and every BIOS vector.
 void install(Machine& m);
 
-void install_timer(Machine& m);         // INT 08h, 1Ch, 1Ah
-void install_keyboard(Machine& m);      // INT 09h, 16h
+// What INT 1Ah and INT 16h know of how a program polls the clock: a program
+// that reads it again and again waits for time, in a loop of its own or
+// between key polls.
+struct ClockPolling {
+  std::uint32_t last_read = 0xFFFFFFFF;  // the count INT 1Ah last returned
+  int same_reads = 0;                    // reads since then that found it unchanged
+  bool key_polled_since_read = false;    // a key-status wait came after that read
+  bool read_since_key_poll = false;      // the clock was read since the last key-status wait
+};
+
+void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling);     // INT 08h, 1Ch, 1Ah
+void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling);  // INT 09h, 16h
 void install_video(Machine& m);         // INT 10h, 1Dh table
 void install_serial(Machine& m);        // INT 14h
 void install_print_screen(Machine& m);  // INT 05h

@@ -36,7 +36,7 @@ struct Ring {
 
 }  // namespace
 
-void install_keyboard(Machine& m) {
+void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
   // INT 09h, IRQ1: take the key from the keyboard port into the ring; a full
   // ring drops it with a beep.
   m.set_vector(0x09, m.add_handler(layout::bios_segment, [&m](Registers&) {
@@ -52,7 +52,7 @@ void install_keyboard(Machine& m) {
   }));
 
   // INT 16h.
-  m.set_vector(0x16, m.add_handler(layout::bios_segment, [&m](Registers& r) {
+  m.set_vector(0x16, m.add_handler(layout::bios_segment, [&m, polling](Registers& r) {
     Ring ring{m.memory()};
     switch (r.ah()) {
       case 0x00:  // read key: waits; AX = scan code << 8 | character
@@ -67,8 +67,13 @@ void install_keyboard(Machine& m) {
         break;
       case 0x01:  // key status: ZF set when none waits, else AX = the key, not taken
         if (ring.empty()) {
+          // A program that reads the clock between key polls waits for time
+          // as well: it needs the next tick.
+          const WaitReason reason = polling->read_since_key_poll ? WaitReason::key_and_clock : WaitReason::key;
+          polling->read_since_key_poll = false;
+          polling->key_polled_since_read = true;
           m.sti();
-          m.idle(WaitReason::key);
+          m.idle(reason);
         }
         if (ring.empty()) {
           r.set_zf(true);

@@ -5,41 +5,58 @@
 
 namespace pc::bios {
 
-void install_timer(Machine& m) {
+namespace {
+
+// Adds ticks to the count at 0040:006C, rolling over at midnight with the flag.
+void count_ticks(Memory& mem, std::uint64_t ticks) {
+  std::uint64_t count = mem.read32(bda::base + bda::timer_count) + ticks;
+  if (count >= bda::ticks_per_day) {
+    count %= bda::ticks_per_day;
+    mem.write8(bda::base + bda::timer_rollover, 1);
+  }
+  mem.write32(bda::base + bda::timer_count, static_cast<std::uint32_t>(count));
+}
+
+}  // namespace
+
+void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling) {
   // INT 08h, IRQ0: count the tick, roll over at midnight, call INT 1Ch, end the interrupt.
-  m.set_vector(0x08, m.add_handler(layout::bios_segment, [&m](Registers& r) {
-    Memory& mem = m.memory();
-    std::uint32_t count = mem.read32(bda::base + bda::timer_count) + 1;
-    if (count >= bda::ticks_per_day) {
-      count = 0;
-      mem.write8(bda::base + bda::timer_rollover, 1);
-    }
-    mem.write32(bda::base + bda::timer_count, count);
+  const FarPtr int08 = m.add_handler(layout::bios_segment, [&m](Registers& r) {
+    count_ticks(m.memory(), 1);
     m.interrupt(0x1C, r);
     m.out(0x20, 0x20);
-  }));
+  });
+  m.set_vector(0x08, int08);
+  m.set_bios_tick(int08, m.vector(0x1C), [&m](std::uint64_t ticks) { count_ticks(m.memory(), ticks); });
 
   // INT 1Ah. AH 00h: read the clock -> CX:DX ticks since midnight, AL the
   // midnight flag (cleared by reading). AH 01h: set the clock from CX:DX.
-  auto last_read = std::make_shared<std::uint32_t>(0xFFFFFFFF);
-  m.set_vector(0x1A, m.add_handler(layout::bios_segment, [&m, last_read](Registers& r) {
+  m.set_vector(0x1A, m.add_handler(layout::bios_segment, [&m, polling](Registers& r) {
     Memory& mem = m.memory();
+    m.catch_up_ticks();
     switch (r.ah()) {
-      case 0x00: {
+      case 0x00: {  // read the clock
         std::uint32_t count = mem.read32(bda::base + bda::timer_count);
-        // A second read that sees the same count is a program waiting for time.
-        if (count == *last_read) {
+        polling->same_reads = count == polling->last_read ? polling->same_reads + 1 : 0;
+        // Reading the same count again and again is a program waiting for
+        // time (once more is a program noting when it starts). Between key
+        // polls, the key poll waits for the tick instead.
+        if (polling->same_reads >= 2 && !polling->key_polled_since_read) {
           m.idle(WaitReason::time);
+          m.catch_up_ticks();
           count = mem.read32(bda::base + bda::timer_count);
+          if (count != polling->last_read) polling->same_reads = 0;
         }
-        *last_read = count;
+        polling->last_read = count;
+        polling->key_polled_since_read = false;
+        polling->read_since_key_poll = true;
         r.cx = static_cast<std::uint16_t>(count >> 16);
         r.dx = static_cast<std::uint16_t>(count);
         r.set_al(mem.read8(bda::base + bda::timer_rollover));
         mem.write8(bda::base + bda::timer_rollover, 0);
         break;
       }
-      case 0x01:
+      case 0x01:  // set the clock
         mem.write32(bda::base + bda::timer_count, (static_cast<std::uint32_t>(r.cx) << 16) | r.dx);
         mem.write8(bda::base + bda::timer_rollover, 0);
         break;

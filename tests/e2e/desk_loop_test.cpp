@@ -73,9 +73,16 @@ TEST_F(RealTimeMachine, APasteThePcRefusesIsGivenUpAndItsBeepsSleep) {
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], pasted.data(), pasted.size()), static_cast<ssize_t>(pasted.size()));
   int keys = 0;
+  // Three seconds by the BIOS clock, as a DOS program times them.
+  auto ticks = [&] {
+    pc::Registers r = m_->registers();
+    r.set_ah(0x00);
+    m_->interrupt(0x1A, r);
+    return (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
+  };
   m_->start([&] {
-    const pc::Nanos end = m_->now() + 3 * pc::kSecond;
-    while (m_->now() < end) {
+    const std::uint32_t start = ticks();
+    while (ticks() - start < 3 * 18) {
       pc::Registers r = m_->registers();
       r.set_ah(0x01);
       m_->interrupt(0x16, r);

@@ -133,6 +133,39 @@ TEST(Machine, TimerHookRunsEveryTick) {
   EXPECT_EQ(calls, 182);
 }
 
+// With nothing hooking the tick, a machine waiting for a key runs no tick at
+// all, yet the count is right whenever it is read; a hook made later gets the
+// ticks from then on, not those that passed unhooked.
+TEST(Machine, AnUnhookedTickIsCountedWhenReadAndAHookGetsOnlyTheTicksAfterIt) {
+  Machine m(MachineConfig{});
+  m.start([&] {
+    for (;;) {
+      Registers r = m.registers();
+      r.set_ah(0);
+      m.interrupt(0x16, r);
+    }
+  });
+  const pc::Nanos before = m.cycles();
+  m.run_for(10 * kSecond);
+  EXPECT_TRUE(m.tick_lazy());
+  EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), 182u);
+  // Ten seconds of waiting took no instruction boundaries beyond the wait's own.
+  EXPECT_LT(m.cycles() - before, 10 * kSecond + 100 * m.config().boundary_quantum);
+
+  int calls = 0;
+  pc::FarPtr previous = m.vector(0x1C);
+  m.register_handler({0x2100, 0}, [&](Registers& r) {
+    ++calls;
+    m.call_handler(previous, r);
+  });
+  m.set_vector(0x1C, {0x2100, 0});
+  EXPECT_FALSE(m.tick_lazy());
+  m.run_for(kSecond);
+  EXPECT_GE(calls, 18);
+  EXPECT_LE(calls, 19);
+  EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), 200u);
+}
+
 TEST(Machine, RomDateAndVideoTableAreInTheRom) {
   MachineConfig c;
   c.rom_date = "04/24/81";
