@@ -43,6 +43,25 @@ std::string ask_line(Dialogue& d, int row, int column) {
   return d.screen.read_line();
 }
 
+bool wants_part(Dialogue& d, std::string_view question) {
+  for (;;) {
+    d.screen.clear();
+    d.screen.show_cursor();
+    d.screen.write_at(7, 1, kHint);
+    d.screen.write_at(5, 1, question);
+    d.screen.locate(5, static_cast<int>(question.size()));
+    switch (ask_key(d).answer) {
+      case KeyAnswer::no:
+        return false;
+      case KeyAnswer::yes:
+      case KeyAnswer::keep:
+        return true;
+      case KeyAnswer::other:
+        d.screen.beep();
+    }
+  }
+}
+
 bool refuse_long_entry(Dialogue& d, std::string& entry, int message_row) {
   d.last_entry_length = entry.size();
   if (entry.size() <= kLongestNumber) return false;

@@ -49,6 +49,10 @@ bool has_backslash(std::string_view entry);
 void show_value(Dialogue& d, int row, int column, int width, std::string_view text);
 // The prompt line of a preset screen: 74 blanks at column 5, then the text.
 void prompt(Dialogue& d, int row, std::string_view text);
+// The question whether to set up a part (voice or modem presets), alone on a
+// cleared screen with the hint below it, asked until it gets Y, N or RETURN
+// (yes); other keys beep.
+bool wants_part(Dialogue& d, std::string_view question);
 // A text padded with blanks to the width (a key text before its value).
 std::string padded(std::string_view text, std::size_t width);
 

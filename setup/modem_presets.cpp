@@ -15,25 +15,6 @@ constexpr std::string_view kQuestion = "Do you want to set up dialwave (y/n)? Y"
 // These two screens have the hint without its full stop.
 constexpr std::string_view kShortHint = "Press RETURN to use the proposed response";
 
-bool wanted(Dialogue& d) {
-  for (;;) {
-    d.screen.clear();
-    d.screen.show_cursor();
-    d.screen.write_at(7, 1, kHint);
-    d.screen.write_at(5, 1, kQuestion);
-    d.screen.locate(5, static_cast<int>(kQuestion.size()));
-    switch (ask_key(d).answer) {
-      case KeyAnswer::no:
-        return false;
-      case KeyAnswer::yes:
-      case KeyAnswer::keep:
-        return true;
-      case KeyAnswer::other:
-        d.screen.beep();
-    }
-  }
-}
-
 void dialing_interval(Dialogue& d) {
   d.screen.clear();
   d.screen.write_at(7, 20, kShortHint);
@@ -69,7 +50,7 @@ void full_screen(Dialogue& d) {
 }  // namespace
 
 bool modem_presets(Dialogue& d) {
-  if (!wanted(d)) return true;
+  if (!wants_part(d, kQuestion)) return true;
   dialing_interval(d);
   full_screen(d);
   for (int preset = 1; preset <= kPresetCount; ++preset) {

@@ -16,25 +16,6 @@ constexpr int kNumberRow = 8;
 constexpr int kPbxRow = 10;
 constexpr int kLongDistanceRow = 11;
 
-bool wanted(Dialogue& d) {
-  for (;;) {
-    d.screen.clear();
-    d.screen.show_cursor();
-    d.screen.write_at(7, 1, kHint);
-    d.screen.write_at(5, 1, kQuestion);
-    d.screen.locate(5, static_cast<int>(kQuestion.size()));
-    switch (ask_key(d).answer) {
-      case KeyAnswer::no:
-        return false;
-      case KeyAnswer::yes:
-      case KeyAnswer::keep:
-        return true;
-      case KeyAnswer::other:
-        d.screen.beep();
-    }
-  }
-}
-
 void fill_flags(const SetupAnswers& a, VoicePresetAnswers& p) {
   if (a.pbx_prefix.empty()) p.use_pbx = "N";
   if (a.access_code.empty()) p.use_ld = "N";
@@ -121,7 +102,7 @@ void edit_preset(Dialogue& d, int preset, VoicePresetAnswers& p) {
 }  // namespace
 
 bool voice_presets(Dialogue& d) {
-  if (!wanted(d)) return true;
+  if (!wants_part(d, kQuestion)) return true;
   for (int preset = 1; preset <= kPresetCount; ++preset) {
     VoicePresetAnswers p = d.answers.voice_presets[preset - 1];
     fill_flags(d.answers, p);

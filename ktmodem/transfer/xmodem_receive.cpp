@@ -45,9 +45,18 @@ BlockResult xmodem_receive_block(OnlineSession& s) {
     do {
       c = timed_read(s, kHeaderSeconds);
     } while (c != SOH && c != EOT && c != -1);
+    const bool eot_again = c == EOT && x.header_status == EOT;
     x.header_status = c == -1 ? kHeaderTimeout : static_cast<std::uint16_t>(c);
     if (!line_up(s)) return BlockResult::failed;
-    if (c == EOT) return BlockResult::end_of_file;
+    // A block whose SOH the line damaged is skipped byte by byte, and its
+    // data may hold 04h: only an EOT that comes again after the line went
+    // quiet and a NAK ends the file. Senders answer the NAK with EOT.
+    if (eot_again) return BlockResult::end_of_file;
+    if (c == EOT) {
+      purge(s);
+      port_write_byte(s.port, NAK);
+      continue;
+    }
 
     const char* error = nullptr;
     if (c == -1) {
@@ -108,6 +117,7 @@ void xmodem_receive_file(OnlineSession& s, pc::FarPtr name, bool show) {
   x.xmodem_direction = kXmodemReceiving;
   x.block_number = 0;
   x.receive_errors = 0;
+  x.header_status = 0;
   x.show_data = show ? 1 : 0;
   port_write_byte(s.port, NAK);
   BlockResult result;

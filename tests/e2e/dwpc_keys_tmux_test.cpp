@@ -37,6 +37,21 @@ TEST_F(TmuxDesk, CtrlBracketQuestionMarkShowsThePrefixTableUntilAKey) {
   ASSERT_TRUE(wait_for_text("C>ver\n")) << screen();
 }
 
+TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {
+  drive_.write("TWICE.BAT", "@echo off\r\necho first of three\r\necho second of three\r\necho third of three\r\n");
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("twice");
+  ASSERT_TRUE(wait_for_text("first of three\nsecond of three\nthird of three")) << screen();
+  keys({"F3"});
+  ASSERT_TRUE(wait_for_text("C>twice\n\n")) << screen();  // the line as it was, not yet run
+  keys({"Enter"});
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    std::size_t first = s.find("third of three");
+    return first != std::string::npos && s.find("third of three", first + 1) != std::string::npos;
+  })) << screen();
+}
+
 TEST_F(TmuxDesk, QuittingDuringACallAsksAndYesHangsUpTheFarEnd) {
   TempFolder build;
   const ProcessResult made = make_demo(build.path());

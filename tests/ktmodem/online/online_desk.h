@@ -24,7 +24,7 @@ using pc::Nanos;
 
 class OnlineDesk {
  public:
-  explicit OnlineDesk(pc::SerialLine* line = nullptr) {
+  explicit OnlineDesk(pc::SerialLine* line = nullptr, desk::DeskOptions options = {}) : d(options) {
     if (line != nullptr) d.machine().attach_serial(1, line);
     d.type("ktmodem\r");
     d.type("cls\r");

@@ -47,8 +47,8 @@ class TransferDesk {
  public:
   // Speed code E0h: 9600 baud; line code 03h: 8 data bits, no parity.
   explicit TransferDesk(PeerLine& line, std::uint8_t speed_code = 0xE0, std::uint8_t line_code = 0x03,
-                        Reach reach = Reach::online_command)
-      : k(&line), line_(line) {
+                        Reach reach = Reach::online_command, desk::DeskOptions options = {})
+      : k(&line, options), line_(line) {
     k.block().entry_screen[0] = 0;
     k.data().serial.port_speed_code = speed_code;
     k.data().serial.port_line_code = line_code;

@@ -47,9 +47,9 @@ TEST_P(ReceivingABadBlock, IsAnsweredWithNakOnceTheLineIsQuietAndTheFileComesOut
   EXPECT_TRUE(t.saw(GetParam().message));
   EXPECT_TRUE(same_bytes(t.k.d.read_file("GOT.BIN"), padded(data)));
 
-  // NAK at the start, after the bad block, and never another.
+  // NAK at the start, after the bad block, and to the first EOT.
   const std::vector<Nanos> naks = peer.times_of(NAK);
-  ASSERT_EQ(naks.size(), 2u);
+  ASSERT_EQ(naks.size(), 3u);
   // A second by the BIOS clock's 18 ticks, counted from within a tick.
   EXPECT_GE(quiet_before(peer, naks[1]), 900 * kMillisecond);
   t.k.key("ENTER");
@@ -79,7 +79,7 @@ TEST(XmodemReceive, ABlockRepeatedAfterALostAckIsAcknowledgedAndWrittenOnce) {
   EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
   EXPECT_TRUE(t.saw("Received duplicate sector"));
   EXPECT_TRUE(same_bytes(t.k.d.read_file("GOT.BIN"), data));
-  EXPECT_EQ(peer.times_of(NAK).size(), 1u);
+  EXPECT_EQ(peer.times_of(NAK).size(), 2u);  // the start, the first EOT
   EXPECT_EQ(peer.times_of(ACK).size(), 3u + 1u + 1u);  // three blocks, the repeat, EOT
 }
 
@@ -126,6 +126,48 @@ TEST(XmodemReceive, LineNoiseNeverGetsIntoTheFile) {
     EXPECT_GT(damaged, 0) << seed;
     EXPECT_TRUE(same_bytes(t.k.d.read_file("NOISY.BIN"), padded(data))) << seed;
   }
+}
+
+// Each block has one byte flipped on its first attempt, at the block's own
+// position in the frame: SOH, number, complement, every data byte, checksum.
+TEST(XmodemReceive, ASingleFlippedByteAnywhereInAFrameNeverGetsIntoTheFile) {
+  const std::string data = test_bytes(132 * 128, 5);
+  SenderPeer peer(data);
+  peer.tamper = [&](std::size_t block, int attempt, std::string frame) {
+    return attempt == 0 ? flip_byte(frame, block, static_cast<std::uint8_t>(1u << (block % 8))) : frame;
+  };
+  TransferDesk t(peer);
+  t.command("F3", "flips.bin=x");
+  ASSERT_TRUE(t.transfer("F3", 1200 * kSecond));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("FLIPS.BIN"), data));
+}
+
+// The rest of a block whose SOH was lost may hold 04h bytes: they end nothing.
+TEST(XmodemReceive, EotValuedBytesAfterALostSohEndNothing) {
+  const std::string data(3 * 128, '\x04');
+  SenderPeer peer(data);
+  peer.tamper = [&](std::size_t block, int attempt, std::string frame) {
+    return block == 1 && attempt == 0 ? frame.substr(1) : frame;
+  };
+  TransferDesk t(peer);
+  t.command("F3", "eots.bin=x");
+  ASSERT_TRUE(t.transfer("F3"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("EOTS.BIN"), data));
+}
+
+// DOS 1 has no handles: the blocks go through the default FCB's records, and
+// the file still ends where the data does.
+TEST(XmodemReceive, OnDos1TheFileGoesThroughTheDefaultFcb) {
+  const std::string data = test_bytes(5 * 128 + 9);
+  SenderPeer peer(data);
+  TransferDesk t(peer, 0xE0, 0x03, Reach::online_command, {.dos = {1, 10}});
+  t.command("F3", "dos1.bin=x");
+  ASSERT_TRUE(t.transfer("F3"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  t.k.key("ENTER");  // the file is closed after the key: its last record goes then
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("DOS1.BIN"), padded(data)));
 }
 
 TEST(XmodemReceive, ADozenBlocksShowTheirProgressAndTheDataWhenAsked) {

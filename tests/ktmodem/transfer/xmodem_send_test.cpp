@@ -32,6 +32,18 @@ TEST(XmodemSend, ThreeHundredBytesGoAsThreeBlocksTheLastWithWhatBlockTwoLeftThen
   EXPECT_EQ(t.status(), "F1 for Help.  F8 to PAUSE.   F9 to EXIT.");
 }
 
+TEST(XmodemSend, OnDos1TheFileIsReadThroughTheDefaultFcb) {
+  ReceiverPeer peer;
+  TransferDesk t(peer, 0xE0, 0x03, Reach::online_command, {.dos = {1, 10}});
+  const std::string data = test_bytes(300);
+  t.k.d.write_file("OLD.TXT", data);
+  t.command("F2", "old.txt=x");
+  ASSERT_TRUE(t.transfer("F2"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  ASSERT_EQ(peer.blocks.size(), 3u);
+  EXPECT_EQ(peer.blocks[0] + peer.blocks[1] + peer.blocks[2].substr(0, 44), data);
+}
+
 struct Attempts {
   int naks;  // answers to block 1 before its ACK; 10 or more: never an ACK
   const char* closing;
