@@ -194,8 +194,9 @@ Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
   const double elapsed = std::chrono::duration<double>(*end - *start).count();
   f.line_ratio = received / elapsed / byte_rate;
   f.us_per_byte = (cpu_end.cpu_seconds - cpu_start.cpu_seconds) * 1e6 / received;
-  std::fprintf(stderr, "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte\n", speed.baud,
-               received, elapsed, f.line_ratio, f.us_per_byte);
+  std::fprintf(stderr, "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte, %.0f wake-ups a second\n",
+               speed.baud, received, elapsed, f.line_ratio, f.us_per_byte,
+               static_cast<double>(cpu_end.runs - cpu_start.runs) / elapsed);
   dwpc.send(kF9);
   dwpc.drain(0.3);
   return f;
