@@ -24,12 +24,10 @@ test: build
 # checks) and UndefinedBehaviorSanitizer, in a build folder of its own.
 SANITIZE_BUILD ?= build-sanitize
 sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIALWAVE_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && \
-	  ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=0 \
+	@sh scripts/quiet-build.sh $(SANITIZE_BUILD) $(JOBS) -DDIALWAVE_SANITIZE=ON
+	@ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  sh scripts/quiet-test.sh $(SANITIZE_BUILD) $(JOBS)
 
 bench: build
 	@sh scripts/run-benchmarks.sh $(BUILD)
