@@ -93,7 +93,9 @@ TEST(DwpcRun, KeysRunningOutEndTheRunWithItsOwnStatus) {
     ProcessResult r = dwpc({"run", "keytest"}, input, drive.path());
     EXPECT_EQ(r.status, 66) << r.err;
     EXPECT_NE(r.err.find("standard input ended while keytest waits for a key"), std::string::npos) << r.err;
-    if (!input.empty()) EXPECT_NE(r.out.find("1E61h  a\n1C0Dh  ENTER\n"), std::string::npos) << r.out;
+    if (!input.empty()) {
+      EXPECT_NE(r.out.find("1E61h  a\n1C0Dh  ENTER\n"), std::string::npos) << r.out;
+    }
   }
 }
 

@@ -33,7 +33,9 @@ TEST(QuietMake, TestsPrintASummaryAndAFailureShowsTheFailingTestsOutput) {
     EXPECT_EQ(shown.find("Test #1: first"), std::string::npos) << "each test's line stays in the log";
     EXPECT_NE(read_all(build.path() / "test.log").find("Test #1: first"), std::string::npos);
     EXPECT_EQ(shown.find("why it broke") != std::string::npos, failing) << shown;
-    if (failing) EXPECT_NE(shown.find("the whole log is " + (build.path() / "test.log").string()), std::string::npos);
+    if (failing) {
+      EXPECT_NE(shown.find("the whole log is " + (build.path() / "test.log").string()), std::string::npos);
+    }
   }
 }
 

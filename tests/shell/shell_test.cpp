@@ -151,7 +151,9 @@ TEST_P(FileCommandsTest, WorkOnTheDriveFolderWithDosMessages) {
   EXPECT_NE(d.screen().find(c.shows), std::string::npos) << c.command << "\n" << d.screen();
   for (const std::string& f : c.present) {
     EXPECT_TRUE(d.file_exists(f)) << c.command << ": " << f;
-    if (f == "COPY.TXT" || f == "A.BAK" || f == "RENAMED.TXT") EXPECT_EQ(d.read_file(f), big) << f;
+    if (f == "COPY.TXT" || f == "A.BAK" || f == "RENAMED.TXT") {
+      EXPECT_EQ(d.read_file(f), big) << f;
+    }
   }
   for (const std::string& f : c.absent) EXPECT_FALSE(d.file_exists(f)) << c.command << ": " << f;
   for (const char* outside : {"OUTSIDE.TXT", "outside.txt"})
