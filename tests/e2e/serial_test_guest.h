@@ -127,10 +127,13 @@ inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend,
     m.run_for(step);
     // The peer is looked at after every step, and waited for only while the
     // machine has nothing of its own to do: a machine that polls a timer must
-    // still hear the peer.
+    // still hear the peer. Then the step's time is given to the peer in host
+    // time too, so the machine's time-outs never run ahead of a real peer that
+    // is slow to start or to answer on a loaded host.
     std::vector<pollfd> p;
     for (int fd : backend.wait_fds()) p.push_back({fd, POLLIN, 0});
-    if (::poll(p.data(), p.size(), m.next_activity() != pc::kNever ? 0 : 1) <= 0) continue;
+    const int wait_ms = m.next_activity() != pc::kNever ? 0 : static_cast<int>(step / pc::kMillisecond);
+    if (::poll(p.data(), p.size(), wait_ms) <= 0) continue;
     // The back-end reads a descriptor once told it is readable, as the desk tells it.
     for (const pollfd& f : p)
       if ((f.revents & (POLLIN | POLLHUP | POLLERR)) && backend.readable) backend.readable(f.fd);
