@@ -25,6 +25,14 @@ using pc::Nanos;
 
 bool lrzsz_installed() { return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0; }
 
+// rx and sx keep their own time-outs in host time; instrumented by the
+// sanitizers the desk runs several times slower and misses them now and then.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 std::string file_bytes(std::size_t size) {
   std::string s;
   for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
@@ -126,6 +134,7 @@ class XmodemWithLrzsz : public ::testing::TestWithParam<Case> {};
 
 TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  if (kInstrumented) GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
   const Case c = GetParam();
   LrzszDesk k("pipe:rx -X -b got.bin", c.speed_code);
   const std::string data = file_bytes(c.size);
@@ -142,6 +151,7 @@ TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
 
 TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  if (kInstrumented) GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
   const Case c = GetParam();
   LrzszDesk k("pipe:sx -X -b out.bin", c.speed_code);
   const std::string data = file_bytes(c.size);
