@@ -229,6 +229,8 @@ Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, dou
     if (before.valid() && after.valid()) {
       e.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
       e.idle_wakeups_per_s = static_cast<double>(after.runs - before.runs) / wall;
+      std::fprintf(stderr, "bench_online: on line with nothing arriving: %.2f wake-ups a second, %.3f %% CPU\n",
+                   e.idle_wakeups_per_s, e.idle_cpu_percent);
     }
   }
   // Letters that no escape sequence of the terminal's ends with.
@@ -282,6 +284,10 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
   const std::filesystem::path drive =
       std::filesystem::temp_directory_path() / ("bench-online-" + std::to_string(getpid()));
+  // One part alone, for profiling: "flood" (9600) or "idle" (on line).
+  const std::string only = argc > 2 ? argv[2] : "";
+  if (only == "flood") return flood(drive, k9600, seconds).us_per_byte > 0 ? 0 : 1;
+  if (only == "idle") return echo(drive, k1200, false, seconds).ok ? 0 : 1;
 
   const Flood slow = flood(drive, k2400, 1.5 * seconds);
   const Flood fast = flood(drive, k9600, seconds);

@@ -29,6 +29,9 @@ constexpr std::uint8_t kMonochromeMode = 7;
 constexpr auto kBusyRound = std::chrono::milliseconds(4);
 // A terminal frame: a screen that keeps changing is drawn no more often.
 constexpr pc::Nanos kFrame = 16 * pc::kMillisecond;
+// A frame this close to due is drawn when the machine has run anyway (it takes
+// received bytes about once a frame), rather than waking again for it.
+constexpr pc::Nanos kFrameEarly = 4 * pc::kMillisecond;
 // Bells closer together than this ring once.
 constexpr pc::Nanos kBellSpacing = 100 * pc::kMillisecond;
 // More typed-ahead keys than the BIOS ring holds are a paste.
@@ -266,7 +269,7 @@ bool DeskLoop::screen_changed() {
 void DeskLoop::draw_if_due() {
   if (!io_.writer || overlay_.active()) return;
   const bool changed = screen_changed();
-  if (changed && !keys_since_draw_ && m_.now() - last_draw_ < kFrame) {
+  if (changed && !keys_since_draw_ && m_.now() - last_draw_ < kFrame - kFrameEarly) {
     draw_pending_ = true;
   } else {
     draw_pending_ = false;

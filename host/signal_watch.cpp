@@ -22,6 +22,9 @@ constexpr std::array kWatched = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 struct HandlerState {
   int pipe_fd = -1;
   volatile std::sig_atomic_t terminating = 0;
+  // A byte went into the pipe since take() last looked: most rounds of the
+  // desk then need no read of it.
+  volatile std::sig_atomic_t written = 0;
   int tty_fd = -1;
   termios modes{};
   std::array<char, 128> bytes{};
@@ -45,6 +48,7 @@ void on_signal(int signal_number) {
   }
   unsigned char byte = static_cast<unsigned char>(signal_number);
   if (handler_state.pipe_fd >= 0) {
+    handler_state.written = 1;
     [[maybe_unused]] ssize_t n = write(handler_state.pipe_fd, &byte, 1);
   }
   errno = saved_errno;
@@ -96,6 +100,9 @@ void SignalWatch::install() {
 
 std::vector<int> SignalWatch::take() {
   std::vector<int> signals;
+  if (!handler_state.written) return signals;
+  // Cleared before reading: a signal from here on is read now or seen next time.
+  handler_state.written = 0;
   unsigned char buffer[64];
   for (;;) {
     ssize_t n = read(read_fd_, buffer, sizeof buffer);

@@ -294,10 +294,11 @@ Nanos Machine::wait_tick(WaitReason reason) const {
   return reason != WaitReason::key || !tick_lazy() ? pit_->next_tick() : kNever;
 }
 
-Nanos Machine::real_time_wake(WaitReason reason) const {
+Nanos Machine::real_time_wake(WaitReason reason, Nanos latest) const {
   Nanos t = now();
   if (keyboard_->has_keys()) return t;
-  return std::min({com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), wait_tick(reason)});
+  return std::min(
+      {com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), wait_tick(reason), latest});
 }
 
 Nanos Machine::next_activity() const {
@@ -308,7 +309,7 @@ Nanos Machine::next_activity() const {
 
 Nanos Machine::next_event() const { return std::min(next_activity(), pit_->next_tick()); }
 
-void Machine::advance_idle(WaitReason reason) {
+void Machine::advance_idle(WaitReason reason, Nanos latest) {
   Nanos activity = next_activity();
   if (activity <= now()) return;
   // Waiting for a key with nothing to come but the time: the driver decides.
@@ -316,7 +317,7 @@ void Machine::advance_idle(WaitReason reason) {
     yield_to_driver();
     return;
   }
-  Nanos next = std::min({activity, wait_tick(reason)});
+  Nanos next = std::min({activity, wait_tick(reason), latest});
   if (next >= run_deadline_) {
     idle_until(run_deadline_);
     yield_to_driver();
@@ -341,7 +342,7 @@ void Machine::sleep_in_driver() {
   cycles_ += std::max<Nanos>(0, std::min(now(), asked) - from);
 }
 
-void Machine::idle(WaitReason reason) {
+void Machine::idle(WaitReason reason, Nanos latest) {
   // An interrupt handler ran since the last wait began (a byte went into a
   // ring, a key into the buffer, also as that wait ended): what the caller
   // polls may have changed, so it looks again before anything waits.
@@ -360,7 +361,7 @@ void Machine::idle(WaitReason reason) {
   if (on_driver()) {
     // A service called straight from a test: time passes only by events, and
     // a status poll with nothing to come just returns.
-    Nanos next = reason == WaitReason::key ? next_activity() : next_event();
+    Nanos next = std::min(reason == WaitReason::key ? next_activity() : next_event(), latest);
     if (!clock_.is_virtual() || next == kNever) return;
     idle_until(next);
     update_devices();
@@ -368,9 +369,9 @@ void Machine::idle(WaitReason reason) {
     return;
   }
   if (clock_.is_virtual()) {
-    advance_idle(reason);
+    advance_idle(reason, latest);
   } else {
-    resume_time_ = real_time_wake(reason);
+    resume_time_ = real_time_wake(reason, latest);
     sleep_in_driver();
   }
   // Whatever the driver delivered meanwhile (keys, bytes, ticks) arrives now.

@@ -111,8 +111,9 @@ class Machine {
   // lets idle time pass: virtual time skips to the next event, real time sleeps
   // in the driver. Returns after something may have changed. A wait that
   // involves the clock also ends at the next timer tick; a wait for a key
-  // only when something hooks the tick.
-  void idle(WaitReason reason);
+  // only when something hooks the tick. `latest` bounds any wait: the time
+  // by which the caller must run again whatever happens.
+  void idle(WaitReason reason, Nanos latest = kNever);
 
   // The BIOS's own timer tick. While INT 08h and INT 1Ch point at these (no
   // program hooks the tick), no IRQ0 is raised: the ticks are handed to
@@ -213,7 +214,7 @@ class Machine {
   void update_devices();
   void read_host_clock();
   // Real time: when an idle DOS side must run again.
-  Nanos real_time_wake(WaitReason reason) const;
+  Nanos real_time_wake(WaitReason reason, Nanos latest) const;
   void refresh_device_deadline();
   void release_fiber(Fiber* f);
   void deliver_interrupts();
@@ -221,7 +222,7 @@ class Machine {
   std::uint16_t pop16(Registers& r);
   void run_handler(FarPtr target, Registers& r);
   void resume_dos_side();
-  void advance_idle(WaitReason reason);
+  void advance_idle(WaitReason reason, Nanos latest);
   Nanos wait_tick(WaitReason reason) const;
   void count_due_ticks(bool leave_last);
   // Virtual time: the DOS side waits until t, and its processor time with it.

@@ -13,7 +13,9 @@ std::uint32_t bios_ticks(pc::Machine& m) {
   return (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
 }
 
-std::int32_t clock_seconds(pc::Machine& m) { return static_cast<std::int32_t>(bios_ticks(m) * 10 / 182); }
+std::int32_t clock_seconds(pc::Machine& m) {
+  return static_cast<std::int32_t>(bios_ticks(m) * 10 / pc::bda::ticks_per_ten_seconds);
+}
 
 std::int32_t seconds_between(std::int32_t start, std::int32_t now) {
   return now >= start ? now - start : now + kClockSecondsPerDay - start;

@@ -83,6 +83,9 @@ bool FdChannel::fill(pc::Nanos now, bool force) {
   } else if (!force && read_before_ && now >= last_read_ && now - last_read_ < read_interval) {
     return false;
   }
+  // A buffer kept topped up would cost a read for every byte the reader takes:
+  // it is filled again once half of it is gone, a block at a time.
+  if (!force && input_.size() >= input_capacity / 2) return false;
   last_read_ = now;
   read_before_ = true;
   std::array<std::uint8_t, input_capacity> block;

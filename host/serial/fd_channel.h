@@ -46,11 +46,16 @@ class FdChannel {
   void close();
 
   // Reads what is waiting, unless the last try was less than read_interval
-  // before `now` (`force` tries anyway). Returns true when a read was tried.
+  // before `now` or the buffer is still half full (`force` tries anyway).
+  // Returns true when a read was tried.
   bool fill(pc::Nanos now, bool force = false);
   // Whether a host loop should wait on the descriptor for input: open, not
-  // hung up, and less than half full (the reader takes from the buffer first).
-  bool worth_waiting_on() const { return fd_ >= 0 && !hung_up_ && input_.size() < input_capacity / 2; }
+  // hung up, less than half full (the reader takes from the buffer first), and
+  // not already seen readable and unread (a loop waiting on it would wake at
+  // once, again and again, until the line takes its bytes).
+  bool worth_waiting_on() const {
+    return fd_ >= 0 && !hung_up_ && input_.size() < input_capacity / 2 && !(watched_ && readable_);
+  }
   // A host loop saw the descriptor readable: the next fill reads.
   void mark_readable() {
     watched_ = true;

@@ -1,8 +1,8 @@
 #include "host/terminal/terminal_writer.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +65,14 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     *error = "cannot open the terminal: " + std::string(std::strerror(errno));
     return nullptr;
   }
+  // In raw mode ^Z is a key for the PC, not a stop. Left at its default,
+  // SIGTSTP is taken by ncurses, which switches its handler off and on around
+  // every refresh: two system calls a frame.
+  struct sigaction tstp {};
+  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) {
+    std::signal(SIGTSTP, SIG_IGN);
+    w->ignored_tstp_ = true;
+  }
   w->screen_ = newterm(term, w->out_file_.get(), w->in_file_.get());
   const char* name = term ? term : std::getenv("TERM");
   if (w->screen_ == nullptr) {
@@ -83,6 +91,9 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     return nullptr;
   }
   raw();
+  // dwpc reads the keys itself; ncurses's look for typed-ahead keys would
+  // cost two polls a frame.
+  typeahead(-1);
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -322,6 +333,7 @@ void TerminalWriter::restore() {
   out_file_.reset();
   in_file_.reset();
   if (have_modes_) tcsetattr(in_fd_, TCSAFLUSH, &saved_modes_);
+  if (ignored_tstp_) std::signal(SIGTSTP, SIG_DFL);
   SignalWatch::clear_emergency_restore();
 }
 

@@ -73,6 +73,7 @@ class TerminalWriter {
   int out_fd_ = -1;
   termios saved_modes_{};
   bool have_modes_ = false;
+  bool ignored_tstp_ = false;  // SIGTSTP was set to be ignored while the terminal is ours
   struct FileCloser {
     void operator()(std::FILE* f) const;
   };

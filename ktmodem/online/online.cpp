@@ -10,6 +10,7 @@
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/terminal/terminal_keys.h"
 #include "ktmodem/transfer/transfer.h"
+#include "resident/idle_call.h"
 #include "screen/keys.h"
 #include "screen/window_ops.h"
 
@@ -139,6 +140,9 @@ void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
     take_received(s);
     send_text(s);
     if (carrier_lost(s)) break;
+    // With no text to send, the time until the next key, byte or second of
+    // the call time is given away rather than spent polling.
+    if (s.online.transfer_state != kTransferSendingText && s.d.pending_key == 0) resident::release_time_slice(m);
     const std::optional<std::uint16_t> key = next_key(s, source);
     if (key && take_online_key(s, *key) == KeyOutcome::call_ended) break;
   }

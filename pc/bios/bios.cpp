@@ -33,6 +33,7 @@ void install(Machine& m) {
   install_video(m);
   install_serial(m);
   install_print_screen(m);
+  install_idle_call(m, polling);
 
   m.set_vector(0x11, m.add_handler(layout::bios_segment, [&m](Registers& r) {
     r.ax = m.memory().read16(bda::base + bda::equipment);

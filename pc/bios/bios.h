@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "pc/clock.h"
+
 namespace pc {
 class Machine;
 }
@@ -22,6 +24,7 @@ struct ClockPolling {
   int same_reads = 0;                    // reads since then that found it unchanged
   bool key_polled_since_read = false;    // a key-status wait came after that read
   bool read_since_key_poll = false;      // the clock was read since the last key-status wait
+  bool slice_released = false;           // the idle call waited since the last key-status call
 };
 
 void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling);     // INT 08h, 1Ch, 1Ah
@@ -29,6 +32,11 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling);  // IN
 void install_video(Machine& m);         // INT 10h, 1Dh table
 void install_serial(Machine& m);        // INT 14h
 void install_print_screen(Machine& m);  // INT 05h
+void install_idle_call(Machine& m, std::shared_ptr<ClockPolling> polling);  // INT 2Fh AX=1680h
+
+// When the clock's seconds (the count times 10 / 182) next change: the tick
+// that makes the next whole second, or midnight.
+Nanos next_clock_second(Machine& m);
 
 // Video helpers shared by the BIOS services.
 void set_video_mode(Machine& m, std::uint8_t mode);

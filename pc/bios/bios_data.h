@@ -30,5 +30,7 @@ constexpr std::uint16_t kbd_end = 0x82;           // word: ring end
 constexpr std::uint32_t print_screen_status = 0x500;  // linear, 0050:0000
 
 constexpr std::uint32_t ticks_per_day = 0x1800B0;
+// The clock's seconds: 182 ticks make ten (18.2 a second).
+constexpr std::uint32_t ticks_per_ten_seconds = 182;
 
 }  // namespace pc::bda

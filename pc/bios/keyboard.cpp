@@ -66,7 +66,12 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
         r.ax = ring.take();
         break;
       case 0x01:  // key status: ZF set when none waits, else AX = the key, not taken
-        if (ring.empty()) {
+        if (polling->slice_released) {
+          // The program has just waited in the idle call.
+          polling->slice_released = false;
+          polling->read_since_key_poll = false;
+          polling->key_polled_since_read = true;
+        } else if (ring.empty()) {
           // A program that reads the clock between key polls waits for time
           // as well: it needs the next tick.
           const WaitReason reason = polling->read_since_key_poll ? WaitReason::key_and_clock : WaitReason::key;

@@ -1,6 +1,9 @@
 // INT 08h (timer tick), INT 1Ch (user tick hook) and INT 1Ah (time of day).
+#include <algorithm>
+
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
+#include "pc/devices/pit8253.h"
 #include "pc/machine.h"
 
 namespace pc::bios {
@@ -18,6 +21,16 @@ void count_ticks(Memory& mem, std::uint64_t ticks) {
 }
 
 }  // namespace
+
+Nanos next_clock_second(Machine& m) {
+  m.catch_up_ticks();
+  const std::uint32_t count = m.memory().read32(bda::base + bda::timer_count);
+  const std::uint64_t second = static_cast<std::uint64_t>(count) * 10 / bda::ticks_per_ten_seconds;
+  // The first count whose second is the next one.
+  const std::uint64_t next = std::min<std::uint64_t>(
+      ((second + 1) * bda::ticks_per_ten_seconds + 9) / 10, bda::ticks_per_day);
+  return m.pit().tick_from_now(next > count ? next - count : 1);
+}
 
 void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling) {
   // INT 08h, IRQ0: count the tick, roll over at midnight, call INT 1Ch, end the interrupt.

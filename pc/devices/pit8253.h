@@ -32,6 +32,8 @@ class Pit8253 {
     next_tick_ = tick_time(ticks_taken_ + 1);
   }
   Nanos next_tick() const { return next_tick_; }
+  // When the n-th tick from now is due (1: the next).
+  Nanos tick_from_now(std::uint64_t n) const { return tick_time(ticks_taken_ + n); }
   Nanos tick_period() const;
 
   // Channel 2 output frequency in Hz (0 when not programmed).

@@ -47,19 +47,30 @@ TEST_F(FdChannelTest, ReadsFollowTheTimerUntilTheLoopReportsReadinessThenOnlyIts
   EXPECT_EQ(channel.buffered(), 4u);
 }
 
-TEST_F(FdChannelTest, ReadsComeInBlocksAndAHalfFullBufferIsNotWaitedOn) {
-  channel.mark_readable();
+TEST_F(FdChannelTest, ReadsComeInBlocksAndTheLoopWaitsOnlyOnARead) {
   EXPECT_TRUE(channel.worth_waiting_on());
+  channel.mark_readable();
+  EXPECT_FALSE(channel.worth_waiting_on()) << "seen readable and not read yet: a wait would end at once";
   write_text(std::string(FdChannel::input_capacity + 100, 'x'));
   EXPECT_TRUE(channel.fill(0));
   EXPECT_EQ(channel.buffered(), FdChannel::input_capacity) << "one read, as much as there is room for";
   EXPECT_FALSE(channel.worth_waiting_on());
-  std::string out(FdChannel::input_capacity / 2 + 1, '\0');
-  channel.take({reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
-  EXPECT_TRUE(channel.worth_waiting_on());
-  // A full read may have left more behind: the next fill reads on without a report.
-  EXPECT_TRUE(channel.fill(kMillisecond));
-  EXPECT_EQ(channel.buffered(), FdChannel::input_capacity / 2 - 1 + 100);
+
+  // A buffer still half full is not topped up byte by byte as the reader takes.
+  auto take = [&](std::size_t n) {
+    std::string out(n, '\0');
+    channel.take({reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
+  };
+  take(100);
+  EXPECT_FALSE(channel.fill(kMillisecond));
+  EXPECT_EQ(channel.buffered(), FdChannel::input_capacity - 100);
+
+  take(FdChannel::input_capacity / 2 - 99);
+  EXPECT_FALSE(channel.worth_waiting_on()) << "a full read may have left more: it is read before anyone waits";
+  EXPECT_TRUE(channel.fill(2 * kMillisecond));
+  EXPECT_EQ(channel.buffered(), FdChannel::input_capacity / 2 - 1 + 100) << "the rest, in one read";
+  take(200);
+  EXPECT_TRUE(channel.worth_waiting_on()) << "all read and below half: the loop waits for more";
 }
 
 }  // namespace
