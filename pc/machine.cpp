@@ -361,7 +361,7 @@ void Machine::idle(WaitReason reason, Nanos latest) {
   if (on_driver()) {
     // A service called straight from a test: time passes only by events, and
     // a status poll with nothing to come just returns.
-    Nanos next = std::min(reason == WaitReason::key ? next_activity() : next_event(), latest);
+    Nanos next = std::min({next_activity(), wait_tick(reason), latest});
     if (!clock_.is_virtual() || next == kNever) return;
     idle_until(next);
     update_devices();

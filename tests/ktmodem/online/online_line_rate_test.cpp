@@ -103,3 +103,34 @@ TEST(OnlineLineRate, AKeysEchoIsDrawnWithinItsTwoCharacterTimesNotAtTheNextTick)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnlineLineRate, OnLineWithNothingArrivingTheLoopRunsAtTheSecondsOfTheCallTimeNotAtEveryTick) {
+  TimedLine line;
+  OnlineDesk k(&line);
+  online_at(k, line, 0x80);
+  ASSERT_EQ(k.title(), "ON-LINE");
+  pc::Machine& m = k.machine();
+
+  // Every clock read goes through here on its way to the BIOS.
+  int clock_reads = 0;
+  const pc::FarPtr bios_clock = m.vector(0x1A);
+  m.set_vector(0x1A, m.add_handler(pc::layout::bios_segment, [&](pc::Registers& r) {
+    ++clock_reads;
+    m.call_handler(bios_clock, r);
+  }));
+  for (int second = 0; second < 10; ++second) {
+    k.advance(kSecond);
+    EXPECT_EQ(k.call_time(), k.expected_call_time()) << "after " << second + 1 << " s";
+  }
+  EXPECT_LE(clock_reads, 25) << "about one pass a second, not one a tick (182 in 10 s)";
+  EXPECT_GE(clock_reads, 10) << "still a pass at every second";
+
+  // A byte in the meantime is shown at once, not at the next second.
+  line.send("z");
+  k.advance(2 * kChar1200 + kMillisecond);
+  EXPECT_EQ(k.work_row(0), "z");
+}
+
+}  // namespace
