@@ -95,8 +95,10 @@ void Machine::wire_devices() {
   }
 
   std::uint16_t crt = crtc_->base();
-  map_ports(crt, crt + 6, [this, crt](std::uint16_t p) { return crtc_->read(static_cast<std::uint8_t>(p - crt), cycles_); },
+  map_ports(crt, crt + 5, [this, crt](std::uint16_t p) { return crtc_->read(static_cast<std::uint8_t>(p - crt), cycles_); },
             [this, crt](std::uint16_t p, std::uint8_t v) { crtc_->write(static_cast<std::uint8_t>(p - crt), v); });
+  map_ports(crt + 6, crt + 6, [this](std::uint16_t) { return crtc_->read(6, cycles_); }, nullptr);
+  ports_.back().next_change = &Crtc6845::next_status_change;
 }
 
 Uart8250& Machine::com(int number) { return number == 1 ? *com1_ : *com2_; }
@@ -176,6 +178,17 @@ std::uint8_t Machine::in(std::uint16_t port) {
   std::uint8_t v = ports_[i].read(port);
   // Only the device read has moved on; its schedule may have changed.
   if (ports_[i].timed) refresh_device_deadline();
+  if (ports_[i].next_change) {
+    // A program spinning on a bit that only time changes: the reads that would
+    // find it unchanged are skipped, and the time they take passes at once.
+    if (status_poll_.port == port && status_poll_.boundary + 1 == boundaries_ && status_poll_.value == v) {
+      const Nanos skipped = ports_[i].next_change(cycles_) - cycles_;
+      cycles_ += skipped;
+      if (clock_.is_virtual()) clock_.advance_by(skipped);
+      v = ports_[i].read(port);
+    }
+    status_poll_ = {port, boundaries_, v};
+  }
   return v;
 }
 
@@ -260,6 +273,7 @@ void Machine::deliver_interrupts() {
 
 void Machine::boundary() {
   if (stopped_ && !on_driver()) yield_to_driver();
+  ++boundaries_;
   cycles_ += config_.boundary_quantum;
   if (clock_.is_virtual()) {
     clock_.advance_by(config_.boundary_quantum);

@@ -206,6 +206,16 @@ class Machine {
     std::function<std::uint8_t(std::uint16_t)> read;
     std::function<void(std::uint16_t, std::uint8_t)> write;
     bool timed;  // the device's next event may move when it is accessed
+    // For a status register that only time changes: when it may next read
+    // differently, in processor time.
+    std::function<Nanos(Nanos cycles)> next_change;
+  };
+  // The last read of a port with next_change: a read right after it that finds
+  // the same value is a program spinning on the register.
+  struct StatusPoll {
+    std::uint16_t port = 0xFFFF;
+    std::uint64_t boundary = 0;
+    std::uint8_t value = 0;
   };
   void wire_devices();
   void map_ports(std::uint16_t first, std::uint16_t last,
@@ -234,6 +244,8 @@ class Machine {
   Clock clock_;
   Memory memory_;
   Nanos cycles_ = 0;
+  std::uint64_t boundaries_ = 0;
+  StatusPoll status_poll_;
   Nanos real_now_ = 0;
   FarPtr bios_int08_, bios_int1c_;
   std::function<void(std::uint64_t)> count_ticks_;

@@ -1,5 +1,7 @@
 #include "pc/devices/crtc6845.h"
 
+#include <algorithm>
+
 namespace pc {
 
 std::uint8_t Crtc6845::read(std::uint8_t offset, Nanos cycles) const {
@@ -16,6 +18,15 @@ std::uint8_t Crtc6845::read(std::uint8_t offset, Nanos cycles) const {
     default:
       return 0xFF;
   }
+}
+
+Nanos Crtc6845::next_status_change(Nanos cycles) {
+  // The next start or end of a retrace, of a line or of the frame.
+  auto next_edge = [cycles](Nanos period, Nanos retrace) {
+    const Nanos phase = cycles % period;
+    return cycles + (phase < period - retrace ? period - retrace - phase : period - phase);
+  };
+  return std::min(next_edge(line_period, hretrace_length), next_edge(frame_period, vretrace_length));
 }
 
 void Crtc6845::write(std::uint8_t offset, std::uint8_t value) {

@@ -43,6 +43,10 @@ class Crtc6845 {
   // register set was programmed.
   std::uint64_t register_writes() const { return register_writes_; }
 
+  // The processor time after `cycles` at which the status register's retrace
+  // bits may next read differently.
+  static Nanos next_status_change(Nanos cycles);
+
   static constexpr Nanos line_period = 64 * kMicrosecond;
   static constexpr Nanos hretrace_length = 16 * kMicrosecond;
   static constexpr Nanos frame_period = 16667 * kMicrosecond;

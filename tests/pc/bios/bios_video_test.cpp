@@ -138,12 +138,29 @@ TEST(BiosVideo, MonochromeAdapterStartsInMode7AtB000) {
   EXPECT_EQ(m.memory().read16(0x460), 0x0B0C);
 }
 
-TEST(BiosVideo, StatusPortRetraceBitToggles) {
+TEST(BiosVideo, StatusPortRetraceBitFollowsTheLinesAndASpinSkipsToItsChange) {
   Machine m(MachineConfig{});
-  int set = 0, clear = 0;
-  for (int i = 0; i < 200; ++i) (m.in(0x3DA) & 1 ? set : clear)++;
-  EXPECT_GT(set, 0);
-  EXPECT_GT(clear, set);
+  int reads = 0;
+  auto retrace = [&] {
+    ++reads;
+    return (m.in(0x3DA) & 1) != 0;
+  };
+  while (retrace()) {
+  }
+  while (!retrace()) {
+  }
+  const pc::Nanos start = m.cycles();
+  reads = 0;
+  while (retrace()) {
+  }
+  const pc::Nanos end = m.cycles();
+  while (!retrace()) {
+  }
+  const pc::Nanos next = m.cycles();
+  const pc::Nanos slack = 2 * MachineConfig{}.boundary_quantum;
+  EXPECT_NEAR(end - start, pc::Crtc6845::hretrace_length, slack);
+  EXPECT_NEAR(next - start, pc::Crtc6845::line_period, slack);
+  EXPECT_LE(reads, 4) << "the reads that would find the bit unchanged are skipped, not their time";
 }
 
 TEST(BiosPrintScreen, AppendsTheScreenTextToThePrintFile) {
