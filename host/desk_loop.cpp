@@ -27,8 +27,12 @@ constexpr std::uint8_t kMonochromeMode = 7;
 
 // A round that ran this long in host time used its slice: there is work.
 constexpr auto kBusyRound = std::chrono::milliseconds(4);
-// A terminal frame: a screen that keeps changing is drawn no more often.
-constexpr pc::Nanos kFrame = 16 * pc::kMillisecond;
+// A terminal frame: a screen that keeps changing is drawn no more often, and
+// the machine takes a run of received bytes in batches of that time. A frame
+// costs a wake-up and a terminal write (about 130 us on a virtual host); at
+// 60 a second that alone would be 8 us for each byte of a flood at 9600 baud.
+// A change after a quiet spell, and the echo of a key, are drawn at once.
+constexpr pc::Nanos kFrame = 80 * pc::kMillisecond;
 // A frame this close to due is drawn when the machine has run anyway (it takes
 // received bytes about once a frame), rather than waking again for it.
 constexpr pc::Nanos kFrameEarly = 4 * pc::kMillisecond;
@@ -104,6 +108,7 @@ DeskResult DeskLoop::run() {
     if (typed_ahead_.size() > kTypeAheadKept) typed_ahead_.resize(std::min(typed_ahead_.size(), keyboard_room()));
   };
   if (!io_.writer) video_watch_.emplace(m_);
+  m_.set_receive_slack(kFrame);
   signals_.install();
   DeskResult result;
   for (;;) {
@@ -269,13 +274,17 @@ bool DeskLoop::screen_changed() {
 void DeskLoop::draw_if_due() {
   if (!io_.writer || overlay_.active()) return;
   const bool changed = screen_changed();
-  if (changed && !keys_since_draw_ && m_.now() - last_draw_ < kFrame - kFrameEarly) {
+  const pc::Nanos now = m_.now();
+  // A change waits for its frame only if the machine may change the screen
+  // again before then; the last of a run of output is drawn at once.
+  const pc::Nanos frame_due = last_draw_ + kFrame - kFrameEarly;
+  if (changed && !keys_since_draw_ && now < frame_due && m_.resume_time() < frame_due) {
     draw_pending_ = true;
   } else {
     draw_pending_ = false;
     if (changed) {
       render();
-      last_draw_ = m_.now();
+      last_draw_ = now;
       keys_since_draw_ = false;
     }
   }

@@ -25,10 +25,6 @@ constexpr Nanos kLinePollInterval = 500 * kMicrosecond;  // real-time serial lin
 // Real time: the host clock is read again after this many boundaries, so that
 // busy guest code still sees time pass and its slice end.
 constexpr int kBoundariesPerClockRead = 64;
-// Real time: a run of received bytes may be taken this much late, in batches;
-// the line's clock loses nothing by it, and a terminal shows no more than one
-// frame in that time.
-constexpr Nanos kReceiveSlack = 16 * kMillisecond;
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -312,7 +308,7 @@ Nanos Machine::real_time_wake(WaitReason reason, Nanos latest) const {
   Nanos t = now();
   if (keyboard_->has_keys()) return t;
   return std::min(
-      {com1_->next_event(t, kReceiveSlack), com2_->next_event(t, kReceiveSlack), wait_tick(reason), latest});
+      {com1_->next_event(t, receive_slack_), com2_->next_event(t, receive_slack_), wait_tick(reason), latest});
 }
 
 Nanos Machine::next_activity() const {

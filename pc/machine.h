@@ -123,6 +123,11 @@ class Machine {
   void set_bios_tick(FarPtr int08, FarPtr int1c, std::function<void(std::uint64_t ticks)> count_ticks);
   void catch_up_ticks();
   bool tick_lazy() const;
+  // Real time: how late a run of received bytes may be taken, in batches (the
+  // line's clock loses nothing by it). A driver that shows the bytes no sooner
+  // than every so often sets it to that.
+  void set_receive_slack(Nanos slack) { receive_slack_ = slack; }
+  Nanos receive_slack() const { return receive_slack_; }
   // A busy wait of fixed length (delay loops).
   void delay(Nanos duration);
   // The earliest pending event of any device, kNever when none.
@@ -244,6 +249,7 @@ class Machine {
   Clock clock_;
   Memory memory_;
   Nanos cycles_ = 0;
+  Nanos receive_slack_ = 16 * kMillisecond;
   std::uint64_t boundaries_ = 0;
   StatusPoll status_poll_;
   Nanos real_now_ = 0;

@@ -34,6 +34,7 @@ class ListedFarEnd : public pc::FarEnd {
   void hang_up() override { inner_->hang_up(); }
   pc::Nanos next_event(pc::Nanos now) override { return inner_->next_event(now); }
   void poll(pc::Nanos now) override { inner_->poll(now); }
+  std::size_t ready() const override { return inner_->ready(); }
 
  private:
   std::unique_ptr<Inner> inner_;

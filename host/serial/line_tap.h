@@ -24,6 +24,7 @@ class LineTap : public pc::SerialLine {
   void transmit(std::uint8_t byte, pc::Nanos now) override;
   std::optional<std::uint8_t> receive(pc::Nanos now) override;
   pc::Nanos next_event(pc::Nanos now) override { return inner_ ? inner_->next_event(now) : pc::kNever; }
+  std::size_t backlog() const override { return inner_ ? inner_->backlog() : 0; }
   void poll(pc::Nanos now) override {
     if (inner_) inner_->poll(now);
   }

@@ -42,6 +42,7 @@ class ProcessFarEnd : public pc::FarEnd {
 
   void send(std::span<const std::uint8_t> bytes) override;
   std::size_t receive(std::span<std::uint8_t> out) override;
+  std::size_t ready() const override { return from_program_.buffered(); }
   // True until the program has ended and everything it wrote has been taken.
   bool alive() override;
   void hang_up() override;

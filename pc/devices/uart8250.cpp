@@ -192,7 +192,14 @@ Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
     // would have run out, were the program to run from now on.
     if (lsr_ & lsr_dr) from = std::max(from, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
     Nanos receive = std::max(line_event, from);
-    if (line_ready_since_ < rx_due_ - char_time) receive += receive_slack;
+    if (line_ready_since_ < rx_due_ - char_time) {
+      // A batch lasts no longer than the bytes the line has ready: the last
+      // of a run is taken on time.
+      const std::size_t backlog = line_->backlog();
+      receive += backlog >= static_cast<std::size_t>(receive_slack / char_time)
+                     ? receive_slack
+                     : static_cast<Nanos>(backlog) * char_time;
+    }
     t = std::min(t, receive);
   } else if (line_event > now) {
     // Only status changes matter: the line's bytes wait until the receiver runs.

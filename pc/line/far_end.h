@@ -46,6 +46,9 @@ class FarEnd {
   // The speed the far end's modem answers at. The suite's modems are 1200-baud
   // Hayes modems, so a call connects at 1200 unless the far end says 300.
   virtual std::uint32_t line_speed() const { return 1200; }
+
+  // Bytes `receive` has ready now; SIZE_MAX when the far end cannot tell.
+  virtual std::size_t ready() const { return static_cast<std::size_t>(-1); }
 };
 
 }  // namespace pc

@@ -167,6 +167,12 @@ void HayesModem::poll(Nanos now) {
   }
 }
 
+std::size_t HayesModem::backlog() const {
+  if (state_ != State::online || !far_end_) return output_.size();
+  const std::size_t behind = far_end_->ready();
+  return behind == kUnknownBacklog ? kUnknownBacklog : output_.size() + behind;
+}
+
 void HayesModem::set_dtr(bool on, Nanos now) {
   poll(now);
   if (dtr_ && !on && off_hook_) {

@@ -90,6 +90,8 @@ class HayesModem : public SerialLine {
   std::optional<std::uint8_t> receive(Nanos now) override;
   Nanos next_event(Nanos now) override;
   void poll(Nanos now) override;
+  // On line: the modem's own byte and what the far end has ready behind it.
+  std::size_t backlog() const override;
   void set_dtr(bool on, Nanos now) override;
   void set_format(const LineFormat& format, Nanos now) override;
   // As of the last poll.

@@ -58,6 +58,12 @@ class SerialLine {
   // Let the far side advance its own timers to `now`.
   virtual void poll(Nanos now) { (void)now; }
 
+  // How many bytes the far side has ready for the receiver now, as far as it
+  // knows: a run of them may be taken in a batch no longer than they last.
+  // kUnknownBacklog when it cannot tell.
+  static constexpr std::size_t kUnknownBacklog = static_cast<std::size_t>(-1);
+  virtual std::size_t backlog() const { return kUnknownBacklog; }
+
   // Modem-control outputs (MCR bits 0, 1) and the break condition (LCR bit 6).
   virtual void set_dtr(bool on, Nanos now) { (void)on; (void)now; }
   virtual void set_rts(bool on, Nanos now) { (void)on; (void)now; }
