@@ -200,6 +200,35 @@ TEST_F(UartTest, ALateHostLosesNoLineTime) {
   EXPECT_EQ(uart.next_event(10 * kChar2400 + 5), 11 * kChar2400 + 5);
 }
 
+// A line that says how many bytes it holds, as the Hayes modem does.
+class CountingLine : public ScriptedLine {
+ public:
+  std::size_t backlog() const override { return pending(); }
+};
+
+// A host taking a run of bytes in batches is woken up to the slack late, but
+// no later than the last byte the line has ready.
+TEST(UartBatches, ARunIsTakenInBatchesNoLongerThanWhatTheLineHasReady) {
+  constexpr Nanos kSlack = 100 * kMillisecond;
+  ScriptedLine unknown;
+  CountingLine counted;
+  for (ScriptedLine* line : {&unknown, static_cast<ScriptedLine*>(&counted)}) {
+    Uart8250 uart;
+    uart.attach(line, 0);
+    uart.write(U::lcr, U::lcr_dlab | 0x03, 0);
+    uart.write(U::dll, 48, 0);
+    uart.write(U::dlm, 0, 0);
+    uart.write(U::lcr, 0x03, 0);
+    line->send("ABCDEF");
+    EXPECT_EQ(uart.read(U::rbr, 0), 'A');
+    const Nanos late = 3 * kChar2400 + kChar2400 / 2;
+    while (uart.read(U::lsr, late) & U::lsr_dr) uart.read(U::rbr, late);
+    // E is due at four character times; E and F are all the line holds.
+    const Nanos expected = line == &counted ? 4 * kChar2400 + 2 * kChar2400 : 4 * kChar2400 + kSlack;
+    EXPECT_EQ(uart.next_event(late, kSlack), expected) << (line == &counted ? "counted" : "unknown");
+  }
+}
+
 // A byte due while RBR is still full overruns only once the program has had
 // a character time to read RBR; a host that was late gives it none.
 TEST_F(UartTest, AByteDueWhileTheProgramHadNoTimeWaitsOnTheLine) {
