@@ -107,12 +107,19 @@ Cell visible(char32_t glyph, CellStyle style) {
   return {glyph, style};
 }
 
-void render_text(const VideoSnapshot& v, bool wide, Grid& grid) {
+// Where row r of a text screen starts in video memory, and its length in bytes.
+std::size_t text_row_offset(const VideoSnapshot& v, bool wide, int r) {
+  const int columns = wide ? kColumns / 2 : kColumns;
+  return static_cast<std::size_t>(v.start_address & 0x3FFF) * 2 + static_cast<std::size_t>(r * columns) * 2;
+}
+std::size_t text_row_bytes(bool wide) { return static_cast<std::size_t>(wide ? kColumns : 2 * kColumns); }
+
+void render_text_row(const VideoSnapshot& v, bool wide, int r, Grid& grid) {
   VideoMemory memory(v.memory);
   int columns = wide ? kColumns / 2 : kColumns;
   bool blink_enabled = (v.mode_select & kModeSelectBlink) != 0;
   std::size_t base = static_cast<std::size_t>(v.start_address & 0x3FFF) * 2;
-  for (int r = 0; r < kRows; ++r)
+  {
     for (int c = 0; c < columns; ++c) {
       std::size_t offset = base + static_cast<std::size_t>(r * columns + c) * 2;
       std::uint8_t ch = memory.at(offset);
@@ -128,6 +135,11 @@ void render_text(const VideoSnapshot& v, bool wide, Grid& grid) {
       grid[r * kColumns + 2 * c] = visible(w.left ? w.left : glyph, style);
       grid[r * kColumns + 2 * c + 1] = visible(w.right ? w.right : glyph, style);
     }
+  }
+}
+
+void render_text(const VideoSnapshot& v, bool wide, Grid& grid) {
+  for (int r = 0; r < kRows; ++r) render_text_row(v, wide, r, grid);
 }
 
 // Quadrant glyphs by lit quadrants: bit 0 top left, 1 top right, 2 bottom left,
@@ -231,12 +243,37 @@ Grid render(const VideoSnapshot& v) {
 
 ScreenUpdate ScreenDiffer::update(const VideoSnapshot& video) {
   ScreenUpdate u;
-  Grid frame = render(video);
-  for (int i = 0; i < kRows * kColumns; ++i) {
-    if (shown_valid_ && frame[i] == shown_[i]) continue;
-    u.cells.push_back(
-        {i / kColumns, i % kColumns, frame[i].glyph, utf8(frame[i].glyph), frame[i].style});
+  auto add_changes = [&](const Grid& frame, int first_row, int rows) {
+    for (int i = first_row * kColumns; i < (first_row + rows) * kColumns; ++i) {
+      if (shown_valid_ && frame[i] == shown_[i]) continue;
+      u.cells.push_back({i / kColumns, i % kColumns, frame[i].glyph, utf8(frame[i].glyph), frame[i].style});
+    }
+  };
+  const Layout layout = layout_of(video.mode);
+  const bool text = (video.mode_select & kModeSelectEnable) && (layout == Layout::text80 || layout == Layout::text40);
+  const bool wide = layout == Layout::text40;
+  const SourceKey key{video.mode, video.mode_select, video.colour_select, video.start_address};
+  // A text row whose bytes are as they were when it was drawn is left alone:
+  // a frame renders only the rows that changed.
+  const bool by_rows = text && shown_valid_ && rows_valid_ && key == rows_key_;
+  Grid frame = by_rows ? shown_ : Grid{};
+  if (!by_rows) frame = render(video);
+  VideoMemory memory(video.memory);
+  for (int r = 0; r < kRows; ++r) {
+    std::array<std::uint8_t, 2 * kColumns> bytes{};
+    if (text) {
+      const std::size_t offset = text_row_offset(video, wide, r);
+      for (std::size_t b = 0; b < text_row_bytes(wide); ++b) bytes[b] = memory.at(offset + b);
+    }
+    if (by_rows) {
+      if (bytes == row_bytes_[static_cast<std::size_t>(r)]) continue;
+      render_text_row(video, wide, r, frame);
+    }
+    row_bytes_[static_cast<std::size_t>(r)] = bytes;
+    add_changes(frame, r, 1);
   }
+  rows_valid_ = text;
+  rows_key_ = key;
   shown_ = frame;
   shown_valid_ = true;
   CursorOp cursor = render_cursor(video);

@@ -110,8 +110,17 @@ class ScreenDiffer {
   using Grid = std::array<Cell, kRows * kColumns>;
 
  private:
+  // What a text frame was drawn from: the registers, and each row's bytes.
+  struct SourceKey {
+    std::uint8_t mode, mode_select, colour_select;
+    std::uint16_t start_address;
+    bool operator==(const SourceKey&) const = default;
+  };
   Grid shown_{};
   bool shown_valid_ = false;
+  bool rows_valid_ = false;
+  SourceKey rows_key_{};
+  std::array<std::array<std::uint8_t, 2 * kColumns>, kRows> row_bytes_{};
   std::optional<CursorOp> cursor_shown_;
 };
 

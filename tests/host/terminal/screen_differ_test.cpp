@@ -224,6 +224,34 @@ TEST(ScreenDiffer, StartAddressSelectsThePage) {
   EXPECT_EQ(d.update(v()).cursor, CursorOp{});
 }
 
+// Frames after the first render only the rows whose bytes changed; a change
+// of the registers they are read through still redraws what it moves.
+TEST(ScreenDiffer, RowsDrawnFromUnchangedBytesFollowTheRegisters) {
+  Video v;
+  v.put(0, 0, "top");
+  v.memory[0x1000] = 'P';
+  v.memory[0x1001] = 0x87;  // blinking
+  ScreenDiffer d;
+  d.update(v());
+  v.put(24, 79, "z");
+  ScreenUpdate one = d.update(v());
+  ASSERT_EQ(one.cells.size(), 1u);
+  EXPECT_EQ(one.cells[0].row, 24);
+
+  v.snapshot.start_address = 0x800;  // page 1: the same bytes, shown elsewhere
+  d.update(v());
+  EXPECT_EQ(cells(d, 0, 1), "P");
+  EXPECT_TRUE(d.style_at(0, 0).blink);
+  v.snapshot.mode_select &= static_cast<std::uint8_t>(~0x20);  // blink off: bright background
+  d.update(v());
+  EXPECT_FALSE(d.style_at(0, 0).blink);
+  EXPECT_EQ(d.style_at(0, 0).bg, 8);
+  v.snapshot.start_address = 0;
+  d.update(v());
+  EXPECT_EQ(cells(d, 0, 3), "top");
+  EXPECT_EQ(cells(d, 24, 80).back(), 'z');
+}
+
 TEST(ScreenDiffer, DisplayDisabledIsDark) {
   Video v;
   v.put(0, 0, "on screen");
