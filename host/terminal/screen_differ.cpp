@@ -1,5 +1,7 @@
 #include "host/terminal/screen_differ.h"
 
+#include <algorithm>
+
 #include "host/terminal/cp437.h"
 
 namespace host {
@@ -262,8 +264,12 @@ ScreenUpdate ScreenDiffer::update(const VideoSnapshot& video) {
   for (int r = 0; r < kRows; ++r) {
     std::array<std::uint8_t, 2 * kColumns> bytes{};
     if (text) {
-      const std::size_t offset = text_row_offset(video, wide, r);
-      for (std::size_t b = 0; b < text_row_bytes(wide); ++b) bytes[b] = memory.at(offset + b);
+      const std::size_t offset = text_row_offset(video, wide, r), length = text_row_bytes(wide);
+      if (offset + length <= video.memory.size()) {
+        std::copy_n(video.memory.begin() + static_cast<std::ptrdiff_t>(offset), length, bytes.begin());
+      } else {
+        for (std::size_t b = 0; b < length; ++b) bytes[b] = memory.at(offset + b);
+      }
     }
     if (by_rows) {
       if (bytes == row_bytes_[static_cast<std::size_t>(r)]) continue;
