@@ -1,7 +1,7 @@
 // On line at the line's own speed: a far end flooding the line while the host
 // runs late loses neither line time nor bytes, and a typed key's echo from the
 // far end is on the screen within its two character times, not at the next
-// timer tick.
+// timer tick; with nothing arriving the loop runs at the call time's seconds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,10 +101,6 @@ TEST(OnlineLineRate, AKeysEchoIsDrawnWithinItsTwoCharacterTimesNotAtTheNextTick)
   EXPECT_EQ(k.work_row(0), "x");
   EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), ticks) << "the tick came first";
 }
-
-}  // namespace
-
-namespace {
 
 TEST(OnlineLineRate, OnLineWithNothingArrivingTheLoopRunsAtTheSecondsOfTheCallTimeNotAtEveryTick) {
   TimedLine line;
