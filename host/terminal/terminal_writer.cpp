@@ -66,8 +66,8 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     return nullptr;
   }
   // In raw mode ^Z is a key for the PC, not a stop. Left at its default,
-  // SIGTSTP is taken by ncurses, which switches its handler off and on around
-  // every refresh: two system calls a frame.
+  // SIGTSTP is taken by ncurses, whose handler would redraw ncurses' idea of
+  // the screen, which is not what dwpc shows.
   struct sigaction tstp {};
   if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) {
     std::signal(SIGTSTP, SIG_IGN);
@@ -91,9 +91,6 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     return nullptr;
   }
   raw();
-  // dwpc reads the keys itself; ncurses's look for typed-ahead keys would
-  // cost two polls a frame.
-  typeahead(-1);
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -103,6 +100,11 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
   w->choose_palette();
   w->cursor_style_ = capability("Ss");
   w->cursor_reset_ = capability("Se");
+  w->cup_ = capability("cup");
+  w->sgr0_ = capability("sgr0");
+  w->bell_ = capability("bel");
+  if (w->bell_.empty()) w->bell_ = "\a";
+  w->late_wrap_ = tigetflag("xenl") > 0 || tigetflag("am") <= 0;
   erase();
   refresh();
   w->write_raw(std::string(kKeypadApplicationOn));
@@ -118,43 +120,17 @@ TerminalWriter::~TerminalWriter() { restore(); }
 bool TerminalWriter::locale_is_utf8() { return std::string(nl_langinfo(CODESET)) == "UTF-8"; }
 
 void TerminalWriter::choose_palette() {
-  if (!has_colors() || start_color() == ERR) {
-    palette_ = Palette::monochrome;
-    return;
-  }
-  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 16) {
+  const int colours = tigetnum("colors");
+  const bool settable = !capability("setaf").empty() && !capability("setab").empty();
+  if (settable && colours >= 16) {
     palette_ = Palette::colours16;
     colour_steps_ = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+  } else if (settable && colours >= 8) {
     palette_ = Palette::colours8;
     colour_steps_ = 8;
   } else {
     palette_ = Palette::monochrome;
-    return;
   }
-  // Pair 0 means the terminal's own default colours, which need not be light
-  // grey on black; it is used only where the terminal has one pair too few.
-  pairs_from_one_ = COLOR_PAIRS > colour_steps_ * colour_steps_;
-  for (int fg = 0; fg < colour_steps_; ++fg) {
-    for (int bg = 0; bg < colour_steps_; ++bg) {
-      CellStyle s;
-      s.fg = static_cast<std::uint8_t>(fg);
-      s.bg = static_cast<std::uint8_t>(bg);
-      int pair = pair_for(s);
-      if (pair != 0) init_pair(static_cast<short>(pair), ansi_colour(static_cast<std::uint8_t>(fg)),
-                               ansi_colour(static_cast<std::uint8_t>(bg)));
-    }
-  }
-}
-
-int TerminalWriter::pair_for(const CellStyle& style) const {
-  if (palette_ == Palette::monochrome) return 0;
-  int mask = colour_steps_ - 1;
-  int index = (style.fg & mask) * colour_steps_ + (style.bg & mask);
-  if (pairs_from_one_) return index + 1;
-  const int grey_on_black = kLightGrey * colour_steps_;
-  if (index == grey_on_black) return 0;
-  return index == 0 ? grey_on_black : index;
 }
 
 unsigned TerminalWriter::attributes_for(const CellStyle& style) const {
@@ -179,30 +155,61 @@ void TerminalWriter::apply(const ScreenUpdate& update) {
   if (screen_ == nullptr) return;
   if (update.cursor) cursor_ = *update.cursor;
   if (!fits_) return;
+  // One frame, one write: a cursor move only where the cells are not in a
+  // row, the attributes only where they change.
+  std::string out;
+  int row = -1, column = -1;
+  const std::string* style = nullptr;
   for (const CellOp& op : update.cells) {
-    wchar_t text[2] = {static_cast<wchar_t>(op.code_point), L'\0'};
-    cchar_t cell;
-    setcchar(&cell, text, static_cast<attr_t>(attributes_for(op.style)), static_cast<short>(pair_for(op.style)),
-             nullptr);
-    mvwadd_wch(stdscr, op.row, op.column, &cell);
+    // Without xenl the terminal's last cell would scroll the screen.
+    if (!late_wrap_ && op.row == rows_ - 1 && op.column == columns_ - 1) continue;
+    if (op.row != row || op.column != column) out += tiparm(cup_.c_str(), op.row, op.column);
+    const std::string& wanted = style_text(op.style);
+    if (&wanted != style) {
+      out += wanted;
+      style = &wanted;
+    }
+    out += op.glyph;
+    row = op.row;
+    column = op.column + 1;
   }
-  place_cursor();
-  wrefresh(stdscr);
+  if (style != nullptr) out += sgr0_;
+  place_cursor(out);
+  write_raw(out);
 }
 
-void TerminalWriter::place_cursor() {
-  int mode = cursor_.visible ? 1 : 0;
+const std::string& TerminalWriter::style_text(const CellStyle& style) {
+  const unsigned key = style.fg | style.bg << 4 | (style.blink ? 1u << 8 : 0) | (style.underline ? 1u << 9 : 0) |
+                       (style.reverse ? 1u << 10 : 0);
+  auto [it, added] = style_texts_.try_emplace(key);
+  if (!added) return it->second;
+  std::string& text = it->second;
+  text = sgr0_;
+  const unsigned attributes = attributes_for(style);
+  if (attributes & A_BOLD) text += capability("bold");
+  if (attributes & A_BLINK) text += capability("blink");
+  if (attributes & A_UNDERLINE) text += capability("smul");
+  if (attributes & A_REVERSE) text += capability("rev");
+  if (palette_ != Palette::monochrome) {
+    const int mask = colour_steps_ - 1;
+    const std::string setaf = capability("setaf"), setab = capability("setab");
+    if (!setaf.empty()) text += tiparm(setaf.c_str(), ansi_colour(static_cast<std::uint8_t>(style.fg & mask)));
+    if (!setab.empty()) text += tiparm(setab.c_str(), ansi_colour(static_cast<std::uint8_t>(style.bg & mask)));
+  }
+  return text;
+}
+
+void TerminalWriter::place_cursor(std::string& out) {
+  const int mode = cursor_.visible ? 1 : 0;
   if (mode != cursor_mode_) {
-    curs_set(mode);
+    out += capability(cursor_.visible ? "cnorm" : "civis");
     cursor_mode_ = mode;
   }
-  leaveok(stdscr, cursor_.visible ? FALSE : TRUE);
   if (!cursor_.visible) return;
-  wmove(stdscr, cursor_.row, cursor_.column);
-  int shape = cursor_.shape == CursorShape::block ? kBlinkingBlock : kBlinkingUnderline;
+  out += tiparm(cup_.c_str(), cursor_.row, cursor_.column);
+  const int shape = cursor_.shape == CursorShape::block ? kBlinkingBlock : kBlinkingUnderline;
   if (!cursor_style_.empty() && shape != shape_sent_) {
-    wrefresh(stdscr);
-    write_raw(tiparm(cursor_style_.c_str(), shape));
+    out += tiparm(cursor_style_.c_str(), shape);
     shape_sent_ = shape;
   }
 }
@@ -217,33 +224,35 @@ void TerminalWriter::show_overlay(const std::vector<std::string>& lines) {
   const int left = (kPcColumns - static_cast<int>(width) - 4) / 2;
   std::string rule;
   for (std::size_t i = 0; i < width + 2; ++i) rule += "─";
-  wattrset(stdscr, A_REVERSE);
-  mvwaddstr(stdscr, top, left, ("┌" + rule + "┐").c_str());
+  std::string out = sgr0_ + capability("rev");
+  auto line_at = [&](int row, const std::string& text) { out += tiparm(cup_.c_str(), row, left) + text; };
+  line_at(top, "┌" + rule + "┐");
   for (int i = 0; i < height; ++i) {
     std::string text = lines[static_cast<std::size_t>(i)];
     if (utf8_length(text) > width) text.resize(width);  // dwpc's own lines are ASCII
     text += std::string(width - std::min(width, utf8_length(text)), ' ');
-    mvwaddstr(stdscr, top + 1 + i, left, ("│ " + text + " │").c_str());
+    line_at(top + 1 + i, "│ " + text + " │");
   }
-  mvwaddstr(stdscr, top + height + 1, left, ("└" + rule + "┘").c_str());
-  wattrset(stdscr, A_NORMAL);
-  curs_set(0);
+  line_at(top + height + 1, "└" + rule + "┘");
+  out += sgr0_ + capability("civis");
   cursor_mode_ = 0;
-  wrefresh(stdscr);
+  write_raw(out);
 }
 
 void TerminalWriter::show_row(int row, const std::string& text) {
   if (screen_ == nullptr || !fits_ || row >= rows_) return;
   std::string padded = text + std::string(kPcColumns - std::min<std::size_t>(kPcColumns, utf8_length(text)), ' ');
-  wattrset(stdscr, A_REVERSE);
-  mvwaddnstr(stdscr, row, 0, padded.c_str(), static_cast<int>(padded.size()));
-  wattrset(stdscr, A_NORMAL);
-  place_cursor();
-  wrefresh(stdscr);
+  std::string out = tiparm(cup_.c_str(), row, 0) + sgr0_ + capability("rev") + padded + sgr0_;
+  place_cursor_again(out);
+  write_raw(out);
+}
+
+void TerminalWriter::place_cursor_again(std::string& out) {
+  if (cursor_.visible) out += tiparm(cup_.c_str(), cursor_.row, cursor_.column);
 }
 
 void TerminalWriter::bell() {
-  if (screen_ != nullptr) beep();
+  if (screen_ != nullptr) write_raw(bell_);
 }
 
 bool TerminalWriter::resize() {
@@ -256,17 +265,15 @@ bool TerminalWriter::resize() {
     rows_ = LINES;
     columns_ = COLS;
   }
-  resize_term(rows_, columns_);
   fits_ = rows_ >= kPcRows && columns_ >= kPcColumns;
-  wattrset(stdscr, A_NORMAL);
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  if (!fits_) show_too_small();
-  wrefresh(stdscr);
+  std::string out = sgr0_ + capability("clear");
+  if (!fits_) show_too_small(out);
+  cursor_mode_ = -1;  // the next frame says again whether the cursor shows
+  write_raw(out);
   return true;
 }
 
-void TerminalWriter::show_too_small() {
+void TerminalWriter::show_too_small(std::string& out) {
   const std::string paragraphs[] = {
       "dwpc needs a terminal of at least 80x25;",
       "this one is " + std::to_string(columns_) + "x" + std::to_string(rows_) + ".",
@@ -278,8 +285,11 @@ void TerminalWriter::show_too_small() {
   }
   const int count = static_cast<int>(lines.size());
   const int top = rows_ > count ? (rows_ - count) / 2 : 0;
-  for (int i = 0; i < count && top + i < rows_; ++i) mvwaddnstr(stdscr, top + i, 0, lines[i].c_str(), columns_);
-  curs_set(0);
+  for (int i = 0; i < count && top + i < rows_; ++i) {
+    std::string line = lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(columns_));
+    out += tiparm(cup_.c_str(), top + i, 0) + line;
+  }
+  out += capability("civis");
   cursor_mode_ = 0;
 }
 
@@ -323,10 +333,7 @@ void TerminalWriter::write_raw(const std::string& bytes) {
 
 void TerminalWriter::restore() {
   if (screen_ == nullptr) return;
-  wattrset(stdscr, A_NORMAL);
-  curs_set(1);
-  wrefresh(stdscr);
-  write_raw(std::string(kKeypadApplicationOff) + cursor_reset_);
+  write_raw(sgr0_ + capability("cnorm") + std::string(kKeypadApplicationOff) + cursor_reset_);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;

@@ -1,18 +1,22 @@
 #pragma once
 // The only code that touches the terminal: carries out the screen differ's
-// operations with ncursesw (glyphs, colours, blink, underline, cursor position
-// and shape), rings the bell, and follows size changes. Input is not read
-// here: the desk loop reads raw bytes for the key decoder, so ncurses' own key
-// decoding stays off; the terminal is put into keypad application mode instead.
+// operations (glyphs, colours, blink, underline, cursor position and shape),
+// rings the bell, and follows size changes. ncursesw sets the terminal up,
+// finds its terminfo entry and gives it back at the end; the frames are
+// written here, each in one write, with the entry's sequences (a frame through
+// ncurses' own refresh took several writes and a quarter of dwpc's time in a
+// flood). Input is not read here: the desk loop reads raw bytes for the key
+// decoder, so ncurses' own key decoding stays off; the terminal is put into
+// keypad application mode instead.
 //
-// Colours: with 16 colours and 256 pairs each IBM colour is its own terminal
-// colour; with 8, intensity is bold and a bright background shows as its dark
-// form; without colours, light backgrounds are reverse video.
+// Colours: with 16 colours each IBM colour is its own terminal colour; with 8,
+// intensity is bold and a bright background shows as its dark form; without
+// colours, light backgrounds are reverse video.
 #include <memory>
 #include <string>
 #include <vector>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include <termios.h>
 
@@ -63,10 +67,14 @@ class TerminalWriter {
  private:
   TerminalWriter() = default;
   void choose_palette();
-  int pair_for(const CellStyle& style) const;
   unsigned attributes_for(const CellStyle& style) const;
-  void place_cursor();
-  void show_too_small();
+  // The attribute and colour sequence that draws cells in this style.
+  const std::string& style_text(const CellStyle& style);
+  // Appends what shows the cursor where and as the PC has it, or hides it.
+  void place_cursor(std::string& out);
+  // Puts the cursor back after drawing elsewhere.
+  void place_cursor_again(std::string& out);
+  void show_too_small(std::string& out);
   void write_raw(const std::string& bytes);
 
   int in_fd_ = -1;
@@ -80,8 +88,10 @@ class TerminalWriter {
   std::unique_ptr<std::FILE, FileCloser> out_file_, in_file_;
   ::screen* screen_ = nullptr;
   Palette palette_ = Palette::monochrome;
-  int colour_steps_ = 8;   // colours per pair axis
-  bool pairs_from_one_ = true;
+  int colour_steps_ = 8;   // colours of each of foreground and background
+  std::string cup_, sgr0_, bell_;
+  bool late_wrap_ = true;  // the last cell of the screen can be written without scrolling
+  std::unordered_map<unsigned, std::string> style_texts_;
   std::string cursor_style_;  // Ss, when the terminal has it
   std::string cursor_reset_;  // Se
   int rows_ = 0, columns_ = 0;
