@@ -29,10 +29,18 @@ constexpr int kLightGrey = 7;
 constexpr int kBlinkingBlock = 1;
 constexpr int kBlinkingUnderline = 3;
 
+// A terminfo string as it is written: padding ("$<5>", delays for terminals
+// slower than any emulator) left out.
 std::string capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
+  std::string text = s;
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end + 1 - at);
+  }
+  return text;
 }
 
 // Characters (not bytes) of UTF-8 text.
