@@ -29,13 +29,6 @@
 namespace {
 
 using bench::Clock;
-using bench::dwpc_path;
-using bench::read_until;
-
-void drain(int fd, Clock::time_point until) {
-  std::string ignored;
-  read_until(fd, ignored, std::string(1, '\0') + "never", until);
-}
 
 struct DeskFigures {
   double startup_ms = -1;
@@ -44,38 +37,19 @@ struct DeskFigures {
 
 DeskFigures measure_desk(const std::filesystem::path& drive, double idle_seconds) {
   DeskFigures f;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  auto start = Clock::now();
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return f;
-  if (pid == 0) {
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    setenv("TERM", "xterm-256color", 1);
-    std::string binary = dwpc_path().string(), drive_text = drive.string();
-    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  if (read_until(master, seen, "C>", start + std::chrono::seconds(10))) {
-    f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    drain(master, Clock::now() + std::chrono::milliseconds(200));
-    const bench::SchedStat before = bench::sched_stat(pid);
-    auto idle_start = Clock::now();
-    drain(master, idle_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle_seconds)));
-    double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
-    const bench::SchedStat after = bench::sched_stat(pid);
-    if (before.valid() && after.valid()) f.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
-    const char exit_line[] = "exit\r";
-    [[maybe_unused]] ssize_t n = write(master, exit_line, sizeof exit_line - 1);
-    drain(master, Clock::now() + std::chrono::seconds(2));
-  }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(master);
+  bench::DwpcChild dwpc;
+  const auto start = Clock::now();
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return f;
+  f.startup_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  dwpc.drain(0.2);
+  const bench::SchedStat before = bench::sched_stat(dwpc.pid());
+  const auto idle_start = Clock::now();
+  dwpc.drain(idle_seconds);
+  const double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
+  const bench::SchedStat after = bench::sched_stat(dwpc.pid());
+  if (before.valid() && after.valid()) f.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+  dwpc.send("exit\r");
+  dwpc.drain(2.0);
   return f;
 }
 

@@ -34,10 +34,9 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_drive.h"
 #include "bench/bench_timing.h"
-#include "host/suite.h"
 #include "ktmodem/ktmodem_data.h"
-#include "pc/program_image.h"
 
 namespace {
 
@@ -96,26 +95,13 @@ bool prepare_drive(const std::filesystem::path& drive, const std::string& comman
                    bool with_voice = false) {
   std::filesystem::remove_all(drive);
   std::filesystem::create_directories(drive);
-  std::string error;
-  if (!host::write_suite_images(drive, &error)) {
-    std::fprintf(stderr, "bench_online: %s\n", error.c_str());
-    return false;
-  }
-  const std::filesystem::path exe = drive / "KTMODEM.EXE";
-  std::ifstream in(exe, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pc::decode_program_image(bytes);
-  if (!image || image->data.size() != sizeof(modem::KtModemData)) return false;
-  modem::KtModemData data;
-  std::memcpy(&data, image->data.data(), sizeof data);
-  data.settings.block.dial.entry_number[1].assign(kNumber);
-  data.settings.block.entry_baud[1] = speed.code;
-  data.settings.block.entry_parity[1] = 0x03;
-  data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
-  std::memcpy(image->data.data(), &data, sizeof data);
-  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
-  std::ofstream(exe, std::ios::binary)
-      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  const bool written = bench::write_suite_with_ktmodem(drive, "bench_online", [&](modem::KtModemData& data) {
+    data.settings.block.dial.entry_number[1].assign(kNumber);
+    data.settings.block.entry_baud[1] = speed.code;
+    data.settings.block.entry_parity[1] = 0x03;
+    data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
+  });
+  if (!written) return false;
   std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n" << (with_voice ? "KTVOICE\r\n" : "");
   std::ofstream(drive / "phonebook.txt") << kNumber << " exec:" << command << "\n";
   return true;

@@ -10,7 +10,6 @@
 // character time per byte in each direction, as the modem's line does.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,18 +28,15 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_drive.h"
 #include "bench/bench_timing.h"
-#include "host/suite.h"
 #include "ktmodem/ktmodem_data.h"
-#include "pc/program_image.h"
 
 extern char** environ;
 
 namespace {
 
 using bench::Clock;
-using bench::dwpc_path;
-using bench::read_until;
 
 constexpr std::size_t kDefaultFileBytes = 100000;
 constexpr double kLineBytesPerSecond = 9600.0 / 10.0;
@@ -52,44 +48,16 @@ std::string file_bytes(std::size_t size) {
   return s;
 }
 
-// Whatever the child writes for `ms` milliseconds.
-void drain(int fd, int ms, std::string& seen) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-void send(int fd, const std::string& keys) { [[maybe_unused]] ssize_t n = write(fd, keys.data(), keys.size()); }
 
 // Preset 1 of KTMODEM.EXE calls rx at 9600 baud, 8N1, in the small window.
 bool prepare_drive(const std::filesystem::path& drive, const std::string& data) {
-  std::string error;
-  if (!host::write_suite_images(drive, &error)) {
-    std::fprintf(stderr, "bench_xmodem: %s\n", error.c_str());
-    return false;
-  }
-  const std::filesystem::path exe = drive / "KTMODEM.EXE";
-  std::ifstream in(exe, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pc::decode_program_image(bytes);
-  if (!image || image->data.size() != sizeof(modem::KtModemData)) return false;
-  modem::KtModemData d;
-  std::memcpy(&d, image->data.data(), sizeof d);
-  d.settings.block.dial.entry_number[1].assign("77");
-  d.settings.block.entry_baud[1] = 0xE0;
-  d.settings.block.entry_parity[1] = 0x03;
-  d.settings.block.entry_screen[1] = 0;
-  std::memcpy(image->data.data(), &d, sizeof d);
-  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
-  std::ofstream(exe, std::ios::binary)
-      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  const bool written = bench::write_suite_with_ktmodem(drive, "bench_xmodem", [](modem::KtModemData& d) {
+    d.settings.block.dial.entry_number[1].assign("77");
+    d.settings.block.entry_baud[1] = 0xE0;
+    d.settings.block.entry_parity[1] = 0x03;
+    d.settings.block.entry_screen[1] = 0;
+  });
+  if (!written) return false;
   std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
   std::ofstream(drive / "phonebook.txt") << "77 pipe:rx -X -b got.bin\n";
   std::ofstream(drive / "SEND.BIN", std::ios::binary) << data;
@@ -105,39 +73,25 @@ bool received_whole(const std::filesystem::path& file, const std::string& data) 
 // Seconds from the F2 that starts the send to "Transfer complete.", -1 when
 // the transfer did not complete or rx did not get the file whole.
 double ktmodem_send_seconds(const std::filesystem::path& drive, const std::string& data) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    setenv("TERM", "xterm-256color", 1);
-    std::string binary = dwpc_path().string(), drive_text = drive.string();
-    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  bench::DwpcChild dwpc;
+  if (!dwpc.start(drive)) return -1;
   double seconds = -1;
-  std::string seen;
   auto wait_for = [&](const std::string& text, int limit_seconds) {
-    return read_until(master, seen, text, Clock::now() + std::chrono::seconds(limit_seconds));
+    return dwpc.wait_for(text, limit_seconds) != std::string::npos;
   };
   if (wait_for("C>", 10)) {
-    send(master, "\x1bm");  // ALT-M
+    dwpc.send("\x1bm");  // ALT-M
     if (wait_for("PHONE", 5)) {
-      send(master, "\x1bOR");  // F3: dial preset 1
+      dwpc.send("\x1bOR");  // F3: dial preset 1
       if (wait_for("ON-LINE", 60)) {
         // The desk redraws only the cells that change, so the prompts are not
         // looked for in its output: each key gets time to take effect.
-        auto pause = [&](int ms) { drain(master, ms, seen); };
-        send(master, "\x1bOQ");  // F2
-        pause(500);
-        send(master, "send.bin=x\r");
-        pause(500);
+        dwpc.send("\x1bOQ");  // F2
+        dwpc.drain(0.5);
+        dwpc.send("send.bin=x\r");
+        dwpc.drain(0.5);
         const auto start = Clock::now();
-        send(master, "\x1bOQ");
+        dwpc.send("\x1bOQ");
         // rx writes each block as it takes it: the last one is on disk when
         // it acknowledges it, a few milliseconds before the EOT exchange.
         const std::uintmax_t whole = (data.size() + 127) / 128 * 128;
@@ -147,21 +101,21 @@ double ktmodem_send_seconds(const std::filesystem::path& drive, const std::strin
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             break;
           }
-          drain(master, 5, seen);
+          dwpc.drain(0.005);
         }
         if (seconds > 0 && !wait_for("omplete.", 10)) seconds = -1;
-        send(master, "\r");
-        send(master, "\x1b[20~");  // F9: hang up
-        drain(master, 1000, seen);
+        dwpc.send("\r");
+        dwpc.send("\x1b[20~");  // F9: hang up
+        dwpc.drain(1.0);
       }
     }
   }
-  if (seconds < 0)
+  if (seconds < 0) {
+    const std::string& seen = dwpc.seen();
     std::fprintf(stderr, "bench_xmodem: the transfer did not complete; the desk showed last:\n%s\n",
                  seen.substr(seen.size() > 3000 ? seen.size() - 3000 : 0).c_str());
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  close(master);
+  }
+  dwpc.stop();
   if (seconds > 0 && !received_whole(drive / "got.bin", data)) {
     std::fprintf(stderr, "bench_xmodem: rx did not receive the file whole\n");
     return -1;

@@ -127,7 +127,6 @@ class Machine {
   // line's clock loses nothing by it). A driver that shows the bytes no sooner
   // than every so often sets it to that.
   void set_receive_slack(Nanos slack) { receive_slack_ = slack; }
-  Nanos receive_slack() const { return receive_slack_; }
   // A busy wait of fixed length (delay loops).
   void delay(Nanos duration);
   // The earliest pending event of any device, kNever when none.

@@ -1,0 +1,47 @@
+#pragma once
+// A drive C: for the benchmarks that run the suite as a user does: the
+// suite's programs written out, and KTMODEM.EXE's settings block changed in
+// the file, as KTMODEM's configuration program changes it.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/suite.h"
+#include "ktmodem/ktmodem_data.h"
+#include "pc/program_image.h"
+
+namespace bench {
+
+// Writes the suite's programs to `drive` and lets `edit` change KTMODEM.EXE's
+// data; false (with a line on stderr from `who`) when either fails.
+inline bool write_suite_with_ktmodem(const std::filesystem::path& drive, const char* who,
+                                     const std::function<void(modem::KtModemData&)>& edit) {
+  std::string error;
+  if (!host::write_suite_images(drive, &error)) {
+    std::fprintf(stderr, "%s: %s\n", who, error.c_str());
+    return false;
+  }
+  const std::filesystem::path exe = drive / "KTMODEM.EXE";
+  std::ifstream in(exe, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = pc::decode_program_image(bytes);
+  if (!image || image->data.size() != sizeof(modem::KtModemData)) {
+    std::fprintf(stderr, "%s: KTMODEM.EXE has no settings block to change\n", who);
+    return false;
+  }
+  modem::KtModemData data;
+  std::memcpy(&data, image->data.data(), sizeof data);
+  edit(data);
+  std::memcpy(image->data.data(), &data, sizeof data);
+  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
+  std::ofstream(exe, std::ios::binary)
+      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  return true;
+}
+
+}  // namespace bench
