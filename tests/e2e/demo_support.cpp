@@ -6,9 +6,9 @@ namespace e2e {
 
 namespace {
 
-// The source tree, two folders above this file's.
+// The source tree, named by the build: __FILE__ may be relative to the build folder.
 std::filesystem::path source_folder() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  return DIALWAVE_SOURCE_DIR;
 }
 
 }  // namespace

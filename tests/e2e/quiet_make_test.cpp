@@ -12,7 +12,7 @@ namespace e2e {
 namespace {
 
 std::filesystem::path script(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / name;
+  return std::filesystem::path(DIALWAVE_SOURCE_DIR) / "scripts" / name;
 }
 
 std::string read_all(const std::filesystem::path& p) {
