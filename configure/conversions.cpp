@@ -29,10 +29,11 @@ struct TerminalWord {
   std::string_view word;
   TerminalSetting setting;
 };
-constexpr std::array<TerminalWord, 3> kTerminalWords{{
+constexpr std::array<TerminalWord, 4> kTerminalWords{{
     {"DUMB", {settings::kTerminalDumb, 0}},
     {"VT52", {settings::kTerminalVt52, 1}},
     {"VT100", {settings::kTerminalVt100, 1}},
+    {"ANSI", {settings::kTerminalAnsi, 1}},
 }};
 
 bool starts_with_yes(std::string_view value) { return value.starts_with('Y'); }

@@ -34,7 +34,7 @@ struct TerminalSetting {
   std::uint16_t terminal_type;
   std::uint16_t menus_off;
 };
-// "DUMB", "VT52", "VT100"; other words leave terminal type and menu line as they are.
+// "DUMB", "VT52", "VT100", "ANSI"; other words leave terminal type and menu line as they are.
 std::optional<TerminalSetting> convert_terminal_word(std::string_view value);
 
 // The value up to any zero byte, cut to `limit` characters and to what the field holds.

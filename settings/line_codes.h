@@ -33,5 +33,6 @@ inline constexpr std::array<SpeedCode, 8> kSpeedCodes{{
 inline constexpr std::uint16_t kTerminalDumb = 0;
 inline constexpr std::uint16_t kTerminalVt52 = 1;
 inline constexpr std::uint16_t kTerminalVt100 = 2;
+inline constexpr std::uint16_t kTerminalAnsi = 3;
 
 }  // namespace settings

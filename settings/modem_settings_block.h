@@ -26,7 +26,7 @@ struct ModemSettingsBlock {
   std::array<u8, kEntryCount> entry_baud;        // speed codes, see line_codes.h
   le16 redial_interval;                          // seconds between dialing attempts
   std::array<le16, kEntryCount> entry_screen;    // 0 = MINI, nonzero = FULL
-  std::array<le16, kEntryCount> entry_terminal;  // 0 DUMB, 1 VT52, 2 VT100
+  std::array<le16, kEntryCount> entry_terminal;  // 0 DUMB, 1 VT52, 2 VT100, 3 ANSI
   std::array<le16, kEntryCount> menus_off;       // 1 = no menu line in full screen
 };
 

@@ -11,8 +11,8 @@ namespace modem {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kTerminalParts = {"DUMB TERMINAL   ", "VT52 TERMINAL   ",
-                                                            "VT100 TERMINAL  "};
+constexpr std::array<std::string_view, 4> kTerminalParts = {"DUMB TERMINAL   ", "VT52 TERMINAL   ",
+                                                            "VT100 TERMINAL  ", "ANSI TERMINAL   "};
 
 class DisplaySetup final : public SetupScreen {
  public:
@@ -59,6 +59,8 @@ class DisplaySetup final : public SetupScreen {
         if (entry_zero_current()) b.menus_off[0] = o.current_menus_off;
         break;
       case 3:
+        // DUMB, VT52, VT100 and round again; ANSI (set in config.dwv) and
+        // any other value go on to DUMB.
         d.current_terminal =
             static_cast<std::uint16_t>(d.current_terminal < kTerminalVt100 ? d.current_terminal + 1 : kTerminalDumb);
         if (entry_zero_current()) b.entry_terminal[0] = d.current_terminal;

@@ -14,6 +14,7 @@ namespace modem {
 inline constexpr std::uint16_t kTerminalDumb = 0;
 inline constexpr std::uint16_t kTerminalVt52 = 1;
 inline constexpr std::uint16_t kTerminalVt100 = 2;
+inline constexpr std::uint16_t kTerminalAnsi = 3;  // libvterm (ansi_terminal.h)
 
 inline constexpr int kTabColumns = 80;
 inline constexpr int kCsiParamCount = 10;

@@ -74,6 +74,11 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
          b.entry_terminal[3] = 2;
          b.menus_off[3] = 1;
        }},
+      {"MODEM2 TERMINAL ANSI", config_line("MODEM2 TERMINAL :", "ANSI"),
+       [](ModemSettingsBlock& b) {
+         b.entry_terminal[2] = 3;
+         b.menus_off[2] = 1;
+       }},
       {"TERMINAL VT52 then DUMB",
        config_line("MODEM1 TERMINAL :", "VT52") + config_line("MODEM1 TERMINAL :", "DUMB") +
            config_line("TERMINAL :", "VT52"),

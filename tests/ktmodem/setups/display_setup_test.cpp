@@ -22,9 +22,9 @@ struct Shown {
 };
 
 std::string message(const Shown& s) {
-  const char* terminals[] = {"DUMB TERMINAL   ", "VT52 TERMINAL   ", "VT100 TERMINAL  "};
+  const char* terminals[] = {"DUMB TERMINAL   ", "VT52 TERMINAL   ", "VT100 TERMINAL  ", "ANSI TERMINAL   "};
   return std::string(s.full ? "FULL  " : "MINI  ") + (s.menus_off ? "MENUS OFF  " : "MENUS ON   ") +
-         (s.terminal >= 0 && s.terminal < 3 ? terminals[s.terminal] : "") + (s.echo ? "ECHO ON   " : "ECHO OFF  ") +
+         (s.terminal >= 0 && s.terminal < 4 ? terminals[s.terminal] : "") + (s.echo ? "ECHO ON   " : "ECHO OFF  ") +
          (s.line_feed ? "AUTO LF ON   " : "AUTO LF OFF  ") + "ESC to exit";
 }
 
@@ -91,6 +91,21 @@ TEST(DisplaySetup, TerminalTypeCyclesAndAnUnknownOneStartsAgainAtDumb) {
     EXPECT_EQ(k.data().current_terminal, want);
     EXPECT_EQ(setuptest::message_line(k), message({.terminal = want}));
   }
+}
+
+// ANSI comes from config.dwv only: F4 names it and steps on to DUMB, and the
+// change reaches entry 0 while it is current.
+TEST(DisplaySetup, AnsiIsNamedAndF4StepsFromItToDumb) {
+  OnlineDesk k;
+  k.online().last_entry = 0;
+  k.data().current_terminal = 3;
+  k.block().entry_terminal[0] = 3;
+  open_from_main_screen(k);
+  EXPECT_EQ(setuptest::message_line(k), message({.terminal = 3}));
+  k.key("F4");
+  EXPECT_EQ(k.data().current_terminal, 0);
+  EXPECT_EQ(k.block().entry_terminal[0], 0);
+  EXPECT_EQ(setuptest::message_line(k), message({.terminal = 0}));
 }
 
 // A far end's bare carriage returns: over each other on one row, or with
