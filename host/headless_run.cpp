@@ -1,18 +1,18 @@
 #include "host/headless_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 
-#include <unistd.h>
-
-#include "host/terminal/cp437.h"
 #include "host/desk_loop.h"
 #include "host/pc_session.h"
 #include "host/suite.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos_files.h"
+#include "pcterm/cp437.h"
 
 namespace host {
 
@@ -101,7 +101,7 @@ std::string DosOutputText::convert(std::string_view bytes) {
     } else if (b < 0x20 || b == 0x7F) {
       out.push_back(static_cast<char>(b));
     } else {
-      append_utf8(out, cp437_to_unicode(b));
+      pcterm::append_utf8(out, pcterm::cp437_to_unicode(b));
     }
   }
   return out;

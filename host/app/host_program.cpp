@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "host/app/app_terminal.h"
-#include "host/app/key_encoding.h"
 #include "host/app/video_renderer.h"
+#include "pcterm/cell_terminal.h"
+#include "pcterm/key_encoding.h"
 
 namespace host {
 
@@ -40,7 +40,7 @@ class Host {
       print("HOST: cannot run " + command + ": " + error + "\r\n");
       return kHostCannotRun;
     }
-    AppTerminal terminal(c.rows, c.columns, renderer.display());
+    pcterm::CellTerminal terminal(c.rows, c.columns, renderer.display());
     std::array<char, kReadChunk> buffer;
     for (;;) {
       // Whatever it wrote before it ended is waiting in the terminal by now.
@@ -54,7 +54,7 @@ class Host {
       renderer.tick();
       if (ended && taken < kOutputPerRound) break;
       if (!key_waiting(p)) continue;
-      if (send_key(terminal, read_key()) == KeyOutcome::ctrl_break) break;
+      if (pcterm::send_key(terminal, read_key()) == pcterm::KeyOutcome::ctrl_break) break;
       p->write(terminal.take_outgoing());
     }
     renderer.draw(terminal);

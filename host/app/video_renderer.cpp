@@ -18,13 +18,13 @@ VideoRenderer::VideoRenderer(pc::Machine& m) : m_(m) {
   m_.interrupt(0x10, r);
   columns_ = r.ah() <= 40 ? 40 : 80;
   page_ = r.bh();
-  display_ = r.al() == kMonochromeMode ? PcDisplay::monochrome : PcDisplay::colour;
+  display_ = r.al() == kMonochromeMode ? pcterm::PcDisplay::monochrome : pcterm::PcDisplay::colour;
   r = regs();
   r.ax = 0x0300;
   r.set_bh(page_);
   m_.interrupt(0x10, r);
   found_shape_ = r.cx;
-  const std::uint16_t standard = display_ == PcDisplay::monochrome ? 0x0B0C : 0x0607;
+  const std::uint16_t standard = display_ == pcterm::PcDisplay::monochrome ? 0x0B0C : 0x0607;
   shape_ = (r.ch() & kCursorOff) ? standard : r.cx;
 }
 
@@ -37,12 +37,12 @@ std::uint32_t VideoRenderer::cell_address(int row, int column) const {
   return base + static_cast<std::uint32_t>(row * columns_ + column) * 2u;
 }
 
-void VideoRenderer::draw(AppTerminal& terminal) {
-  CellRect d = terminal.take_damage();
+void VideoRenderer::draw(pcterm::CellTerminal& terminal) {
+  pcterm::CellRect d = terminal.take_damage();
   pc::Memory& mem = m_.memory();
   for (int row = d.top; row < d.bottom; ++row) {
     for (int column = d.left; column < d.right; ++column) {
-      PcCell c = terminal.cell(row, column);
+      pcterm::PcCell c = terminal.cell(row, column);
       const std::uint16_t word = static_cast<std::uint16_t>(c.attribute << 8 | c.character);
       const std::uint32_t at = cell_address(row, column);
       if (mem.read16(at) != word) mem.write16(at, word);

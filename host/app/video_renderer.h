@@ -1,5 +1,5 @@
 #pragma once
-// Draws an AppTerminal's screen on the PC as a DOS program draws: characters
+// Draws a CellTerminal's screen on the PC as a DOS program draws: characters
 // and attributes straight into the active page of text video memory, only
 // where a cell differs from what is there, and the cursor's place and
 // visibility through INT 10h, so the BIOS data area holds them when a pop-up
@@ -7,9 +7,9 @@
 // the program up; bells while it sounds lengthen it.
 #include <cstdint>
 
-#include "host/app/app_terminal.h"
-#include "host/app/pc_cell.h"
 #include "pc/machine.h"
+#include "pcterm/cell_terminal.h"
+#include "pcterm/pc_cell.h"
 
 namespace host {
 
@@ -21,11 +21,11 @@ class VideoRenderer {
   // The terminal's size for the current mode: 25 rows of 40 or 80 columns.
   int rows() const { return 25; }
   int columns() const { return columns_; }
-  PcDisplay display() const { return display_; }
+  pcterm::PcDisplay display() const { return display_; }
 
   // Draws what changed in the terminal since the last call, and the cursor.
   // The terminal is one made for display().
-  void draw(AppTerminal& terminal);
+  void draw(pcterm::CellTerminal& terminal);
   // Turns a bell off once its time is up; call as the program's loop goes round.
   void tick();
   // The cursor shape found at the start, shown again.
@@ -41,7 +41,7 @@ class VideoRenderer {
   pc::Machine& m_;
   int columns_ = 80;
   std::uint8_t page_ = 0;
-  PcDisplay display_ = PcDisplay::colour;
+  pcterm::PcDisplay display_ = pcterm::PcDisplay::colour;
   std::uint16_t shape_ = 0x0607;  // the visible cursor's start and end lines
   std::uint16_t found_shape_ = 0x0607;
   bool bell_sounding_ = false;

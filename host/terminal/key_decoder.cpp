@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
 namespace host {
 
@@ -386,14 +386,14 @@ void KeyDecoder::take_utf8(std::uint8_t b, std::vector<KeyWord>& out) {
   }
   pending_.push_back(static_cast<char>(b));
   if (pending_.size() < utf8_length_) return;
-  Utf8Char c = decode_utf8(pending_);
+  pcterm::Utf8Char c = pcterm::decode_utf8(pending_);
   if (c.length != pending_.size()) {
     flush(out);  // overlong or out of range: the bytes were meta keys after all
     return;
   }
   state_ = State::ground;
   pending_.clear();
-  if (auto byte = unicode_to_cp437(c.code_point)) emit(*byte, out);
+  if (auto byte = pcterm::unicode_to_cp437(c.code_point)) emit(*byte, out);
 }
 
 void KeyDecoder::flush(std::vector<KeyWord>& out) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
 namespace host {
 
@@ -128,7 +128,7 @@ void render_text_row(const VideoSnapshot& v, bool wide, int r, Grid& grid) {
       std::uint8_t attribute = memory.at(offset + 1);
       CellStyle style = v.mode == 7 ? monochrome_style(attribute, blink_enabled)
                                     : colour_style(attribute, blink_enabled);
-      char32_t glyph = cp437_to_unicode(ch);
+      char32_t glyph = pcterm::cp437_to_unicode(ch);
       if (!wide) {
         grid[r * kColumns + c] = visible(glyph, style);
         continue;
@@ -248,7 +248,8 @@ ScreenUpdate ScreenDiffer::update(const VideoSnapshot& video) {
   auto add_changes = [&](const Grid& frame, int first_row, int rows) {
     for (int i = first_row * kColumns; i < (first_row + rows) * kColumns; ++i) {
       if (shown_valid_ && frame[i] == shown_[i]) continue;
-      u.cells.push_back({i / kColumns, i % kColumns, frame[i].glyph, utf8(frame[i].glyph), frame[i].style});
+      u.cells.push_back({i / kColumns, i % kColumns, frame[i].glyph, pcterm::utf8(frame[i].glyph),
+                         frame[i].style});
     }
   };
   const Layout layout = layout_of(video.mode);
@@ -297,7 +298,7 @@ void ScreenDiffer::force_full() {
 
 std::string ScreenDiffer::row_text(int row) const {
   std::string text;
-  for (int c = 0; c < kColumns; ++c) append_utf8(text, shown_[row * kColumns + c].glyph);
+  for (int c = 0; c < kColumns; ++c) pcterm::append_utf8(text, shown_[row * kColumns + c].glyph);
   return text;
 }
 

@@ -6,12 +6,12 @@
 #include <random>
 #include <sstream>
 
-#include "host/terminal/cp437.h"
+#include "host/suite.h"
 #include "host/terminal/key_names.h"
 #include "pc/bios/bios_data.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"
-#include "host/suite.h"
+#include "pcterm/cp437.h"
 #include "shell/shell.h"
 
 namespace desk {
@@ -125,7 +125,8 @@ Cell Desk::cell(int r, int c) const {
 std::string Desk::row(int r) const {
   std::uint16_t cols = machine_->memory().read16(pc::bda::base + pc::bda::video_columns);
   std::string out;
-  for (int c = 0; c < cols; ++c) host::append_utf8(out, host::cp437_to_unicode(cell(r, c).character));
+  for (int c = 0; c < cols; ++c)
+    pcterm::append_utf8(out, pcterm::cp437_to_unicode(cell(r, c).character));
   return out;
 }
 

@@ -3,13 +3,13 @@
 // whole afterwards.
 #include <gtest/gtest.h>
 
-#include "host/app/app_terminal.h"
-#include "host/app/pc_cell.h"
-#include "pc/devices/keyboard_port.h"
 #include "pc/bios/bios_data.h"
+#include "pc/devices/keyboard_port.h"
+#include "pcterm/cell_terminal.h"
+#include "pcterm/pc_cell.h"
 #include "tests/host/app/host_desk.h"
-#include "tests/host/app/reference_screen.h"
-#include "tests/host/app/terminal_streams.h"
+#include "tests/pcterm/reference_screen.h"
+#include "tests/pcterm/terminal_streams.h"
 
 namespace host {
 namespace {
@@ -83,7 +83,7 @@ TEST(HostPopUp, AKeyThePopUpFeedsReachesTheProgramAsTyped) {
 
 TEST(HostPopUp, OutputWhileAPopUpIsOpenWaitsAndIsDrawnWholeAfterwards) {
   testing::HostDesk h({}, kModemResident);
-  const std::string data = testing::random_terminal_stream(11, 1 << 20);
+  const std::string data = pcterm::testing::random_terminal_stream(11, 1 << 20);
   h.d.write_file("DATA.BIN", data);
   h.d.write_file("RUN.SH",
                  "stty raw -echo; printf READY; head -c 1 >/dev/null; : > STARTED; cat DATA.BIN; : > DONE; "
@@ -102,13 +102,13 @@ TEST(HostPopUp, OutputWhileAPopUpIsOpenWaitsAndIsDrawnWholeAfterwards) {
   ASSERT_TRUE(h.run_until([&] { return h.d.file_exists("DONE"); }, std::chrono::seconds(30)));
   h.settle();
 
-  testing::ReferenceScreen reference(25, 80);
+  pcterm::testing::ReferenceScreen reference(25, 80);
   reference.feed("READY");
   reference.feed(data);
   int differing = 0;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
-      PcCell want = reference.pc(r, c, PcDisplay::colour);
+      pcterm::PcCell want = reference.pc(r, c, pcterm::PcDisplay::colour);
       desk::Cell got = h.d.cell(r, c);
       if (got.character != want.character || got.attribute != want.attribute) ++differing;
     }

@@ -11,8 +11,8 @@
 
 #include "pc/bios/bios_data.h"
 #include "pc/devices/speaker.h"
-#include "tests/host/app/reference_screen.h"
-#include "tests/host/app/terminal_streams.h"
+#include "tests/pcterm/reference_screen.h"
+#include "tests/pcterm/terminal_streams.h"
 
 namespace host {
 namespace {
@@ -32,7 +32,8 @@ void set_mode(pc::Machine& m, std::uint8_t mode) {
 
 // Every cell of video memory against the reference's mapped cells; the first
 // few differences as text.
-std::string screen_differences(pc::Machine& m, const testing::ReferenceScreen& reference, PcDisplay display) {
+std::string screen_differences(pc::Machine& m, const pcterm::testing::ReferenceScreen& reference,
+                               pcterm::PcDisplay display) {
   const pc::Memory& mem = m.memory();
   const int columns = mem.read16(pc::bda::base + pc::bda::video_columns);
   const std::uint32_t base = static_cast<std::uint32_t>(m.video_segment()) << 4;
@@ -40,9 +41,9 @@ std::string screen_differences(pc::Machine& m, const testing::ReferenceScreen& r
   int shown = 0;
   for (int row = 0; row < reference.rows(); ++row)
     for (int column = 0; column < reference.columns(); ++column) {
-      PcCell want = reference.pc(row, column, display);
+      pcterm::PcCell want = reference.pc(row, column, display);
       std::uint32_t at = base + static_cast<std::uint32_t>(row * columns + column) * 2u;
-      PcCell got{mem.read8(at), mem.read8(at + 1)};
+      pcterm::PcCell got{mem.read8(at), mem.read8(at + 1)};
       if (got == want || ++shown > 5) continue;
       char text[96];
       std::snprintf(text, sizeof text, "(%d,%d) has %02X/%02X, the model %02X/%02X\n", row, column, got.character,
@@ -67,9 +68,9 @@ struct StreamCase {
 std::vector<StreamCase> streams() {
   std::vector<StreamCase> cases;
   for (const char* f : {"ls_color.bin", "vim_open.bin", "top_batch.bin", "colour_test.bin"})
-    cases.push_back({f, testing::fixture(f)});
+    cases.push_back({f, pcterm::testing::fixture(f)});
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
-    cases.push_back({"random", testing::random_terminal_stream(seed, 20000)});
+    cases.push_back({"random", pcterm::testing::random_terminal_stream(seed, 20000)});
   return cases;
 }
 
@@ -77,13 +78,13 @@ struct Display {
   pc::VideoAdapter adapter;
   std::uint8_t mode;
   int columns;
-  PcDisplay display;
+  pcterm::PcDisplay display;
 };
 
 TEST(VideoRenderer, DrawsWhatTheModelShowsInEveryMode) {
-  const Display displays[] = {{pc::VideoAdapter::cga, 3, 80, PcDisplay::colour},
-                              {pc::VideoAdapter::mda, 7, 80, PcDisplay::monochrome},
-                              {pc::VideoAdapter::cga, 1, 40, PcDisplay::colour}};
+  const Display displays[] = {{pc::VideoAdapter::cga, 3, 80, pcterm::PcDisplay::colour},
+                              {pc::VideoAdapter::mda, 7, 80, pcterm::PcDisplay::monochrome},
+                              {pc::VideoAdapter::cga, 1, 40, pcterm::PcDisplay::colour}};
   for (const Display& d : displays) {
     for (const StreamCase& s : streams()) {
       SCOPED_TRACE(std::string(s.name) + " in mode " + std::to_string(d.mode));
@@ -93,8 +94,8 @@ TEST(VideoRenderer, DrawsWhatTheModelShowsInEveryMode) {
       VideoRenderer renderer(*m);
       ASSERT_EQ(renderer.columns(), d.columns);
       ASSERT_EQ(renderer.display(), d.display);
-      AppTerminal drawn(renderer.rows(), renderer.columns(), d.display);
-      testing::ReferenceScreen reference(renderer.rows(), renderer.columns());
+      pcterm::CellTerminal drawn(renderer.rows(), renderer.columns(), d.display);
+      pcterm::testing::ReferenceScreen reference(renderer.rows(), renderer.columns());
       reference.feed(s.bytes);
       // Pieces of every size, down to single bytes that split sequences.
       std::mt19937 rng(7);
@@ -113,7 +114,7 @@ TEST(VideoRenderer, DrawsWhatTheModelShowsInEveryMode) {
 TEST(VideoRenderer, LeavesCellsTheProgramDidNotChange) {
   auto m = make_machine(pc::VideoAdapter::cga);
   VideoRenderer renderer(*m);
-  AppTerminal t(25, 80);
+  pcterm::CellTerminal t(25, 80);
   renderer.draw(t);
   // Something else draws at row 10 (as a pop-up does); the program then
   // writes elsewhere only.
@@ -128,7 +129,7 @@ TEST(VideoRenderer, LeavesCellsTheProgramDidNotChange) {
 TEST(VideoRenderer, BellSoundsTheSpeakerForAnEighthOfASecond) {
   auto m = make_machine(pc::VideoAdapter::cga);
   VideoRenderer renderer(*m);
-  AppTerminal t(25, 80);
+  pcterm::CellTerminal t(25, 80);
   const auto tones = m->speaker().tones_started();
   t.feed("\a\a\a");
   renderer.draw(t);
@@ -145,7 +146,7 @@ TEST(VideoRenderer, BellSoundsTheSpeakerForAnEighthOfASecond) {
 TEST(VideoRenderer, CursorHiddenAndShownThroughTheBios) {
   auto m = make_machine(pc::VideoAdapter::cga);
   VideoRenderer renderer(*m);
-  AppTerminal t(25, 80);
+  pcterm::CellTerminal t(25, 80);
   t.feed("\x1b[?25l\x1b[5;7H");
   renderer.draw(t);
   const pc::Memory& mem = m->memory();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
 namespace host {
 namespace {
@@ -14,7 +14,7 @@ std::string cells(const ScreenDiffer& d, int row, int n) {
   std::string text = d.row_text(row);
   std::string_view rest = text;
   std::size_t bytes = 0;
-  for (int i = 0; i < n; ++i) bytes += decode_utf8(rest.substr(bytes)).length;
+  for (int i = 0; i < n; ++i) bytes += pcterm::decode_utf8(rest.substr(bytes)).length;
   return text.substr(0, bytes);
 }
 

@@ -1,8 +1,8 @@
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
 #include <gtest/gtest.h>
 
-namespace host {
+namespace pcterm {
 namespace {
 
 TEST(Cp437, DrawsTheAdaptersGlyphs) {
@@ -99,4 +99,4 @@ TEST(Cp437Text, AllBytesButNulSurviveARoundTrip) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace pcterm

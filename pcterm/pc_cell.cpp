@@ -1,13 +1,13 @@
-#include "host/app/pc_cell.h"
+#include "pcterm/pc_cell.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
-namespace host {
+namespace pcterm {
 
 namespace {
 
@@ -17,10 +17,22 @@ struct Rgb {
 
 // The CGA's colours in attribute order (brown is dark yellow with half green).
 constexpr std::array<Rgb, 16> kCga = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to the CGA's.
@@ -54,9 +66,10 @@ constexpr Rgb xterm_rgb(int index) {
 constexpr std::array<std::uint8_t, 256> make_indexed_table() {
   std::array<std::uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i)
-    t[static_cast<std::size_t>(i)] = i < 8    ? kAnsiToCga[static_cast<std::size_t>(i)]
-                                     : i < 16 ? static_cast<std::uint8_t>(kAnsiToCga[static_cast<std::size_t>(i - 8)] | 8)
-                                              : nearest(xterm_rgb(i));
+    t[static_cast<std::size_t>(i)] =
+        i < 8    ? kAnsiToCga[static_cast<std::size_t>(i)]
+        : i < 16 ? static_cast<std::uint8_t>(kAnsiToCga[static_cast<std::size_t>(i - 8)] | 8)
+                 : nearest(xterm_rgb(i));
   return t;
 }
 
@@ -65,7 +78,8 @@ constexpr std::array<std::uint8_t, 256> kIndexed = make_indexed_table();
 // U+00C0-U+017F: the letter each accented one is based on.
 constexpr std::string_view kLatinBase =
     "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy"
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSs"
+    "SsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 static_assert(kLatinBase.size() == 0x180 - 0xC0);
 
 // Look-alikes for characters code page 437 lacks, sorted by code point.
@@ -78,34 +92,33 @@ constexpr std::pair<char32_t, std::uint8_t> kSubstitutes[] = {
     {U'\u2023', 0x10}, {U'\u2024', '.'},  {U'\u2026', '.'},  {U'\u2030', '%'},  {U'\u2032', '\''},
     {U'\u2033', '"'},  {U'\u2039', '<'},  {U'\u203A', '>'},  {U'\u2044', '/'},  {U'\u20AC', 'E'},
     {U'\u2122', 'T'},  {U'\u2212', '-'},  {U'\u2215', '/'},  {U'\u2217', '*'},  {U'\u2223', '|'},
-    {U'\u22C5', 0xFA}, {U'\u2501', 0xC4},
-    {U'\u2503', 0xB3}, {U'\u2504', 0xC4}, {U'\u2505', 0xC4}, {U'\u2506', 0xB3}, {U'\u2507', 0xB3},
-    {U'\u2508', 0xC4}, {U'\u2509', 0xC4}, {U'\u250A', 0xB3}, {U'\u250B', 0xB3}, {U'\u250D', 0xDA},
-    {U'\u250E', 0xDA}, {U'\u250F', 0xDA}, {U'\u2511', 0xBF}, {U'\u2512', 0xBF}, {U'\u2513', 0xBF},
-    {U'\u2515', 0xC0}, {U'\u2516', 0xC0}, {U'\u2517', 0xC0}, {U'\u2519', 0xD9}, {U'\u251A', 0xD9},
-    {U'\u251B', 0xD9}, {U'\u251D', 0xC3}, {U'\u251E', 0xC3}, {U'\u251F', 0xC3}, {U'\u2520', 0xC3},
-    {U'\u2521', 0xC3}, {U'\u2522', 0xC3}, {U'\u2523', 0xC3}, {U'\u2525', 0xB4}, {U'\u2526', 0xB4},
-    {U'\u2527', 0xB4}, {U'\u2528', 0xB4}, {U'\u2529', 0xB4}, {U'\u252A', 0xB4}, {U'\u252B', 0xB4},
-    {U'\u252D', 0xC2}, {U'\u252E', 0xC2}, {U'\u252F', 0xC2}, {U'\u2530', 0xC2}, {U'\u2531', 0xC2},
-    {U'\u2532', 0xC2}, {U'\u2533', 0xC2}, {U'\u2535', 0xC1}, {U'\u2536', 0xC1}, {U'\u2537', 0xC1},
-    {U'\u2538', 0xC1}, {U'\u2539', 0xC1}, {U'\u253A', 0xC1}, {U'\u253B', 0xC1}, {U'\u253D', 0xC5},
-    {U'\u253E', 0xC5}, {U'\u253F', 0xC5}, {U'\u2540', 0xC5}, {U'\u2541', 0xC5}, {U'\u2542', 0xC5},
-    {U'\u2543', 0xC5}, {U'\u2544', 0xC5}, {U'\u2545', 0xC5}, {U'\u2546', 0xC5}, {U'\u2547', 0xC5},
-    {U'\u2548', 0xC5}, {U'\u2549', 0xC5}, {U'\u254A', 0xC5}, {U'\u254B', 0xC5}, {U'\u254C', 0xC4},
-    {U'\u254D', 0xC4}, {U'\u254E', 0xB3}, {U'\u254F', 0xB3}, {U'\u256D', 0xDA}, {U'\u256E', 0xBF},
-    {U'\u256F', 0xD9}, {U'\u2570', 0xC0}, {U'\u2571', '/'},  {U'\u2572', '\\'}, {U'\u2573', 'X'},
-    {U'\u2574', 0xC4}, {U'\u2575', 0xB3}, {U'\u2576', 0xC4}, {U'\u2577', 0xB3}, {U'\u2578', 0xC4},
-    {U'\u2579', 0xB3}, {U'\u257A', 0xC4}, {U'\u257B', 0xB3}, {U'\u257C', 0xC4}, {U'\u257D', 0xB3},
-    {U'\u257E', 0xC4}, {U'\u257F', 0xB3}, {U'\u2581', 0xDC}, {U'\u2582', 0xDC}, {U'\u2583', 0xDC},
-    {U'\u2585', 0xDC}, {U'\u2586', 0xDB}, {U'\u2587', 0xDB}, {U'\u2589', 0xDB}, {U'\u258A', 0xDB},
-    {U'\u258B', 0xDD}, {U'\u258D', 0xDD}, {U'\u258E', 0xDD}, {U'\u258F', 0xDD}, {U'\u2594', 0xDF},
-    {U'\u2595', 0xDE}, {U'\u2596', 0xDC}, {U'\u2597', 0xDC}, {U'\u2598', 0xDF}, {U'\u2599', 0xDB},
-    {U'\u259A', 0xB1}, {U'\u259B', 0xDB}, {U'\u259C', 0xDB}, {U'\u259D', 0xDF}, {U'\u259E', 0xB1},
-    {U'\u259F', 0xDB}, {U'\u25AA', 0xFE}, {U'\u25AB', 0xFE}, {U'\u25B4', 0x1E}, {U'\u25B6', 0x10},
-    {U'\u25B8', 0x10}, {U'\u25BE', 0x1F}, {U'\u25C0', 0x11}, {U'\u25C2', 0x11}, {U'\u25C6', 0x04},
-    {U'\u25CF', 0x07}, {U'\u25E6', 0x09}, {U'\u2605', '*'},  {U'\u2606', '*'},  {U'\u2713', 0xFB},
-    {U'\u2714', 0xFB}, {U'\u2717', 'x'},  {U'\u2718', 'x'},  {U'\u276F', '>'},  {U'\u27E8', '<'},
-    {U'\u27E9', '>'},
+    {U'\u22C5', 0xFA}, {U'\u2501', 0xC4}, {U'\u2503', 0xB3}, {U'\u2504', 0xC4}, {U'\u2505', 0xC4},
+    {U'\u2506', 0xB3}, {U'\u2507', 0xB3}, {U'\u2508', 0xC4}, {U'\u2509', 0xC4}, {U'\u250A', 0xB3},
+    {U'\u250B', 0xB3}, {U'\u250D', 0xDA}, {U'\u250E', 0xDA}, {U'\u250F', 0xDA}, {U'\u2511', 0xBF},
+    {U'\u2512', 0xBF}, {U'\u2513', 0xBF}, {U'\u2515', 0xC0}, {U'\u2516', 0xC0}, {U'\u2517', 0xC0},
+    {U'\u2519', 0xD9}, {U'\u251A', 0xD9}, {U'\u251B', 0xD9}, {U'\u251D', 0xC3}, {U'\u251E', 0xC3},
+    {U'\u251F', 0xC3}, {U'\u2520', 0xC3}, {U'\u2521', 0xC3}, {U'\u2522', 0xC3}, {U'\u2523', 0xC3},
+    {U'\u2525', 0xB4}, {U'\u2526', 0xB4}, {U'\u2527', 0xB4}, {U'\u2528', 0xB4}, {U'\u2529', 0xB4},
+    {U'\u252A', 0xB4}, {U'\u252B', 0xB4}, {U'\u252D', 0xC2}, {U'\u252E', 0xC2}, {U'\u252F', 0xC2},
+    {U'\u2530', 0xC2}, {U'\u2531', 0xC2}, {U'\u2532', 0xC2}, {U'\u2533', 0xC2}, {U'\u2535', 0xC1},
+    {U'\u2536', 0xC1}, {U'\u2537', 0xC1}, {U'\u2538', 0xC1}, {U'\u2539', 0xC1}, {U'\u253A', 0xC1},
+    {U'\u253B', 0xC1}, {U'\u253D', 0xC5}, {U'\u253E', 0xC5}, {U'\u253F', 0xC5}, {U'\u2540', 0xC5},
+    {U'\u2541', 0xC5}, {U'\u2542', 0xC5}, {U'\u2543', 0xC5}, {U'\u2544', 0xC5}, {U'\u2545', 0xC5},
+    {U'\u2546', 0xC5}, {U'\u2547', 0xC5}, {U'\u2548', 0xC5}, {U'\u2549', 0xC5}, {U'\u254A', 0xC5},
+    {U'\u254B', 0xC5}, {U'\u254C', 0xC4}, {U'\u254D', 0xC4}, {U'\u254E', 0xB3}, {U'\u254F', 0xB3},
+    {U'\u256D', 0xDA}, {U'\u256E', 0xBF}, {U'\u256F', 0xD9}, {U'\u2570', 0xC0}, {U'\u2571', '/'},
+    {U'\u2572', '\\'}, {U'\u2573', 'X'},  {U'\u2574', 0xC4}, {U'\u2575', 0xB3}, {U'\u2576', 0xC4},
+    {U'\u2577', 0xB3}, {U'\u2578', 0xC4}, {U'\u2579', 0xB3}, {U'\u257A', 0xC4}, {U'\u257B', 0xB3},
+    {U'\u257C', 0xC4}, {U'\u257D', 0xB3}, {U'\u257E', 0xC4}, {U'\u257F', 0xB3}, {U'\u2581', 0xDC},
+    {U'\u2582', 0xDC}, {U'\u2583', 0xDC}, {U'\u2585', 0xDC}, {U'\u2586', 0xDB}, {U'\u2587', 0xDB},
+    {U'\u2589', 0xDB}, {U'\u258A', 0xDB}, {U'\u258B', 0xDD}, {U'\u258D', 0xDD}, {U'\u258E', 0xDD},
+    {U'\u258F', 0xDD}, {U'\u2594', 0xDF}, {U'\u2595', 0xDE}, {U'\u2596', 0xDC}, {U'\u2597', 0xDC},
+    {U'\u2598', 0xDF}, {U'\u2599', 0xDB}, {U'\u259A', 0xB1}, {U'\u259B', 0xDB}, {U'\u259C', 0xDB},
+    {U'\u259D', 0xDF}, {U'\u259E', 0xB1}, {U'\u259F', 0xDB}, {U'\u25AA', 0xFE}, {U'\u25AB', 0xFE},
+    {U'\u25B4', 0x1E}, {U'\u25B6', 0x10}, {U'\u25B8', 0x10}, {U'\u25BE', 0x1F}, {U'\u25C0', 0x11},
+    {U'\u25C2', 0x11}, {U'\u25C6', 0x04}, {U'\u25CF', 0x07}, {U'\u25E6', 0x09}, {U'\u2605', '*'},
+    {U'\u2606', '*'},  {U'\u2713', 0xFB}, {U'\u2714', 0xFB}, {U'\u2717', 'x'},  {U'\u2718', 'x'},
+    {U'\u276F', '>'},  {U'\u27E8', '<'},  {U'\u27E9', '>'},
 };
 
 constexpr bool sorted_substitutes() {
@@ -155,7 +168,8 @@ std::uint8_t cp437_for(char32_t c) {
     if (auto b = unicode_to_cp437(base)) return *b;
   }
   if (c >= 0xFF01 && c <= 0xFF5E) return static_cast<std::uint8_t>(c - 0xFEE0);  // full-width ASCII
-  auto it = std::lower_bound(std::begin(kSubstitutes), std::end(kSubstitutes), std::pair<char32_t, std::uint8_t>{c, 0},
+  auto it = std::lower_bound(std::begin(kSubstitutes), std::end(kSubstitutes),
+                             std::pair<char32_t, std::uint8_t>{c, 0},
                              [](const auto& a, const auto& b) { return a.first < b.first; });
   if (it != std::end(kSubstitutes) && it->first == c) return it->second;
   return '?';
@@ -164,8 +178,9 @@ std::uint8_t cp437_for(char32_t c) {
 PcCell pc_cell(const VTermScreenCell& cell, PcDisplay display) {
   PcCell out;
   out.character = cp437_for(cell.chars[0]);
-  out.attribute = display == PcDisplay::colour ? colour_attribute(cell) : monochrome_attribute(cell);
+  out.attribute =
+      display == PcDisplay::colour ? colour_attribute(cell) : monochrome_attribute(cell);
   return out;
 }
 
-}  // namespace host
+}  // namespace pcterm

@@ -1,12 +1,12 @@
-#include "host/app/app_terminal.h"
+#include "pcterm/cell_terminal.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-namespace host {
+namespace pcterm {
 
-AppTerminal::AppTerminal(int rows, int columns, PcDisplay display)
+CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
     : rows_(rows),
       columns_(columns),
       display_(display),
@@ -14,20 +14,20 @@ AppTerminal::AppTerminal(int rows, int columns, PcDisplay display)
       alternate_rows_(primary_rows_) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &AppTerminal::on_output, this);
+  vterm_output_set_callback(vt_, &CellTerminal::on_output, this);
   state_ = vterm_obtain_state(vt_);
   static const VTermStateCallbacks callbacks = {
-      .putglyph = &AppTerminal::on_put_glyph,
-      .movecursor = &AppTerminal::on_move_cursor,
-      .scrollrect = &AppTerminal::on_scroll,
-      .moverect = &AppTerminal::on_move,
-      .erase = &AppTerminal::on_erase,
-      .initpen = &AppTerminal::on_init_pen,
-      .setpenattr = &AppTerminal::on_pen,
-      .settermprop = &AppTerminal::on_property,
-      .bell = &AppTerminal::on_bell,
+      .putglyph = &CellTerminal::on_put_glyph,
+      .movecursor = &CellTerminal::on_move_cursor,
+      .scrollrect = &CellTerminal::on_scroll,
+      .moverect = &CellTerminal::on_move,
+      .erase = &CellTerminal::on_erase,
+      .initpen = &CellTerminal::on_init_pen,
+      .setpenattr = &CellTerminal::on_pen,
+      .settermprop = &CellTerminal::on_property,
+      .bell = &CellTerminal::on_bell,
       .resize = nullptr,
-      .setlineinfo = &AppTerminal::on_line_info,
+      .setlineinfo = &CellTerminal::on_line_info,
   };
   vterm_state_set_callbacks(state_, &callbacks, this);
   vterm_state_get_default_colors(state_, &pen_.fg, &pen_.bg);
@@ -39,41 +39,43 @@ AppTerminal::AppTerminal(int rows, int columns, PcDisplay display)
   damage_rows(0, rows_);
 }
 
-AppTerminal::~AppTerminal() { vterm_free(vt_); }
+CellTerminal::~CellTerminal() { vterm_free(vt_); }
 
-void AppTerminal::feed(std::string_view bytes) {
+void CellTerminal::feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-CellRect AppTerminal::take_damage() {
+CellRect CellTerminal::take_damage() {
   CellRect d{damage_top_, damage_bottom_, 0, columns_};
   damage_top_ = damage_bottom_ = 0;
   if (d.top >= d.bottom) return {};
   return d;
 }
 
-PcCell AppTerminal::cell(int row, int column) const {
+PcCell CellTerminal::cell(int row, int column) const {
   const Cell& c = screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   return {c.character, reverse_screen_ ? c.reversed : c.attribute};
 }
 
-VTermPos AppTerminal::cursor() const {
+VTermPos CellTerminal::cursor() const {
   VTermPos p{};
   vterm_state_get_cursorpos(state_, &p);
   return p;
 }
 
-int AppTerminal::take_bells() { return std::exchange(bells_, 0); }
+int CellTerminal::take_bells() { return std::exchange(bells_, 0); }
 
-void AppTerminal::key(VTermKey key, VTermModifier modifiers) { vterm_keyboard_key(vt_, key, modifiers); }
+void CellTerminal::key(VTermKey key, VTermModifier modifiers) {
+  vterm_keyboard_key(vt_, key, modifiers);
+}
 
-void AppTerminal::character(char32_t c, VTermModifier modifiers) {
+void CellTerminal::character(char32_t c, VTermModifier modifiers) {
   vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(c), modifiers);
 }
 
-std::string AppTerminal::take_outgoing() { return std::exchange(outgoing_, {}); }
+std::string CellTerminal::take_outgoing() { return std::exchange(outgoing_, {}); }
 
-void AppTerminal::damage_rows(int top, int bottom) {
+void CellTerminal::damage_rows(int top, int bottom) {
   top = std::clamp(top, 0, rows_);
   bottom = std::clamp(bottom, 0, rows_);
   if (top >= bottom) return;
@@ -89,7 +91,7 @@ void AppTerminal::damage_rows(int top, int bottom) {
 // The attributes a pen gives, worked out when it is next used after a change
 // rather than per character (the mapping looks at attributes and colours
 // only), and not at every step of a change ("ESC [ 0 m" sets nine).
-void AppTerminal::apply_pen() {
+void CellTerminal::apply_pen() {
   pen_dirty_ = false;
   VTermScreenCell c{};
   c.attrs = pen_.attrs;
@@ -102,7 +104,7 @@ void AppTerminal::apply_pen() {
   erased_cell_ = {' ', glyph_cell_.attribute, glyph_cell_.reversed, false};
 }
 
-void AppTerminal::erase(VTermRect rect, bool selective) {
+void CellTerminal::erase(VTermRect rect, bool selective) {
   if (pen_dirty_) apply_pen();
   std::vector<Row>& s = screen();
   const int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, rows_);
@@ -118,8 +120,8 @@ void AppTerminal::erase(VTermRect rect, bool selective) {
   damage_rows(top, bottom);
 }
 
-int AppTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   if (pos.row < 0 || pos.row >= t->rows_ || pos.col < 0 || pos.col >= t->columns_) return 1;
   Row& row = t->screen()[static_cast<std::size_t>(pos.row)];
   Cell& cell = row[static_cast<std::size_t>(pos.col)];
@@ -130,19 +132,20 @@ int AppTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   // The right half of a wide character shows blank in whatever colours it had.
   for (int c = pos.col + 1; c < pos.col + info->width && c < t->columns_; ++c)
     row[static_cast<std::size_t>(c)].character = ' ';
-  if (pos.row < t->damage_top_ || pos.row >= t->damage_bottom_) t->damage_rows(pos.row, pos.row + 1);
+  if (pos.row < t->damage_top_ || pos.row >= t->damage_bottom_)
+    t->damage_rows(pos.row, pos.row + 1);
   return 1;
 }
 
-int AppTerminal::on_move_cursor(VTermPos, VTermPos, int visible, void* user) {
-  static_cast<AppTerminal*>(user)->cursor_visible_ = visible != 0;
+int CellTerminal::on_move_cursor(VTermPos, VTermPos, int visible, void* user) {
+  static_cast<CellTerminal*>(user)->cursor_visible_ = visible != 0;
   return 1;
 }
 
 // Scrolls of the whole width turn the ring of rows; others are left to
 // libvterm, which moves and erases through the callbacks below.
-int AppTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   if (rightward != 0 || rect.start_col > 0 || rect.end_col < t->columns_) return 0;
   const int top = std::max(rect.start_row, 0), bottom = std::min(rect.end_row, t->rows_);
   const int height = bottom - top;
@@ -164,8 +167,8 @@ int AppTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* us
   return 1;
 }
 
-int AppTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   std::vector<Row>& s = t->screen();
   const int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
   std::vector<Row> copy;
@@ -180,21 +183,21 @@ int AppTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
   return 1;
 }
 
-int AppTerminal::on_erase(VTermRect rect, int selective, void* user) {
-  static_cast<AppTerminal*>(user)->erase(rect, selective != 0);
+int CellTerminal::on_erase(VTermRect rect, int selective, void* user) {
+  static_cast<CellTerminal*>(user)->erase(rect, selective != 0);
   return 1;
 }
 
-int AppTerminal::on_init_pen(void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_init_pen(void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   t->pen_.attrs = {};
   vterm_state_get_default_colors(t->state_, &t->pen_.fg, &t->pen_.bg);
   t->pen_dirty_ = true;
   return 1;
 }
 
-int AppTerminal::on_pen(VTermAttr attr, VTermValue* value, void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_pen(VTermAttr attr, VTermValue* value, void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   VTermScreenCellAttrs& a = t->pen_.attrs;
   switch (attr) {
     case VTERM_ATTR_BOLD:
@@ -231,8 +234,8 @@ int AppTerminal::on_pen(VTermAttr attr, VTermValue* value, void* user) {
   return 1;
 }
 
-int AppTerminal::on_property(VTermProp prop, VTermValue* value, void* user) {
-  auto* t = static_cast<AppTerminal*>(user);
+int CellTerminal::on_property(VTermProp prop, VTermValue* value, void* user) {
+  auto* t = static_cast<CellTerminal*>(user);
   switch (prop) {
     case VTERM_PROP_CURSORVISIBLE:
       t->cursor_visible_ = value->boolean != 0;
@@ -252,15 +255,15 @@ int AppTerminal::on_property(VTermProp prop, VTermValue* value, void* user) {
   return 1;
 }
 
-int AppTerminal::on_bell(void* user) {
-  ++static_cast<AppTerminal*>(user)->bells_;
+int CellTerminal::on_bell(void* user) {
+  ++static_cast<CellTerminal*>(user)->bells_;
   return 1;
 }
 
-int AppTerminal::on_line_info(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+int CellTerminal::on_line_info(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
 
-void AppTerminal::on_output(const char* bytes, std::size_t length, void* user) {
-  static_cast<AppTerminal*>(user)->outgoing_.append(bytes, length);
+void CellTerminal::on_output(const char* bytes, std::size_t length, void* user) {
+  static_cast<CellTerminal*>(user)->outgoing_.append(bytes, length);
 }
 
-}  // namespace host
+}  // namespace pcterm

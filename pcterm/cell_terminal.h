@@ -15,16 +15,16 @@
 // What the terminal owes the program (answers to device-attribute and
 // cursor-position queries) and the encoded keys collect in one outgoing
 // buffer, in the order they arose.
+#include <vterm.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <vterm.h>
+#include "pcterm/pc_cell.h"
 
-#include "host/app/pc_cell.h"
-
-namespace host {
+namespace pcterm {
 
 // A rectangle of cells, rows [top, bottom) and columns [left, right).
 struct CellRect {
@@ -32,12 +32,12 @@ struct CellRect {
   bool empty() const { return top >= bottom || left >= right; }
 };
 
-class AppTerminal {
+class CellTerminal {
  public:
-  AppTerminal(int rows, int columns, PcDisplay display = PcDisplay::colour);
-  ~AppTerminal();
-  AppTerminal(const AppTerminal&) = delete;
-  AppTerminal& operator=(const AppTerminal&) = delete;
+  CellTerminal(int rows, int columns, PcDisplay display = PcDisplay::colour);
+  ~CellTerminal();
+  CellTerminal(const CellTerminal&) = delete;
+  CellTerminal& operator=(const CellTerminal&) = delete;
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -85,7 +85,8 @@ class AppTerminal {
   static int on_pen(VTermAttr attr, VTermValue* value, void* user);
   static int on_property(VTermProp prop, VTermValue* value, void* user);
   static int on_bell(void* user);
-  static int on_line_info(int row, const VTermLineInfo* now, const VTermLineInfo* before, void* user);
+  static int on_line_info(int row, const VTermLineInfo* now, const VTermLineInfo* before,
+                          void* user);
   static void on_output(const char* bytes, std::size_t length, void* user);
 
   void apply_pen();
@@ -110,4 +111,4 @@ class AppTerminal {
   std::string outgoing_;
 };
 
-}  // namespace host
+}  // namespace pcterm

@@ -1,30 +1,34 @@
 #pragma once
 // libvterm's own screen layer, the model the terminal is held to: fed the
 // same output, its cells after the mapping to PC cells are what the PC must show.
-#include <string_view>
-
 #include <vterm.h>
 
-#include "host/app/pc_cell.h"
+#include <string_view>
 
-namespace host::testing {
+#include "pcterm/pc_cell.h"
+
+namespace pcterm::testing {
 
 class ReferenceScreen {
  public:
-  ReferenceScreen(int rows, int columns) : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+  ReferenceScreen(int rows, int columns)
+      : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = {
         .damage = nullptr,
         .moverect = nullptr,
-        .movecursor = [](VTermPos, VTermPos, int visible, void* user) {
-          static_cast<ReferenceScreen*>(user)->visible_ = visible != 0;
-          return 1;
-        },
-        .settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-          if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<ReferenceScreen*>(user)->visible_ = value->boolean != 0;
-          return 1;
-        },
+        .movecursor =
+            [](VTermPos, VTermPos, int visible, void* user) {
+              static_cast<ReferenceScreen*>(user)->visible_ = visible != 0;
+              return 1;
+            },
+        .settermprop =
+            [](VTermProp prop, VTermValue* value, void* user) {
+              if (prop == VTERM_PROP_CURSORVISIBLE)
+                static_cast<ReferenceScreen*>(user)->visible_ = value->boolean != 0;
+              return 1;
+            },
         .bell = nullptr,
         .resize = nullptr,
         .sb_pushline = nullptr,
@@ -46,7 +50,9 @@ class ReferenceScreen {
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
     return c;
   }
-  PcCell pc(int row, int column, PcDisplay display) const { return pc_cell(cell(row, column), display); }
+  PcCell pc(int row, int column, PcDisplay display) const {
+    return pc_cell(cell(row, column), display);
+  }
   VTermPos cursor() const {
     VTermPos p{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
@@ -61,4 +67,4 @@ class ReferenceScreen {
   bool visible_ = true;
 };
 
-}  // namespace host::testing
+}  // namespace pcterm::testing

@@ -7,11 +7,11 @@
 // do not show: underline is the MDA underline attribute, bold the bright one,
 // and reverse (or a cell drawn on a grey or bright background, as selection
 // bars are) the reverse one.
-#include <cstdint>
-
 #include <vterm.h>
 
-namespace host {
+#include <cstdint>
+
+namespace pcterm {
 
 enum class PcDisplay { colour, monochrome };
 
@@ -32,4 +32,4 @@ std::uint8_t cga_colour(const VTermColor& colour);
 // straight quotes for curly ones), else '?'.
 std::uint8_t cp437_for(char32_t c);
 
-}  // namespace host
+}  // namespace pcterm

@@ -1,12 +1,12 @@
-#include "host/app/key_encoding.h"
+#include "pcterm/key_encoding.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
-namespace host {
+namespace pcterm {
 
 namespace {
 
@@ -26,9 +26,9 @@ constexpr auto kExtendedKeys = [] {
   std::array<ScanKey, 2 * 30 + 20 * 2 + 10 + 1> t{};
   std::size_t n = 0;
   // Navigation alone, with CTRL and with ALT (the last two from enhanced keyboards).
-  constexpr VTermKey kNavigation[10] = {VTERM_KEY_HOME, VTERM_KEY_UP,       VTERM_KEY_PAGEUP, VTERM_KEY_LEFT,
-                                        VTERM_KEY_RIGHT, VTERM_KEY_END,     VTERM_KEY_DOWN,   VTERM_KEY_PAGEDOWN,
-                                        VTERM_KEY_INS,  VTERM_KEY_DEL};
+  constexpr VTermKey kNavigation[10] = {
+      VTERM_KEY_HOME, VTERM_KEY_UP,   VTERM_KEY_PAGEUP,   VTERM_KEY_LEFT, VTERM_KEY_RIGHT,
+      VTERM_KEY_END,  VTERM_KEY_DOWN, VTERM_KEY_PAGEDOWN, VTERM_KEY_INS,  VTERM_KEY_DEL};
   constexpr std::uint8_t kPlain[10] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
   constexpr std::uint8_t kCtrl[10] = {0x77, 0x8D, 0x84, 0x73, 0x74, 0x75, 0x91, 0x76, 0x92, 0x93};
   constexpr std::uint8_t kAlt[10] = {0x97, 0x98, 0x99, 0x9B, 0x9D, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
@@ -38,14 +38,15 @@ constexpr auto kExtendedKeys = [] {
     t[n++] = {kAlt[i], kNavigation[i], VTERM_MOD_ALT};
   }
   // F1-F10 alone, with SHIFT, CTRL and ALT; F11 and F12 likewise.
-  constexpr VTermModifier kModifiers[4] = {VTERM_MOD_NONE, VTERM_MOD_SHIFT, VTERM_MOD_CTRL, VTERM_MOD_ALT};
+  constexpr VTermModifier kModifiers[4] = {VTERM_MOD_NONE, VTERM_MOD_SHIFT, VTERM_MOD_CTRL,
+                                           VTERM_MOD_ALT};
   for (int m = 0; m < 4; ++m) {
     for (int f = 1; f <= 10; ++f)
       t[n++] = {static_cast<std::uint8_t>(0x3A + f + (m == 0 ? 0 : 0x19 + 10 * (m - 1))),
                 static_cast<VTermKey>(VTERM_KEY_FUNCTION(f)), kModifiers[m]};
     for (int f = 11; f <= 12; ++f)
-      t[n++] = {static_cast<std::uint8_t>(0x85 + 2 * m + f - 11), static_cast<VTermKey>(VTERM_KEY_FUNCTION(f)),
-                kModifiers[m]};
+      t[n++] = {static_cast<std::uint8_t>(0x85 + 2 * m + f - 11),
+                static_cast<VTermKey>(VTERM_KEY_FUNCTION(f)), kModifiers[m]};
   }
   t[n++] = {0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT};
   return std::pair{t, n};
@@ -81,11 +82,21 @@ struct KeypadKey {
   VTermKey key;
 };
 constexpr KeypadKey kKeypad[] = {
-    {0x47, '7', VTERM_KEY_KP_7},       {0x48, '8', VTERM_KEY_KP_8},         {0x49, '9', VTERM_KEY_KP_9},
-    {0x4B, '4', VTERM_KEY_KP_4},       {0x4C, '5', VTERM_KEY_KP_5},         {0x4D, '6', VTERM_KEY_KP_6},
-    {0x4F, '1', VTERM_KEY_KP_1},       {0x50, '2', VTERM_KEY_KP_2},         {0x51, '3', VTERM_KEY_KP_3},
-    {0x52, '0', VTERM_KEY_KP_0},       {0x53, '.', VTERM_KEY_KP_PERIOD},    {0x37, '*', VTERM_KEY_KP_MULT},
-    {0x4A, '-', VTERM_KEY_KP_MINUS},   {0x4E, '+', VTERM_KEY_KP_PLUS},      {kEnhancedPrefix, '\r', VTERM_KEY_KP_ENTER},
+    {0x47, '7', VTERM_KEY_KP_7},
+    {0x48, '8', VTERM_KEY_KP_8},
+    {0x49, '9', VTERM_KEY_KP_9},
+    {0x4B, '4', VTERM_KEY_KP_4},
+    {0x4C, '5', VTERM_KEY_KP_5},
+    {0x4D, '6', VTERM_KEY_KP_6},
+    {0x4F, '1', VTERM_KEY_KP_1},
+    {0x50, '2', VTERM_KEY_KP_2},
+    {0x51, '3', VTERM_KEY_KP_3},
+    {0x52, '0', VTERM_KEY_KP_0},
+    {0x53, '.', VTERM_KEY_KP_PERIOD},
+    {0x37, '*', VTERM_KEY_KP_MULT},
+    {0x4A, '-', VTERM_KEY_KP_MINUS},
+    {0x4E, '+', VTERM_KEY_KP_PLUS},
+    {kEnhancedPrefix, '\r', VTERM_KEY_KP_ENTER},
     {kEnhancedPrefix, '/', VTERM_KEY_KP_DIVIDE},
 };
 
@@ -105,7 +116,7 @@ std::optional<char> alt_character(std::uint8_t scan) {
 
 }  // namespace
 
-KeyOutcome send_key(AppTerminal& t, std::uint16_t word) {
+KeyOutcome send_key(CellTerminal& t, std::uint16_t word) {
   const std::uint8_t scan = static_cast<std::uint8_t>(word >> 8);
   std::uint8_t character = static_cast<std::uint8_t>(word);
   if (word == 0x0000) return KeyOutcome::ctrl_break;
@@ -153,4 +164,4 @@ KeyOutcome send_key(AppTerminal& t, std::uint16_t word) {
   return KeyOutcome::sent;
 }
 
-}  // namespace host
+}  // namespace pcterm

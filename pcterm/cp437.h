@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace pcterm {
 
 // The glyph the adapter draws for a character byte.
 char32_t cp437_to_unicode(std::uint8_t byte);
@@ -37,4 +37,4 @@ std::string cp437_to_utf8(std::string_view bytes);
 // `replacement`.
 std::string utf8_to_cp437(std::string_view text, char replacement = '?');
 
-}  // namespace host
+}  // namespace pcterm

@@ -10,18 +10,32 @@
 #include <random>
 #include <string>
 
-namespace host::testing {
+namespace pcterm::testing {
 
 inline std::string random_terminal_stream(std::uint32_t seed, std::size_t size) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  static const char* const kUtf8[] = {"\xC3\xA9", "\xE2\x94\x80", "\xE2\x94\x81", "\xE2\x95\xAD", "\xE4\xB8\xAD",
-                                      "\xF0\x9F\x98\x80", "e\xCC\x81", "\xE2\x82\xAC", "\xE2\x80\x9C", "\xC3\xA3",
-                                      "\xE2\x96\x88", "\xEF\xBC\xA1"};
-  static const char* const kControls[] = {"\r", "\n", "\b", "\t", "\r\n", "\x1b" "D", "\x1b" "M", "\x1b" "7", "\x1b" "8", "\a"};
-  static const char* const kModes[] = {"?25l", "?25h", "?1049h", "?1049l", "?7l", "?7h", "4h",
+  static const char* const kUtf8[] = {"\xC3\xA9",     "\xE2\x94\x80", "\xE2\x94\x81",
+                                      "\xE2\x95\xAD", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                      "e\xCC\x81",    "\xE2\x82\xAC", "\xE2\x80\x9C",
+                                      "\xC3\xA3",     "\xE2\x96\x88", "\xEF\xBC\xA1"};
+  static const char* const kControls[] = {"\r",
+                                          "\n",
+                                          "\b",
+                                          "\t",
+                                          "\r\n",
+                                          "\x1b"
+                                          "D",
+                                          "\x1b"
+                                          "M",
+                                          "\x1b"
+                                          "7",
+                                          "\x1b"
+                                          "8",
+                                          "\a"};
+  static const char* const kModes[] = {"?25l", "?25h", "?1049h", "?1049l", "?7l", "?7h",  "4h",
                                        "4l",   "?6h",  "?6l",    "?5h",    "?5l", "?47h", "?47l",
-                                       "1\"q", "0\"q", "?0K",    "?2K",    "?0J",  "?1J"};
+                                       "1\"q", "0\"q", "?0K",    "?2K",    "?0J", "?1J"};
   static const char* const kEdits = "ABCDEFGHJKLMPX@Sd`";
   std::string s;
   while (s.size() < size) {
@@ -54,8 +68,8 @@ inline std::string random_terminal_stream(std::uint32_t seed, std::size_t size) 
             s += (pick(2) ? "38;5;" : "48;5;") + std::to_string(pick(256));
             break;
           case 4:
-            s += (pick(2) ? "38;2;" : "48;2;") + std::to_string(pick(256)) + ";" + std::to_string(pick(256)) + ";" +
-                 std::to_string(pick(256));
+            s += (pick(2) ? "38;2;" : "48;2;") + std::to_string(pick(256)) + ";" +
+                 std::to_string(pick(256)) + ";" + std::to_string(pick(256));
             break;
           default:
             s += "1;" + std::to_string(30 + pick(8)) + ";" + std::to_string(40 + pick(8));
@@ -87,8 +101,8 @@ inline std::string random_terminal_stream(std::uint32_t seed, std::size_t size) 
 }
 
 inline std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(APP_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(PCTERM_FIXTURES) + "/" + name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace host::testing
+}  // namespace pcterm::testing

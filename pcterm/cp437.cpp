@@ -1,10 +1,10 @@
-#include "host/terminal/cp437.h"
+#include "pcterm/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace host {
+namespace pcterm {
 
 namespace {
 
@@ -393,4 +393,4 @@ std::string utf8_to_cp437(std::string_view text, char replacement) {
   return out;
 }
 
-}  // namespace host
+}  // namespace pcterm

@@ -7,9 +7,9 @@
 // The terminal's encoder does the modes (cursor keys, keypad, newline).
 #include <cstdint>
 
-#include "host/app/app_terminal.h"
+#include "pcterm/cell_terminal.h"
 
-namespace host {
+namespace pcterm {
 
 enum class KeyOutcome {
   sent,
@@ -17,6 +17,6 @@ enum class KeyOutcome {
   ctrl_break,  // CTRL-BREAK (word 0000h): the PC's way to stop a program
 };
 
-KeyOutcome send_key(AppTerminal& terminal, std::uint16_t key_word);
+KeyOutcome send_key(CellTerminal& terminal, std::uint16_t key_word);
 
-}  // namespace host
+}  // namespace pcterm
