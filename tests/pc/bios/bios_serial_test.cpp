@@ -126,4 +126,29 @@ TEST(BiosSerial, BytesMoveAtTheProgrammedSpeed) {
   EXPECT_EQ(line.transmitted_text(), "ATZ\r");
 }
 
+// A byte overrun by the next one: the receive call reports the overrun it
+// saw while waiting, with the byte that stayed.
+TEST(BiosSerial, ReceiveReportsTheErrorBitsOfTheLineStatusItWaitedOn) {
+  Machine m(MachineConfig{});
+  pc::ScriptedLine line;
+  m.attach_serial(1, &line);
+  Registers r;
+  r.ax = 0x00E3;  // 9600 8N1, no interrupts
+  r.dx = 0;
+  m.interrupt(0x14, r);
+  line.send("AB");
+  for (int i = 0; i < 20000 && line.pending() > 0; ++i) m.boundary();
+  ASSERT_EQ(line.pending(), 0u);
+  r.ax = 0x0200;
+  r.dx = 0;
+  m.interrupt(0x14, r);
+  EXPECT_EQ(r.al(), 'B');
+  EXPECT_EQ(r.ah(), pc::Uart8250::lsr_oe);
+  // The status was read once: the next receive finds neither byte nor error.
+  r.ax = 0x0200;
+  r.dx = 0;
+  m.interrupt(0x14, r);
+  EXPECT_EQ(r.ah(), 0x80);
+}
+
 }  // namespace
