@@ -9,6 +9,7 @@
 #include "ktmodem/setups/setups.h"
 #include "ktmodem/transfer/transfer.h"
 #include "resident/reslib.h"
+#include "resident/reslib_state.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -156,6 +157,9 @@ void leave_call(OnlineSession& s) {
 }
 
 KeyOutcome take_online_key(OnlineSession& s, std::uint16_t key) {
+  // What another resident program's pop-up leaves behind when it closes over
+  // on-line mode: no key of the user's, nothing for the remote.
+  if (key == resident::kDummyKey) return KeyOutcome::go_on;
   const std::uint8_t scan = screen::key_scan_code(key);
   const std::uint8_t character = screen::key_character(key);
   for (const ScanKey& k : kScanKeys)

@@ -110,6 +110,31 @@ TEST(OnlineMode, AnUnmappedExtendedKeyTransmitsOneZeroByte) {
   EXPECT_EQ(k.work_row(0), "");
 }
 
+// KTVOICE's pop-up opens over on-line mode (its keyboard reads pass KTVOICE's
+// handler) and leaves the dummy key FF00h behind it: that key is no key of
+// the user's and goes nowhere.
+TEST(OnlineMode, TheDummyKeyAnotherPopUpLeavesIsNotTransmitted) {
+  pc::ScriptedLine line;
+  OnlineDesk k(&line);
+  // KTVOICE's handler comes first in the chain from now on: KTMODEM's data is
+  // set before.
+  k.block().entry_screen[0] = 0;
+  k.d.type("ktvoice\r");
+  k.key("ALT-M");
+  k.key("F6", 4 * kSecond);
+  ASSERT_EQ(k.title(), "ON-LINE") << k.d.screen();
+  k.key("ALT-V", kSecond);
+  ASSERT_NE(k.d.screen().find("PBX LDS"), std::string::npos) << k.d.screen();
+  const std::size_t before = line.transmitted_text().size();
+  k.key("ESC", kSecond);
+  ASSERT_EQ(k.title(), "ON-LINE") << k.d.screen();
+  k.type("x");
+  k.advance(kSecond);
+  const std::string sent = sent_since(line, before);
+  EXPECT_EQ(sent.find('\0'), std::string::npos) << sent.size();
+  EXPECT_EQ(sent.back(), 'x');
+}
+
 struct EchoCase {
   std::uint8_t echo_on;
   std::uint16_t test_mode;
