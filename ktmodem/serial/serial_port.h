@@ -80,6 +80,8 @@ void drop_line(const SerialPortContext& c);
 // Clears the break bit, waits delay_units(10), sets it: the line stays in the
 // break condition until the port is next opened.
 void send_break(const SerialPortContext& c);
+// Ends a break: the break bit cleared, the rest of the line control kept.
+void end_break(const SerialPortContext& c);
 
 void set_keep_line_on_close(const SerialPortContext& c, bool keep);
 // The handshake toggle: `xon_xoff_enabled` and a cleared `flow_request` in one

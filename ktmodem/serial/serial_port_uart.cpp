@@ -171,4 +171,6 @@ void send_break(const SerialPortContext& c) {
   update_register(c.m, lcr, 0, kLcrBreak);
 }
 
+void end_break(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), kLcr), kLcrBreak, 0); }
+
 }  // namespace modem

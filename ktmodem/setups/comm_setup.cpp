@@ -74,7 +74,7 @@ class CommSetup final : public SetupScreen {
         s.port_line_code = next_line_code(s.port_line_code);
         return true;
       case 3:
-        // The line stays in the break condition until the port is opened again.
+        // The line stays in the break condition until the setup is left.
         send_break(serial_context(m, ds));
         return false;
       case 4:
@@ -90,9 +90,12 @@ class CommSetup final : public SetupScreen {
 
 }  // namespace
 
+// On line the port is opened again afterwards, which ends a break too; over
+// the main screen nothing would, and the break would outlast the pop-up.
 void comm_setup(pc::Machine& m, std::uint16_t ds) {
   CommSetup setup(m, ds);
   setup.run();
+  end_break(serial_context(m, ds));
 }
 
 }  // namespace modem

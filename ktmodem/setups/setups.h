@@ -9,8 +9,9 @@
 
 namespace modem {
 
-// Returns when Esc is pressed. The new speed and line codes are the caller's
-// to apply: on line the port is opened again with them.
+// Returns when Esc is pressed, with a break sent meanwhile ended. The new
+// speed and line codes are the caller's to apply: on line the port is opened
+// again with them.
 void comm_setup(pc::Machine& m, std::uint16_t data_segment);
 
 // Returns 1 when the user asked for the other screen mode (F2 pressed an odd

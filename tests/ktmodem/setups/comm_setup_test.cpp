@@ -195,6 +195,22 @@ TEST(CommSetup, OnLineTheCodesTakeEffectAndTheBreakLastsUntilEsc) {
   EXPECT_EQ(k.work_row(0), "ok");
 }
 
+// From the main screen nothing opens the port after the setup: leaving the
+// setup ends the break itself, and the application runs on a line at rest.
+TEST(CommSetup, FromTheMainScreenTheBreakEndsWhenTheSetupIsLeft) {
+  pc::ScriptedLine line;
+  OnlineDesk k(&line);
+  open_from_main_screen(k);
+  k.key("F4", 500 * kMillisecond);
+  EXPECT_TRUE(line.in_break());
+  k.key("ESC");
+  EXPECT_FALSE(line.in_break());
+  EXPECT_EQ(k.title(), " MODEM") << "the main screen";
+  k.key("ESC");
+  k.advance(kSecond);
+  EXPECT_FALSE(line.in_break());
+}
+
 // In the full screen without menus the terminal owns the bottom rows: they
 // are the same once the setup is left.
 TEST(CommSetup, TheFullScreensBottomRowsComeBack) {
