@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::size_t kLongestLine = 255;
 
+// A file edited on another system may end its lines with LF or CR alone.
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
 }  // namespace
 
 std::vector<std::string_view> split_config_text(std::string_view file) {
@@ -16,11 +19,12 @@ std::vector<std::string_view> split_config_text(std::string_view file) {
   std::size_t pos = 0;
   while (pos < file.size()) {
     std::size_t start = pos;
-    while (pos < file.size() && file[pos] != '\r' && pos - start < kLongestLine) ++pos;
+    while (pos < file.size() && !is_line_end(file[pos]) && pos - start < kLongestLine) ++pos;
     lines.push_back(file.substr(start, pos - start));
-    if (pos < file.size() && file[pos] == '\r') {
+    if (file.substr(pos).starts_with("\r\n")) {
+      pos += 2;
+    } else if (pos < file.size() && is_line_end(file[pos])) {
       ++pos;
-      if (pos < file.size() && file[pos] == '\n') ++pos;
     }
   }
   return lines;

@@ -9,8 +9,8 @@
 
 namespace setup {
 
-// The file's lines: each ends at a CR (an LF right after it is skipped) or after
-// 255 characters; the text ends at the first end byte.
+// The file's lines: each ends at CR LF, a lone LF or a lone CR, or after 255
+// characters; the text ends at the first end byte.
 std::vector<std::string_view> split_config_text(std::string_view file);
 
 // Fills the fields whose keys the file holds; nullopt stands for a file that

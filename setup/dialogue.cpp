@@ -4,6 +4,7 @@
 
 #include "setup/config_file.h"
 #include "setup/config_reader.h"
+#include "setup/config_update.h"
 
 namespace setup {
 namespace {
@@ -102,11 +103,17 @@ int run_dwvsetup(SetupScreen& screen, SetupFiles& files) {
   std::optional<std::string> file = files.read(kConfigFileName);
   read_config_file(d.answers, file ? std::optional<std::string_view>(*file) : std::nullopt);
   opening_screen(d);
-  general_questions(d);
-  if (!voice_presets(d)) return 0;
-  if (!modem_presets(d)) return 0;
+  if (!general_questions(d) || !voice_presets(d) || !modem_presets(d)) {
+    discard_new_file(files);
+    not_written_screen(d, false);
+    return kExitNotWritten;
+  }
+  if (!replace_config_file(files)) {
+    not_written_screen(d, true);
+    return kExitNotWritten;
+  }
   closing_screens(d);
-  return 0;
+  return kExitSetupComplete;
 }
 
 }  // namespace setup

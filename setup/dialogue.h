@@ -56,14 +56,22 @@ bool wants_part(Dialogue& d, std::string_view question);
 // A text padded with blanks to the width (a key text before its value).
 std::string padded(std::string_view text, std::size_t width);
 
-// The three parts of the run; each returns false when the program must end at once.
+// The three parts of the run, each writing its block of the new file; each
+// returns false when that block could not be written and the run must end.
 void opening_screen(Dialogue& d);
-void general_questions(Dialogue& d);
+bool general_questions(Dialogue& d);
 bool voice_presets(Dialogue& d);
 bool modem_presets(Dialogue& d);
 void closing_screens(Dialogue& d);
+// In place of the closing screens when config.dwv could not be written;
+// `kept_in_new_file` when only its replacement failed.
+void not_written_screen(Dialogue& d, bool kept_in_new_file);
 
-// The whole run: defaults, config.dwv read back, the dialogue; exit code 0.
+inline constexpr int kExitSetupComplete = 0;
+inline constexpr int kExitNotWritten = 1;
+
+// The whole run: defaults, config.dwv read back, the dialogue, the new file in
+// the old one's place; the exit code.
 int run_dwvsetup(SetupScreen& screen, SetupFiles& files);
 
 }  // namespace setup

@@ -1,7 +1,6 @@
 // The opening screen, the questions about the serial port and the telephone
 // line, and their review, which writes the general block of config.dwv.
-#include "setup/config_file.h"
-#include "setup/config_writer.h"
+#include "setup/config_update.h"
 #include "setup/dialogue.h"
 #include "setup/number_format.h"
 #include "setup/number_reader.h"
@@ -237,7 +236,7 @@ void opening_screen(Dialogue& d) {
   d.screen.read_key();
 }
 
-void general_questions(Dialogue& d) {
+bool general_questions(Dialogue& d) {
   do {
     serial_port(d);
     touch_tone(d);
@@ -250,8 +249,7 @@ void general_questions(Dialogue& d) {
       if (!d.answers.access_code.empty()) long_distance_delay(d);
     }
   } while (!review_accepted(d));
-  // A file that cannot be written is given up without a message.
-  d.files.create(kConfigFileName, write_general_block(d.answers));
+  return write_new_block(d.files, ConfigBlock::general, d.answers);
 }
 
 }  // namespace setup

@@ -1,8 +1,7 @@
 // The modem side: the dialing interval, the full-screen setting and the three
-// modem presets, appended to config.dwv as its modem preset block; and the
-// closing screens that end every complete run.
-#include "setup/config_file.h"
-#include "setup/config_writer.h"
+// modem presets, appended to the new config.dwv as its modem preset block; and
+// the screens that end every run.
+#include "setup/config_update.h"
 #include "setup/dialogue.h"
 #include "setup/modem_preset_form.h"
 #include "setup/number_format.h"
@@ -60,7 +59,7 @@ bool modem_presets(Dialogue& d) {
     edit_modem_preset(d, preset, p);
     d.answers.modem_presets[preset - 1] = p;
   }
-  return d.files.append(kConfigFileName, config_block_text(ConfigBlock::modem, d.answers));
+  return write_new_block(d.files, ConfigBlock::modem, d.answers);
 }
 
 void closing_screens(Dialogue& d) {
@@ -74,6 +73,14 @@ void closing_screens(Dialogue& d) {
   d.screen.clear();
   d.screen.write_line("Phone Dialer and DialWave configuration setup complete.");
   d.screen.write_line("CONFIG.DWV created.");
+}
+
+void not_written_screen(Dialogue& d, bool kept_in_new_file) {
+  d.screen.clear();
+  d.screen.write_line("Phone Dialer and DialWave configuration setup not complete.");
+  d.screen.write_line(kept_in_new_file
+                          ? "CONFIG.DWV could not be replaced; the new setup is in CONFIG.$$$."
+                          : "CONFIG.DWV could not be written and is unchanged.");
 }
 
 }  // namespace setup

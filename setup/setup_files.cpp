@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint16_t kTransferOffset = offsetof(SetupData, transfer);
 constexpr std::uint16_t kNameOffset = offsetof(SetupData, file_name);
+constexpr std::uint16_t kNewNameOffset = offsetof(SetupData, new_name);
 
 constexpr std::uint8_t kReadOnly = 0;
 constexpr std::uint8_t kReadWrite = 2;
@@ -35,13 +36,20 @@ pc::Registers SetupFiles::registers() const {
 
 void SetupFiles::int21(pc::Registers& r) { m_.interrupt(0x21, r); }
 
-bool SetupFiles::set_name(std::string_view name) {
+namespace {
+
+bool put_name(std::array<pc::u8, kSetupNameSize>& field, std::string_view name) {
   if (name.size() >= kSetupNameSize || name.find('\0') != std::string_view::npos) return false;
-  auto& field = data().file_name;
   field.fill(0);
   std::copy(name.begin(), name.end(), field.begin());
   return true;
 }
+
+}  // namespace
+
+bool SetupFiles::set_name(std::string_view name) { return put_name(data().file_name, name); }
+
+bool SetupFiles::set_new_name(std::string_view name) { return put_name(data().new_name, name); }
 
 std::optional<std::string> SetupFiles::read(std::string_view name) {
   return dos1_ ? read_fcb(name) : read_handle(name);
@@ -53,6 +61,14 @@ bool SetupFiles::create(std::string_view name, std::string_view bytes) {
 
 bool SetupFiles::append(std::string_view name, std::string_view bytes) {
   return dos1_ ? append_fcb(name, bytes) : append_with_handle(name, bytes);
+}
+
+bool SetupFiles::remove(std::string_view name) {
+  return dos1_ ? remove_fcb(name) : remove_with_handle(name);
+}
+
+bool SetupFiles::rename(std::string_view from, std::string_view to) {
+  return dos1_ ? rename_fcb(from, to) : rename_with_handle(from, to);
 }
 
 // ---- handle calls ------------------------------------------------------------------------
@@ -168,6 +184,25 @@ bool SetupFiles::append_with_handle(std::string_view name, std::string_view byte
     ok = !r.cf() && write_all(*handle, bytes);
   }
   return close_handle(*handle) && ok;
+}
+
+bool SetupFiles::remove_with_handle(std::string_view name) {
+  if (!set_name(name)) return false;
+  pc::Registers r = registers();
+  r.ax = 0x4100;  // delete DS:DX
+  r.dx = kNameOffset;
+  int21(r);
+  return !r.cf();
+}
+
+bool SetupFiles::rename_with_handle(std::string_view from, std::string_view to) {
+  if (!set_name(from) || !set_new_name(to)) return false;
+  pc::Registers r = registers();
+  r.ax = 0x5600;  // rename DS:DX to ES:DI
+  r.dx = kNameOffset;
+  r.di = kNewNameOffset;
+  int21(r);
+  return !r.cf();
 }
 
 }  // namespace setup

@@ -22,12 +22,16 @@ inline constexpr std::size_t kSetupNameSize = 16;
 struct SetupData {
   std::array<pc::u8, kSetupTransferSize> transfer;  // file bytes; the DTA under DOS 1
   std::array<pc::u8, kSetupNameSize> file_name;     // zero-terminated
-  pc::Fcb fcb;                                      // DOS 1's open file
+  std::array<pc::u8, kSetupNameSize> new_name;      // a rename's new name, zero-terminated
+  pc::Fcb fcb;                                      // DOS 1's open file; a rename's names
+  pc::Fcb new_fcb;                                  // DOS 1: a rename's new name, parsed
 };
 static_assert(offsetof(SetupData, transfer) == 0x0000);
 static_assert(offsetof(SetupData, file_name) == 0x1000);
-static_assert(offsetof(SetupData, fcb) == 0x1010);
-static_assert(sizeof(SetupData) == 0x1035);
+static_assert(offsetof(SetupData, new_name) == 0x1010);
+static_assert(offsetof(SetupData, fcb) == 0x1020);
+static_assert(offsetof(SetupData, new_fcb) == 0x1045);
+static_assert(sizeof(SetupData) == 0x106A);
 
 inline constexpr std::uint16_t kSetupStackParagraphs = 64;
 inline constexpr std::uint16_t kSetupDataParagraphs =
@@ -45,12 +49,17 @@ class SetupFiles {
   // Writes the bytes where the file's first end byte stands (at its end when
   // it has none); a missing file is created.
   bool append(std::string_view name, std::string_view bytes);
+  // Deletes the file; false when DOS refuses or (DOS 2 on) it is not there.
+  bool remove(std::string_view name);
+  // Gives the file a new name, which must not be taken; false on any failure.
+  bool rename(std::string_view from, std::string_view to);
 
  private:
   SetupData& data();
   pc::Registers registers() const;
   void int21(pc::Registers& r);
   bool set_name(std::string_view name);
+  bool set_new_name(std::string_view name);
 
   // ---- handles (setup_files.cpp) ----
   std::optional<std::uint16_t> open_handle(std::uint8_t access, std::uint16_t* error);
@@ -61,6 +70,8 @@ class SetupFiles {
   std::optional<std::string> read_handle(std::string_view name);
   bool create_with_handle(std::string_view name, std::string_view bytes);
   bool append_with_handle(std::string_view name, std::string_view bytes);
+  bool remove_with_handle(std::string_view name);
+  bool rename_with_handle(std::string_view from, std::string_view to);
 
   // ---- file-control block (setup_files_fcb.cpp) ----
   // Opens (or with `create` makes) the file as one-byte records.
@@ -71,6 +82,10 @@ class SetupFiles {
   std::optional<std::string> read_fcb(std::string_view name);
   bool create_fcb(std::string_view name, std::string_view bytes);
   bool append_fcb(std::string_view name, std::string_view bytes);
+  // Parses the name into the FCB at the offset (function 29h).
+  bool parse_fcb(std::string_view name, std::uint16_t fcb_offset);
+  bool remove_fcb(std::string_view name);
+  bool rename_fcb(std::string_view from, std::string_view to);
 
   pc::Machine& m_;
   std::uint16_t ds_;

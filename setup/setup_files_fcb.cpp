@@ -11,23 +11,30 @@ namespace {
 constexpr std::uint16_t kTransferOffset = offsetof(SetupData, transfer);
 constexpr std::uint16_t kNameOffset = offsetof(SetupData, file_name);
 constexpr std::uint16_t kFcbOffset = offsetof(SetupData, fcb);
+constexpr std::uint16_t kNewFcbOffset = offsetof(SetupData, new_fcb);
+// A rename FCB carries the new name and extension from this offset on.
+constexpr std::uint16_t kRenameNewName = 0x11;
+constexpr std::size_t kFcbNameBytes = 11;
 
 constexpr std::uint32_t kRecordsPerBlock = 128;
 constexpr std::uint8_t kDone = 0x00;
 
 }  // namespace
 
-bool SetupFiles::open_fcb(std::string_view name, bool create) {
+bool SetupFiles::parse_fcb(std::string_view name, std::uint16_t fcb_offset) {
   if (!set_name(name)) return false;
-  data().fcb = pc::Fcb{};
+  m_.memory().object_at<pc::Fcb>(pc::FarPtr{ds_, fcb_offset}) = pc::Fcb{};
   pc::Registers r = registers();
   r.ax = 0x2900;  // parse DS:SI into the FCB at ES:DI
   r.si = kNameOffset;
-  r.di = kFcbOffset;
+  r.di = fcb_offset;
   int21(r);
-  if (r.al() != 0 || m_.memory().read8(pc::FarPtr{ds_, r.si}) != 0) return false;
+  return r.al() == 0 && m_.memory().read8(pc::FarPtr{ds_, r.si}) == 0;
+}
 
-  r = registers();
+bool SetupFiles::open_fcb(std::string_view name, bool create) {
+  if (!parse_fcb(name, kFcbOffset)) return false;
+  pc::Registers r = registers();
   r.ax = create ? 0x1600 : 0x0F00;  // create or open the FCB at DS:DX
   r.dx = kFcbOffset;
   int21(r);
@@ -107,6 +114,30 @@ bool SetupFiles::append_fcb(std::string_view name, std::string_view bytes) {
   }
   ok = ok && write_fcb(position, bytes);
   return close_fcb() && ok;
+}
+
+bool SetupFiles::remove_fcb(std::string_view name) {
+  if (!parse_fcb(name, kFcbOffset)) return false;
+  pc::Registers r = registers();
+  r.ax = 0x1300;  // delete the files the FCB at DS:DX names
+  r.dx = kFcbOffset;
+  int21(r);
+  return r.al() == kDone;
+}
+
+bool SetupFiles::rename_fcb(std::string_view from, std::string_view to) {
+  if (!parse_fcb(to, kNewFcbOffset) || !parse_fcb(from, kFcbOffset)) return false;
+  pc::Memory& mem = m_.memory();
+  const pc::FarPtr new_name{ds_,
+                            static_cast<std::uint16_t>(kNewFcbOffset + offsetof(pc::Fcb, name))};
+  const pc::FarPtr renamed_to{ds_, static_cast<std::uint16_t>(kFcbOffset + kRenameNewName)};
+  for (std::uint16_t i = 0; i < kFcbNameBytes; ++i)
+    mem.write8(renamed_to + i, mem.read8(new_name + i));
+  pc::Registers r = registers();
+  r.ax = 0x1700;  // rename: the FCB at DS:DX with the new name at +11h
+  r.dx = kFcbOffset;
+  int21(r);
+  return r.al() == kDone;
 }
 
 }  // namespace setup

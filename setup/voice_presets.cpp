@@ -1,7 +1,6 @@
-// The three preset numbers of the voice dialer, appended to config.dwv as its
-// voice preset block.
-#include "setup/config_file.h"
-#include "setup/config_writer.h"
+// The three preset numbers of the voice dialer, appended to the new config.dwv
+// as its voice preset block.
+#include "setup/config_update.h"
 #include "setup/dialogue.h"
 
 namespace setup {
@@ -110,7 +109,7 @@ bool voice_presets(Dialogue& d) {
     edit_preset(d, preset, p);
     d.answers.voice_presets[preset - 1] = p;
   }
-  return d.files.append(kConfigFileName, config_block_text(ConfigBlock::voice, d.answers));
+  return write_new_block(d.files, ConfigBlock::voice, d.answers);
 }
 
 }  // namespace setup

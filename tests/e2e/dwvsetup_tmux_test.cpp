@@ -53,6 +53,25 @@ class DwvsetupInTmux : public ::testing::Test {
     return false;
   }
 
+  // Runs the command in the folder on an 80x25 pane; its exit status is echoed after it.
+  void start(const std::string& program) {
+    const std::string command =
+        "TERM=screen " + program + "; echo dwvsetup exit status $?; exec sleep 60";
+    ProcessResult r =
+        tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", "-c",
+              folder_.path().string(), "-e", "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
+    ASSERT_EQ(r.status, 0) << r.err;
+    started_ = true;
+  }
+  void keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"send-keys", "-t", "setup"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+  }
+  static std::string dwvsetup() {
+    return (std::filesystem::path(dwpc_binary()).parent_path() / "dwvsetup").string();
+  }
+
   std::string tmux_, socket_;
   bool started_ = false;
   TempFolder folder_;
@@ -84,6 +103,52 @@ TEST_F(DwvsetupInTmux, ReturnThroughoutInAFolderWithoutConfigWritesAFirstRunsFil
   const std::filesystem::path fixture =
       std::filesystem::path(__FILE__).parent_path().parent_path() / "setup" / "fixtures" / "first_run.dwv";
   EXPECT_EQ(read_bytes(folder_.path() / "CONFIG.DWV"), read_bytes(fixture));
+}
+
+// The general block of a first run: what RETURN throughout the general questions writes.
+std::string first_run_general() {
+  const std::string lines[] = {
+      "COMM PORT :            1", "MODEM TYPE :           HAYES", "TOUCH TONE :           Y",
+      "PBX :                  ",  "ACCESS :               ",      "USER :                 ",
+      "PBX DELAY :            1", "LD DELAY :             15 ",   "FOREGROUND :           7 ",
+      "BACKGROUND :           0 "};
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file + '\x1A';
+}
+
+TEST_F(DwvsetupInTmux, AReadOnlyConfigIsReportedLeftAsItWasAndTheExitStatusIs1) {
+  const std::filesystem::path config = folder_.path() / "config.dwv";
+  const std::string previous = "PBX :                  9\r\n\x1A";
+  std::ofstream(config, std::ios::binary) << previous;
+  std::filesystem::permissions(config, std::filesystem::perms::owner_read);
+  start(dwvsetup());
+  ASSERT_TRUE(wait_for_text("Press any key to continue.")) << screen();
+  // The opening key, the serial port, touch tone, PBX (Y and its sequence 9,
+  // its delay), long distance and the review; no voice, no modem presets.
+  keys({"Space", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "n", "n"});
+  ASSERT_TRUE(wait_for_text("dwvsetup exit status 1")) << screen();
+  EXPECT_NE(screen().find("Phone Dialer and DialWave configuration setup not complete.\n"
+                          "CONFIG.DWV could not be replaced; the new setup is in CONFIG.$$$.\n"
+                          "dwvsetup exit status 1"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(screen().find("CONFIG.DWV created."), std::string::npos);
+  EXPECT_EQ(read_bytes(config), previous);
+}
+
+TEST_F(DwvsetupInTmux, QuittingAtTheVoiceQuestionLeavesTheOldConfigAsItWas) {
+  const std::filesystem::path config = folder_.path() / "config.dwv";
+  const std::string previous = first_run_general().substr(0, first_run_general().size() - 1) +
+                               "PHONE1 :               555-1234\r\n\x1A";
+  std::ofstream(config, std::ios::binary) << previous;
+  start(dwpc_binary() + " run dwvsetup");
+  ASSERT_TRUE(wait_for_text("Press any key to continue.")) << screen();
+  keys({"Space", "Enter", "Enter", "Enter", "Enter", "Enter"});
+  ASSERT_TRUE(wait_for_text("Do you want to specify three frequently called numbers")) << screen();
+  keys({"C-]", "q"});
+  ASSERT_TRUE(wait_for_text("dwvsetup exit status 130")) << screen();
+  EXPECT_EQ(read_bytes(config), previous) << "the voice presets of the old file are still there";
 }
 
 }  // namespace
