@@ -85,9 +85,15 @@ void repeat(DialScreen& s) {
   screen::set_title(s.p.w, kDialedTitle);
 }
 
+// Help about what is being done: the first number or a preset dialed, or a
+// new number when "F2 NEW" is highlighted.
+int help_page(const DialScreen& s) {
+  if (s.p.d.dial_menu_selection % kMenuItems == kNewItem) return kHelpNewNumberPage;
+  return s.entry == settings::kNewNumberEntry ? kHelpDialFirstPage : kHelpDialPresetPage;
+}
+
 void help(const DialScreen& s) {
-  const bool first_number_help = s.entry == settings::kNewNumberEntry && s.p.d.dial_menu_selection != kNewItem;
-  screen::show_help(s.p.w, voice_help(), first_number_help ? kHelpDialPresetPage : kHelpNewNumberPage);
+  screen::show_help(s.p.w, voice_help(), help_page(s));
   screen::set_title(s.p.w, kDialingTitle);
   screen::set_status(s.p.w, kStatus);
   forget_shown_call_time(s.p);

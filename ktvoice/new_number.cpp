@@ -125,7 +125,8 @@ void set_flag(const NewNumber& s, bool on) {
 }
 
 void help(const NewNumber& s) {
-  screen::show_help(s.p.w, voice_help(), s.p.d.new_menu_selection == 0 ? kHelpDialPresetPage : kHelpNewNumberPage);
+  // Whichever item is highlighted, what is being done is a new number.
+  screen::show_help(s.p.w, voice_help(), kHelpNewNumberPage);
   screen::set_title(s.p.w, kTitle);
 }
 

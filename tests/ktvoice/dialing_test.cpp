@@ -213,25 +213,33 @@ TEST(VoiceDialing, EscStopsTheDialAndHangsUp) {
   EXPECT_EQ(v.d.screen(), before);
 }
 
-TEST(VoiceDialing, HelpFromTheDialingScreen) {
+// Help opens at the page about what is being done: the first number or a
+// preset dialed, or a new number with "F2 NEW" highlighted.
+TEST(VoiceDialing, HelpFromTheDialingScreenOpensThePageOfWhatIsDialed) {
   struct Case {
-    const char* key;
+    const char* dial_key;
+    const char* help_keys;
     const char* first_line;
   };
   const Case cases[] = {
-      {"F2", "DIAL PRESET NUMBER - F3 F4 F5"},  // entry 0, F1HELP highlighted
-      {"F3", " DIAL NEW NUMBER - F6"},
+      {"F2", "F1", " DIAL FIRST NUMBER - F2"},
+      {"F2", "CTRL-E", " DIAL FIRST NUMBER - F2"},
+      {"F3", "F1", "DIAL PRESET NUMBER - F3 F4 F5"},
+      {"F5", "CTRL-E", "DIAL PRESET NUMBER - F3 F4 F5"},
+      {"F2", "KP+ F1", " DIAL NEW NUMBER - F6"},
+      {"F4", "KP+ F1", " DIAL NEW NUMBER - F6"},
   };
   for (const Case& c : cases) {
+    const std::string name = std::string(c.dial_key) + " then " + c.help_keys;
     pc::ScriptedLine line;
     VoiceDesk v(&line);
     v.pop_up();
-    v.key(c.key, 7 * kSecond);
-    v.key("F1");
-    EXPECT_EQ(v.work(0), std::string(" ") + c.first_line) << c.key;
+    v.key(c.dial_key, 7 * kSecond);
+    v.keys(c.help_keys);
+    EXPECT_EQ(v.work(0), std::string(" ") + c.first_line) << name;
     v.key("ESC");
-    EXPECT_EQ(v.title(), "  DIALING") << c.key;
-    EXPECT_EQ(v.status(), "T to Talk.  ESC to exit.") << c.key;
+    EXPECT_EQ(v.title(), "  DIALING") << name;
+    EXPECT_EQ(v.status(), "T to Talk.  ESC to exit.") << name;
     EXPECT_NE(v.call_time(), "     ") << "the call time comes back";
   }
 }

@@ -195,9 +195,25 @@ TEST(VoiceNewNumber, ReachedFromDialingAndTalking) {
     EXPECT_EQ(line.transmitted_text(), kReset + "AT DT555-1234\r" + c.sent) << c.name;
     EXPECT_FALSE(line.dtr()) << c.name;
     v.d.press("F1");
-    EXPECT_EQ(v.work(0), " DIAL PRESET NUMBER - F3 F4 F5") << c.name;
+    EXPECT_EQ(v.work(0), "  DIAL NEW NUMBER - F6") << c.name;
     v.d.press("ESC");
     EXPECT_EQ(v.title(), "    NEW") << c.name;
+  }
+}
+
+// The entry's help is the page about a new number, whichever item is
+// highlighted and however it is asked for.
+TEST(VoiceNewNumber, HelpOpensThePageAboutANewNumber) {
+  for (const char* keys : {"F1", "CTRL-E", "KP+ F1"}) {
+    VoiceDesk v(nullptr, "", stored_number);
+    v.pop_up();
+    v.d.press("F6");
+    v.d.keys(keys);
+    EXPECT_EQ(v.work(0), "  DIAL NEW NUMBER - F6") << keys;
+    EXPECT_EQ(v.work(2), " Prompts for a new number and") << keys;
+    v.d.press("ESC");
+    EXPECT_EQ(v.title(), "    NEW") << keys;
+    EXPECT_EQ(v.work(1), " Number   :  555-1234") << keys;
   }
 }
 
