@@ -20,6 +20,11 @@ constexpr std::uint16_t kNewItem = 5;
 constexpr std::string_view kTitle = "   VOICE    ";
 constexpr std::string_view kStatus = "F1 for Help.  ESC to Exit.";
 constexpr std::array<std::string_view, 4> kEntryKeys = {"F2", "F3", "F4", "F5"};
+constexpr int kNumberColumn = 4;
+constexpr int kPbxColumn = 24;
+constexpr int kLongDistanceColumn = 28;
+// A long number is cut a blank short of the flags, so that they stay legible.
+constexpr std::size_t kNumberShown = kPbxColumn - 1 - kNumberColumn;
 // Help for the highlighted item: HELP, the first number, the presets, NEW.
 constexpr std::array<int, kMenuItems> kItemHelpPages = {kHelpCommandsPage,   kHelpDialFirstPage,  kHelpDialPresetPage,
                                                         kHelpDialPresetPage, kHelpDialPresetPage, kHelpNewNumberPage};
@@ -36,9 +41,9 @@ void draw(const VoicePopUp& p) {
   for (int n = 0; n < settings::kEntryCount; ++n) {
     const int row = n + 1;
     screen::window_text(p.w, kEntryKeys[n], row, 1);
-    work_text(p.w, dial.entry_number[n].view(), row, 4);
-    screen::window_text(p.w, yes_no(dial.entry_pbx[n]), row, 24);
-    screen::window_text(p.w, yes_no(dial.entry_ld[n]), row, 28);
+    work_text(p.w, dial.entry_number[n].view().substr(0, kNumberShown), row, kNumberColumn);
+    screen::window_text(p.w, yes_no(dial.entry_pbx[n]), row, kPbxColumn);
+    screen::window_text(p.w, yes_no(dial.entry_ld[n]), row, kLongDistanceColumn);
   }
 }
 

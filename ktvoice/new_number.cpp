@@ -1,6 +1,7 @@
 // The voice new-number entry: the number of entry 0 typed over in place, and
 // its PBX and long-distance flags, until F2 or RETURN past the last field
 // dials it.
+#include <algorithm>
 #include <array>
 
 #include "ktvoice/help_table.h"
@@ -41,6 +42,9 @@ constexpr std::string_view kNumberKeys = "0123456789#*()-, ";
 
 struct NewNumber {
   const VoicePopUp& p;
+  // The number as it stood when the entry opened (or was cleared): BACKSPACE
+  // puts its character back, so that the field always shows what is stored.
+  std::array<pc::u8, settings::kDialTextSize> before{};
 
   settings::DialSettings& dial() const { return p.d.settings.block.dial; }
   std::array<pc::u8, settings::kDialTextSize>& number() const {
@@ -62,6 +66,12 @@ void show_long_distance(const NewNumber& s) {
   work_text(s.p.w, dial.user_code.view(), 4, kValueColumn);
 }
 
+// The number's field drawn afresh: what is stored, up to the first zero byte.
+void show_number(const NewNumber& s) {
+  screen::window_text(s.p.w, kBlankValue, 1, kValueColumn);
+  work_text(s.p.w, s.dial().entry_number[settings::kNewNumberEntry].view(), 1, kValueColumn);
+}
+
 void draw(const NewNumber& s) {
   const VoicePopUp& p = s.p;
   screen::clear_window_areas(p.w);
@@ -71,7 +81,7 @@ void draw(const NewNumber& s) {
   screen::window_text(p.w, "PBX      :", 2, kLabelColumn);
   screen::window_text(p.w, "LD Access:", 3, kLabelColumn);
   screen::window_text(p.w, "LD Code  :", 4, kLabelColumn);
-  work_text(p.w, s.dial().entry_number[settings::kNewNumberEntry].view(), 1, kValueColumn);
+  show_number(s);
   show_pbx(s);
   show_long_distance(s);
 }
@@ -80,33 +90,48 @@ void cursor_at_typing_position(const NewNumber& s) {
   screen::window_cursor(s.p.w, s.p.d.edit_field + 4, s.p.d.edit_position + 14);
 }
 
-// A character of the number stored and shown at the typing position; the zero
-// byte ends the number there and typing starts again from its front.
+// A character of the number stored and shown at the typing position.
 void type_character(const NewNumber& s, std::uint8_t k) {
   KtVoiceData& d = s.p.d;
-  if (d.edit_position >= kTypedLimit && k != 0) {
+  if (d.edit_position >= kTypedLimit) {
     screen::beep(s.p.m);
     return;
   }
   cursor_at_typing_position(s);
   screen::write_char_at_cursor(s.p.w, k);
   s.number()[d.edit_position] = k;
-  d.edit_position = static_cast<std::uint16_t>(k == 0 ? 0 : d.edit_position + 1);
+  d.edit_position = static_cast<std::uint16_t>(d.edit_position + 1);
 }
 
+// BACKSPACE takes the last typed character back: the one stored there before
+// comes back in the number and on the screen (a zero byte as a blank cell).
 void type_into_number(const NewNumber& s, std::uint8_t k) {
   KtVoiceData& d = s.p.d;
   if (k != kBackspace) {
     type_character(s, k);
     return;
   }
-  // Nothing is erased: the character stays until typed over or cut off by RETURN.
-  if (d.edit_position > 0) d.edit_position = static_cast<std::uint16_t>(d.edit_position - 1);
+  if (d.edit_position == 0) return;
+  d.edit_position = static_cast<std::uint16_t>(d.edit_position - 1);
+  const pc::u8 old = s.before[d.edit_position];
+  s.number()[d.edit_position] = old;
+  cursor_at_typing_position(s);
+  screen::write_char_at_cursor(s.p.w, old == 0 ? ' ' : old);
   cursor_at_typing_position(s);
 }
 
-void clear_number(const NewNumber& s) {
-  std::fill(s.number().begin(), s.number().begin() + kValueWidth, 0);
+// RETURN cuts the number behind what was typed, and the field shows it so.
+void end_number(const NewNumber& s) {
+  KtVoiceData& d = s.p.d;
+  if (d.edit_position == 0) return;
+  s.number()[d.edit_position] = 0;
+  d.edit_position = 0;
+  show_number(s);
+}
+
+void clear_number(NewNumber& s) {
+  s.number().fill(0);
+  s.before = s.number();
   s.p.d.edit_position = 0;
   screen::window_text(s.p.w, kBlankValue, 1, kValueColumn);
 }
@@ -137,13 +162,13 @@ std::optional<VoiceScreen> dial_entry_zero(const NewNumber& s) {
 
 std::optional<VoiceScreen> next_field(const NewNumber& s) {
   KtVoiceData& d = s.p.d;
-  if (d.edit_field == kNumberField && d.edit_position != 0) type_character(s, 0);
+  if (d.edit_field == kNumberField) end_number(s);
   d.edit_field = static_cast<std::uint16_t>(d.edit_field + 1);
   if (d.edit_field > kLastField) return dial_entry_zero(s);
   return std::nullopt;
 }
 
-std::optional<VoiceScreen> take_character(const NewNumber& s, std::uint8_t k) {
+std::optional<VoiceScreen> take_character(NewNumber& s, std::uint8_t k) {
   const bool in_number = s.p.d.edit_field == kNumberField;
   if (k == kBackspace || (k != 0 && kNumberKeys.find(static_cast<char>(k)) != std::string_view::npos)) {
     if (in_number) {
@@ -189,7 +214,7 @@ std::optional<VoiceScreen> take_character(const NewNumber& s, std::uint8_t k) {
   }
 }
 
-std::optional<VoiceScreen> take_key(const NewNumber& s, std::uint16_t key) {
+std::optional<VoiceScreen> take_key(NewNumber& s, std::uint16_t key) {
   const VoicePopUp& p = s.p;
   const std::uint8_t scan = screen::key_scan_code(key);
   switch (scan) {
@@ -214,7 +239,12 @@ std::optional<VoiceScreen> take_key(const NewNumber& s, std::uint16_t key) {
 }  // namespace
 
 VoiceScreen voice_new_number(const VoicePopUp& p) {
-  const NewNumber s{p};
+  NewNumber s{.p = p};
+  // What a capture or an earlier RETURN left behind the number's zero byte
+  // would come back when typed over; it is not part of the number.
+  auto& number = s.number();
+  std::fill(std::find(number.begin(), number.end(), pc::u8{0}), number.end(), pc::u8{0});
+  s.before = number;
   // A call being dialed is dropped.
   voice_hang_up(p.m, p.ds);
   p.d.edit_field = kNumberField;

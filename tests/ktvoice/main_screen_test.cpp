@@ -42,7 +42,7 @@ std::string window_rows(const desk::Desk& d, int first, int column) {
 }
 
 // Presets with flags, an empty one with the long-distance flag, and a number
-// too long for the window: it stops at the frame, the flags drawn over it.
+// too long for its column: it is cut a blank short of the flags.
 void presets(voice::KtVoiceData& k) {
   auto& dial = k.settings.block.dial;
   dial.entry_number[1].assign("555-1234");

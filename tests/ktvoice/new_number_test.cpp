@@ -66,16 +66,21 @@ struct TypingCase {
   int beeps;
 };
 
-TEST(VoiceNewNumber, TypingInPlace) {
+// The field shows what is stored: RETURN cuts the number and the field with
+// it, BACKSPACE gives the character typed over back to both.
+TEST(VoiceNewNumber, TypingInPlaceShowsWhatIsStored) {
   const TypingCase cases[] = {
-      {"99 then RETURN cuts the number", "9 9 ENTER", "99", "99_-1234", 0},
+      {"99 then RETURN cuts the number", "9 9 ENTER", "99", "99", 0},
       {"typed over without RETURN", "9 9", "995-1234", "995-1234", 0},
-      {"BACKSPACE moves back without erasing", "1 2 3 BACKSPACE 4 ENTER", "124", "124_1234", 0},
-      {"back to the start keeps everything", "9 BACKSPACE ENTER", "955-1234", "955-1234", 0},
+      {"BACKSPACE gives the old character back", "1 2 3 BACKSPACE", "125-1234", "125-1234", 0},
+      {"BACKSPACE then RETURN", "1 2 3 BACKSPACE 4 ENTER", "124", "124", 0},
+      {"past the old end BACKSPACE leaves a blank", "1 2 3 4 5 6 7 8 9 BACKSPACE", "12345678",
+       "12345678", 0},
+      {"back to the start keeps everything", "9 BACKSPACE ENTER", "555-1234", "555-1234", 0},
       {"BACKSPACE at the start stays there", "BACKSPACE BACKSPACE 7", "755-1234", "755-1234", 0},
       {"number characters and the blank", "( # * ) , - SPACE", "(#*),- 4", "(#*),- 4", 0},
-      {"the 18th character beeps", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 ENTER", "12345678901234567", "12345678901234567_",
-       1},
+      {"the 18th character beeps", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 ENTER", "12345678901234567",
+       "12345678901234567", 1},
       {"CONTROL-BACKSPACE clears", "CTRL-BACKSPACE 4 2", "42", "42", 0},
       {"letters and Y/N beep in the number", "A Y n ENTER", "555-1234", "555-1234", 3},
   };
@@ -89,6 +94,22 @@ TEST(VoiceNewNumber, TypingInPlace) {
     EXPECT_EQ(number_field(v), c.shown) << c.name;
     EXPECT_EQ(v.beeps() - tones, static_cast<std::uint64_t>(c.beeps)) << c.name;
   }
+}
+
+// A capture of 123 over 555-1234 leaves -1234 behind its zero byte; typing
+// over the zero byte does not bring it back.
+TEST(VoiceNewNumber, WhatACaptureLeftBehindTheNumberStaysOut) {
+  pc::ScriptedLine line;
+  VoiceDesk v(&line, "", stored_number);
+  v.d.type("call 123");
+  v.pop_up();
+  ASSERT_EQ(v.dial().entry_number[0].view(), "123");
+  v.d.press("F6");
+  v.d.keys("9 9 9 9");
+  EXPECT_EQ(v.dial().entry_number[0].view(), "9999");
+  EXPECT_EQ(number_field(v), "9999");
+  v.key("F2", 10 * kSecond);
+  EXPECT_EQ(voicetest::burst_texts(line), (std::vector<std::string>{kReset, "AT DT9999\r"}));
 }
 
 struct DialCase {
