@@ -95,6 +95,7 @@ struct Marking {
     }
     const MarkPoint start = inside({state.mark_start.row.as_signed(), state.mark_start.column.as_signed()});
     collect_marked_text(surface, start, cursor, marked_text());
+    state.marked_text_held = 1;
     state.mark_pending = state.mark_pending == 0 ? 1 : 0;
   }
 
@@ -182,8 +183,14 @@ Outcome end_marking(Marking& k) {
   return Outcome::done;
 }
 
-// The call waits as after F8; the application reads the marked text.
-[[noreturn]] Outcome feed(Marking& k) {
+// The call waits as after F8; the application reads the marked text. With
+// nothing marked since the last transfer the buffer holds the transfer's
+// bytes, not a text: nothing is fed.
+Outcome feed(Marking& k) {
+  if (k.state.marked_text_held == 0) {
+    screen::beep(k.s.m);
+    return Outcome::go_on;
+  }
   k.restore_terminal();
   pause_and_close(k.s);
   seal_feed_text(k.marked_text());

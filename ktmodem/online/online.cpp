@@ -45,10 +45,12 @@ void take_received(OnlineSession& s) {
   }
 }
 
-// A text file goes one byte per pass, ending with a 00h.
+// A text file goes one byte per pass, and nothing after its last byte.
 void send_text(OnlineSession& s) {
   if (s.online.transfer_state != kTransferSendingText) return;
-  const std::uint8_t c = text_send_next_byte(s);
+  const std::int16_t next = text_send_next_byte(s);
+  if (next == -1) return;
+  const auto c = static_cast<std::uint8_t>(next);
   if (s.test_mode()) {
     s.show(c);
     return;

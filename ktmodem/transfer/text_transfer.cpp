@@ -19,13 +19,13 @@ void end_transfer(OnlineSession& s) {
 
 }  // namespace
 
-std::uint8_t text_send_next_byte(OnlineSession& s) {
+std::int16_t text_send_next_byte(OnlineSession& s) {
   TransferState& t = s.d.transfer;
   if (t.text_position == t.text_fill) {
     const std::int16_t n = resident::file_read(s.m, s.ds, text_buffer(s), kTextChunkBytes);
     if (n <= 0) {
       end_transfer(s);
-      return 0x00;
+      return -1;
     }
     t.text_fill = static_cast<std::uint16_t>(n);
     t.text_position = 0;

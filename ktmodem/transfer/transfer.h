@@ -16,14 +16,18 @@ inline constexpr std::string_view kTransferStatus = "F1 for Help.  F8 to PAUSE. 
 void file_send_key(OnlineSession& s);
 void file_receive_key(OnlineSession& s);
 
-// The next byte of the text file being sent; when the file has run out it is
-// closed, `transfer_state` goes back to idle and the byte is 00h.
-std::uint8_t text_send_next_byte(OnlineSession& s);
+// The next byte of the text file being sent, or -1 once the file has run out:
+// it is then closed and `transfer_state` goes back to idle. Nothing follows
+// the file's last byte.
+std::int16_t text_send_next_byte(OnlineSession& s);
 // One received byte into the capture; full 512-byte chunks go to the file.
 void capture_byte(OnlineSession& s, std::uint8_t byte);
 // Ends a capture (what is buffered is written) or a text send; nothing when
 // neither runs. An armed XMODEM transfer stays armed.
 void stop_text_transfer(OnlineSession& s);
+
+// A transfer takes `transfer_buffer` over: the marked text there is gone.
+inline void take_transfer_buffer(OnlineSession& s) { s.d.marking.marked_text_held = 0; }
 
 // Whole XMODEM transfers of the file named by the ASCIIZ text at `name`,
 // the closing message and its key wait included.

@@ -18,6 +18,7 @@ constexpr int kFieldColumn = 20;
 constexpr std::size_t kFieldLength = kFileNameFieldSize - 1;
 constexpr std::uint8_t kEnter = 0x0D;
 constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kEsc = 0x1B;
 
 enum class Choice { text, xmodem, cancelled };
 
@@ -50,8 +51,9 @@ class BottomLineKept {
   std::array<std::uint8_t, 2 * screen::kScreenColumns> cells_{};
 };
 
-// Reads the field on the message line; every key but Enter and Backspace is
-// stored as its character.
+// Reads the field on the message line; every key but Enter, Backspace and Esc
+// is stored as its character. Esc leaves the field empty, as if nothing had
+// been typed.
 void read_file_name_field(OnlineSession& s, std::string_view prompt) {
   auto& field = s.d.transfer.file_name_field;
   screen::clear_status_line(s.w);
@@ -62,6 +64,10 @@ void read_file_name_field(OnlineSession& s, std::string_view prompt) {
     screen::set_cursor(s.w, row, kFieldColumn + static_cast<int>(length));
     const std::uint8_t c = screen::key_character(screen::read_key(s.m));
     if (c == kEnter) break;
+    if (c == kEsc) {
+      length = 0;
+      break;
+    }
     if (c == kBackspace) {
       if (length > 0) --length;
     } else if (length == kFieldLength) {
@@ -125,6 +131,7 @@ void file_send_key(OnlineSession& s) {
         return back_to_idle(s);
       }
       state = kTransferSendingText;
+      take_transfer_buffer(s);
       s.d.transfer.text_fill = 0;
       s.d.transfer.text_position = 0;
       return s.show_status(kTransferStatus);
@@ -166,6 +173,7 @@ void file_receive_key(OnlineSession& s) {
         return back_to_idle(s);
       }
       state = kTransferCapturing;
+      take_transfer_buffer(s);
       s.d.transfer.text_position = 0;
       s.d.transfer.text_fill = kTextChunkBytes;
       return s.show_status(kTransferStatus);

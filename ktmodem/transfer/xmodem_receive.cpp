@@ -114,6 +114,7 @@ void xmodem_receive_file(OnlineSession& s, pc::FarPtr name, bool show) {
   }
   force_eight_bits(s);
   if (resident::file_create(s.m, s.ds, name) != 0) return screen::beep(s.m);
+  take_transfer_buffer(s);
   x.xmodem_direction = kXmodemReceiving;
   x.block_number = 0;
   x.receive_errors = 0;

@@ -1,5 +1,6 @@
 // The XMODEM sender: 128-byte blocks with the checksum, each sent up to ten
 // times until the receiver's ACK, then EOT until it is acknowledged.
+#include <algorithm>
 #include <string>
 
 #include "ktmodem/transfer/transfer.h"
@@ -14,6 +15,7 @@ namespace {
 using namespace xmodem;
 
 constexpr std::uint8_t kF2 = 0x3C;
+constexpr std::uint8_t kPadding = 0x1A;  // CP/M's end of file
 
 // One block from the buffer, until an ACK or ten attempts; the block number
 // moves on either way.
@@ -76,6 +78,7 @@ void xmodem_send_file(OnlineSession& s, pc::FarPtr name, bool show) {
   }
   force_eight_bits(s);
   if (resident::file_open(s.m, s.ds, name) != 0) return screen::beep(s.m);
+  take_transfer_buffer(s);
   x.xmodem_direction = kXmodemSending;
   x.send_attempts = 0;
   x.block_number = 1;
@@ -86,6 +89,9 @@ void xmodem_send_file(OnlineSession& s, pc::FarPtr name, bool show) {
     const std::int16_t n = resident::file_read(s.m, s.ds, block_buffer(s), kXmodemBlockBytes);
     if (n < 0) end = SendEnd::read_failed;
     if (n <= 0) break;
+    // A short last block is padded as XMODEM senders pad it, never with what
+    // an earlier transfer left in the buffer.
+    std::fill(block_bytes(s) + n, block_bytes(s) + kXmodemBlockBytes, kPadding);
     if (!xmodem_send_block(s)) {
       end = SendEnd::block_failed;
       break;

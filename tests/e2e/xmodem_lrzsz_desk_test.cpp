@@ -166,4 +166,43 @@ TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, XmodemWithLrzsz, ::testing::ValuesIn(cases()), case_name);
 
+// A received file leaves its bytes in the transfer buffer; a 20-byte file sent
+// next reaches rx padded with 1Ah only.
+TEST(XmodemWithLrzsz, AShortFileSentAfterAReceivedOneArrivesPaddedWithCtrlZ) {
+  if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  if (kInstrumented)
+    GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
+  LrzszDesk k("pipe:sx -X -b out.bin; rx -X -b got.bin", 0xE0);
+  std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << file_bytes(1000);
+  const std::string data = file_bytes(20).replace(0, 5, "short");
+  k.d.write_file("SHORT.TXT", data);
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  ASSERT_TRUE(k.transfer("F3", "first.bin")) << k.status();
+  k.key("ENTER");
+  ASSERT_TRUE(k.transfer("F2", "short.txt")) << k.status();
+  k.key("ENTER");
+  k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
+              20 * kSecond);
+  EXPECT_EQ(k.d.read_file("got.bin"), data + std::string(108, '\x1A'));
+}
+
+// A text file typed into `cat > file` on a terminal: the file gets exactly its
+// bytes, and the CTRL-D typed after it ends cat at the start of a line.
+TEST(TextTransferWithAShell, CatReceivesTheFileByteForByteAndEndsOnCtrlD) {
+  LrzszDesk k("exec:stty -echo; cat > got.txt", 0xE0);
+  const std::string data = "first line\nsecond line, the last\n";
+  k.d.write_file("SEND.TXT", data);
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  k.key("F2");
+  k.type("send.txt");
+  k.key("ENTER");
+  ASSERT_TRUE(k.run_until([&] { return k.data().online.transfer_state == 0; }, 20 * kSecond));
+  k.key("CTRL-D");
+  // cat ends, and with the shell the call.
+  EXPECT_TRUE(k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
+                          20 * kSecond))
+      << k.status();
+  EXPECT_EQ(k.d.read_file("got.txt"), data);
+}
+
 }  // namespace

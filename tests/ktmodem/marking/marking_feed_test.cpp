@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/devices/speaker.h"
 #include "tests/ktmodem/marking/marking_desk.h"
 
 namespace {
@@ -92,11 +93,32 @@ TEST(MarkingFeed, MarkingStopsACaptureWhoseBufferTheMarkedTextThenTakes) {
   EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world");
 }
 
-TEST(MarkingFeed, NothingMarkedFeedsNothing) {
-  MarkingDesk k;
-  k.receive("hello");
-  k.keys("F7 ALT-F");
-  EXPECT_EQ(k.fed(), fed_as(""));
+// Nothing marked, or a transfer since the last mark: ALT-F beeps, feeds
+// nothing and marking goes on; a new mark is fed.
+TEST(MarkingFeed, WithNoNewMarkAltFBeepsAndFeedsNothing) {
+  for (bool transfer_since : {false, true}) {
+    MarkingDesk k;
+    k.app.desk.write_file("SENT.TXT", "bytes of a file sent before");
+    k.receive("hello");
+    if (transfer_since) {
+      k.keys("F7 HOME M ALT-F");
+      ASSERT_EQ(k.fed(), fed_as("h"));
+      k.key("ALT-M", kSecond);
+      ASSERT_EQ(k.title(), "ON-LINE");
+    }
+    k.key("F2");
+    k.type("sent.txt\r");
+    k.app.desk.advance(2 * kSecond);  // the whole file goes
+    ASSERT_EQ(k.data().online.transfer_state, 0);
+    const std::uint64_t before = k.app.desk.machine().speaker().tones_started();
+    k.keys("F7 ALT-F", 300 * pc::kMillisecond);
+    EXPECT_EQ(k.app.desk.machine().speaker().tones_started() - before, 1u) << transfer_since;
+    EXPECT_TRUE(k.fed().empty()) << transfer_since;
+    EXPECT_EQ(k.title(), "MARKING") << transfer_since;
+    EXPECT_EQ(k.data().online.call_paused, 0) << transfer_since;
+    k.keys("HOME M ALT-F");
+    EXPECT_EQ(k.fed(), fed_as("h")) << transfer_since;
+  }
 }
 
 TEST(MarkingFeed, ATextOfManyBackslashesStopsAtTheLimit) {

@@ -1,5 +1,5 @@
 // The file name field after F2 and F3 and its options, and the text
-// transfers: a file sent as typed (ending with 00h), and everything received
+// transfers: a file sent as typed (nothing after its end), and everything received
 // captured into a file, up to F3 again or a lost carrier.
 #include <gtest/gtest.h>
 
@@ -93,7 +93,29 @@ TEST(FileNameField, BackspaceStepsBackAndPast39CharactersKeysOnlyBeep) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data())), std::string(39, 'n'));
 }
 
-TEST(TextTransfer, SendingGoesByteForByteAndEndsWithOneZeroByte) {
+// Esc gives up the prompt as an empty name does: nothing is opened or made,
+// and the next F2 or F3 prompts afresh.
+TEST(FileNameField, EscCancelsThePromptAsAnEmptyNameDoes) {
+  for (const char* key : {"F2", "F3"}) {
+    QuietPeer peer;
+    TransferDesk t(peer);
+    t.k.d.write_file("REPORT.TXT", "keep me");
+    t.k.key(key);
+    t.k.type("report.txt");
+    const std::uint64_t before = t.beeps();
+    t.k.key("ESC", 300 * kMillisecond);
+    EXPECT_TRUE(t.idle()) << key;
+    EXPECT_EQ(t.beeps() - before, 1u) << key;
+    EXPECT_EQ(t.status(), kGoOn) << key;
+    EXPECT_EQ(t.k.d.cursor(), (std::pair<int, int>{3, 1})) << key;
+    EXPECT_EQ(t.k.d.read_file("REPORT.TXT"), "keep me") << key;
+    EXPECT_EQ(t.k.data().transfer.file_name_field[0], 0) << key;
+    t.k.key(key);
+    EXPECT_EQ(t.status(), std::string(key) == "F2" ? "File to send:" : "File to recv:") << key;
+  }
+}
+
+TEST(TextTransfer, SendingGoesByteForByteAndNothingFollowsTheLastByte) {
   for (std::size_t size : {0u, 1u, 700u}) {
     QuietPeer peer;
     TransferDesk t(peer);
@@ -104,7 +126,7 @@ TEST(TextTransfer, SendingGoesByteForByteAndEndsWithOneZeroByte) {
     ASSERT_TRUE(t.run_until([&] { return t.idle(); }, 30 * kSecond)) << size;
     t.run(200 * kMillisecond);
     // The receive handshake's XON goes out when the ring is first found empty.
-    std::string sent = sent_since(peer, from), want = data + std::string(1, '\0');
+    std::string sent = sent_since(peer, from), want = data;
     std::erase(sent, '\x11');
     std::erase(want, '\x11');
     EXPECT_TRUE(same_bytes(sent, want)) << size;

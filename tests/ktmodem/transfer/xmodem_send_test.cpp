@@ -11,7 +11,7 @@ namespace {
 
 using namespace transfertest;
 
-TEST(XmodemSend, ThreeHundredBytesGoAsThreeBlocksTheLastWithWhatBlockTwoLeftThenEot) {
+TEST(XmodemSend, ThreeHundredBytesGoAsThreeBlocksTheLastPaddedWithCtrlZThenEot) {
   ReceiverPeer peer;
   TransferDesk t(peer);
   const std::string data = test_bytes(300);
@@ -25,11 +25,26 @@ TEST(XmodemSend, ThreeHundredBytesGoAsThreeBlocksTheLastWithWhatBlockTwoLeftThen
   ASSERT_EQ(peer.blocks.size(), 3u);
   EXPECT_EQ(peer.blocks[0], data.substr(0, 128));
   EXPECT_EQ(peer.blocks[1], data.substr(128, 128));
-  EXPECT_EQ(peer.blocks[2], data.substr(256, 44) + data.substr(128 + 44, 84));
+  EXPECT_EQ(peer.blocks[2], data.substr(256, 44) + std::string(84, '\x1A'));
   EXPECT_EQ(peer.eots, 1);
   t.k.key("ENTER");
   EXPECT_TRUE(t.idle());
   EXPECT_EQ(t.status(), "F1 for Help.  F8 to PAUSE.   F9 to EXIT.");
+}
+
+// The block buffer is the area a received file or a marked text used before:
+// none of that reaches the remote.
+TEST(XmodemSend, AShortFileSentAfterAReceivedOneIsPaddedWithCtrlZOnly) {
+  ReceiverPeer peer;
+  TransferDesk t(peer);
+  t.k.data().transfer_buffer.fill('R');  // what a receive left
+  const std::string data = test_bytes(20);
+  t.k.d.write_file("SHORT.TXT", data);
+  t.command("F2", "short.txt=x");
+  ASSERT_TRUE(t.transfer("F2"));
+  EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
+  ASSERT_EQ(peer.blocks.size(), 1u);
+  EXPECT_TRUE(same_bytes(peer.blocks[0], padded(data)));
 }
 
 TEST(XmodemSend, OnDos1TheFileIsReadThroughTheDefaultFcb) {
@@ -41,7 +56,7 @@ TEST(XmodemSend, OnDos1TheFileIsReadThroughTheDefaultFcb) {
   ASSERT_TRUE(t.transfer("F2"));
   EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
   ASSERT_EQ(peer.blocks.size(), 3u);
-  EXPECT_EQ(peer.blocks[0] + peer.blocks[1] + peer.blocks[2].substr(0, 44), data);
+  EXPECT_EQ(peer.blocks[0] + peer.blocks[1] + peer.blocks[2], padded(data));
 }
 
 struct Attempts {
