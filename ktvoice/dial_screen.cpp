@@ -68,15 +68,16 @@ void draw(const DialScreen& s) {
   work_text(p.w, s.access ? s.dial().user_code.view() : "", 4, kValueColumn);
 }
 
-// Dials, then times the modem's own dialing with the keys left waiting.
+// Dials, then times the modem's own dialing with the keys left waiting (ESC
+// apart).
 void dial_and_wait(DialScreen& s) {
   const VoicePopUp& p = s.p;
   choose_codes(s);
   voice_dial(p, s.pbx, s.access, s.dial().user_code.view(), s.number());
   const std::int32_t start = resident::clock_seconds(p.m);
   p.d.voice_call_start = static_cast<std::uint32_t>(start);
-  while (resident::seconds_between(start, resident::clock_seconds(p.m)) < kDialingSeconds) {
-  }
+  while (resident::seconds_between(start, resident::clock_seconds(p.m)) < kDialingSeconds)
+    leave_on_esc(p);
 }
 
 void repeat(DialScreen& s) {
@@ -158,15 +159,41 @@ std::optional<VoiceScreen> take_key(DialScreen& s, std::uint16_t key) {
 
 }  // namespace
 
+void leave_on_esc(const VoicePopUp& p) {
+  if (!screen::take_typed_key(p.m,
+                              [](std::uint16_t key) { return screen::key_character(key) == kEsc; }))
+    return;
+  voice_send(p.m, p.ds, kEndOfCommand);
+  leave(p);
+}
+
+void wait_watching_esc(const VoicePopUp& p, std::int16_t n) {
+  constexpr std::uint32_t kTicksPerSecond = 18;
+  const std::uint32_t start = resident::bios_ticks(p.m);
+  const std::uint32_t wanted = n > 0 ? kTicksPerSecond * static_cast<std::uint32_t>(n) : 0;
+  do {
+    leave_on_esc(p);
+  } while (resident::ticks_between(start, resident::bios_ticks(p.m)) < wanted);
+}
+
 void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::optional<std::string_view> access,
                 std::string_view user, std::string_view number) {
   const settings::DialSettings& dial = p.d.settings.block.dial;
   const std::string_view dial_command = dial.dial_command.view();
-  const auto send = [&p](std::string_view text) { voice_send(p.m, p.ds, text); };
-  const auto wait_for_service = [&] { resident::wait_seconds(p.m, static_cast<std::int16_t>(dial.ld_delay)); };
+  // Sending a command at 300 baud takes as long as a wait: ESC is looked for
+  // before each byte.
+  const auto send = [&p](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      leave_on_esc(p);
+      voice_send(p.m, p.ds, text.substr(i, 1));
+    }
+  };
+  const auto wait_for_service = [&] {
+    wait_watching_esc(p, static_cast<std::int16_t>(dial.ld_delay));
+  };
 
   voice_hang_up(p.m, p.ds);
-  resident::wait_seconds(p.m, 1);
+  wait_watching_esc(p, 1);
   send(dial_command);
   if (pbx) {
     send(*pbx);

@@ -44,6 +44,13 @@ VoiceScreen voice_new_number(const VoicePopUp& p);
 void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::optional<std::string_view> access,
                 std::string_view user, std::string_view number);
 
+// ESC typed ahead while the dialer sends or waits: the dial is stopped as on
+// the DIALED screen (a carriage return, the window closed, the modem on hook)
+// and the pop-up ends. Other keys stay typed ahead.
+void leave_on_esc(const VoicePopUp& p);
+// wait_seconds (n seconds of ticks, 18 to the second) looking for ESC meanwhile.
+void wait_watching_esc(const VoicePopUp& p, std::int16_t n);
+
 // Feeds the dialed number and the call time to the application and ends the pop-up.
 [[noreturn]] void feed_call(const VoicePopUp& p);
 

@@ -14,6 +14,7 @@ namespace {
 using voicetest::Burst;
 using voicetest::kMillisecond;
 using voicetest::kSecond;
+using voicetest::Nanos;
 using voicetest::VoiceDesk;
 
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
@@ -211,6 +212,49 @@ TEST(VoiceDialing, EscStopsTheDialAndHangsUp) {
   EXPECT_FALSE(line.dtr());
   EXPECT_FALSE(line.rts());
   EXPECT_EQ(v.d.screen(), before);
+}
+
+// ESC is looked for while the dialer waits and sends: on hook, while a
+// command goes out, in a long-distance wait, in the four seconds after the
+// commands, and in those of a repeat. It stops the dial and leaves at once.
+TEST(VoiceDialing, EscWhileDialingStopsTheDialAndLeavesAtOnce) {
+  struct Step {
+    const char* key;
+    Nanos then;  // how long the machine runs after it
+  };
+  struct Case {
+    const char* name;
+    bool long_distance;
+    std::vector<Step> before_esc;
+  };
+  const Case cases[] = {
+      {"on hook", false, {{"F3", 500 * kMillisecond}}},
+      {"a command going out", false, {{"F3", 1500 * kMillisecond}}},
+      {"after the commands", false, {{"F3", 4 * kSecond}}},
+      {"a long-distance wait", true, {{"F3", 8 * kSecond}}},
+      {"a repeat", false, {{"F3", 7 * kSecond}, {"F3", 4 * kSecond}}},
+  };
+  for (const Case& c : cases) {
+    pc::ScriptedLine line;
+    VoiceDesk v(&line, "", [&](voice::KtVoiceData& k) {
+      dialing_texts(k.settings.block.dial);
+      k.settings.block.dial.entry_number[1].assign("123456789012345678901234567890");
+      k.settings.block.dial.entry_ld[1] = c.long_distance ? 1 : 0;
+      k.settings.block.dial.ld_delay = 15;
+    });
+    const std::string before = v.d.screen();
+    v.pop_up();
+    for (const Step& step : c.before_esc) v.key(step.key, step.then);
+    ASSERT_EQ(v.title(), "  DIALING") << c.name;
+    v.key("ESC", 200 * kMillisecond);
+    EXPECT_FALSE(line.dtr()) << c.name;
+    EXPECT_FALSE(line.rts()) << c.name;
+    EXPECT_EQ(v.d.screen(), before) << c.name;
+    const std::string sent = line.transmitted_text();
+    EXPECT_EQ(sent.back(), '\r') << c.name << ": the dial is stopped";
+    v.advance(60 * kSecond);
+    EXPECT_EQ(line.transmitted_text(), sent) << c.name << ": nothing more is dialed";
+  }
 }
 
 // Help opens at the page about what is being done: the first number or a
