@@ -87,6 +87,13 @@ void show_value(Dialogue& d, int row, int column, int width, std::string_view te
   d.screen.write_at(row, column, text);
 }
 
+void show_proposal(Dialogue& d, int row, int column, int width, std::size_t typed,
+                   std::string_view text) {
+  show_value(d, row, column, std::max(width, static_cast<int>(typed)), text);
+}
+
+int to_row_end(int column) { return kScreenColumns - column + 1; }
+
 void prompt(Dialogue& d, int row, std::string_view text) {
   d.screen.write_at(row, kMessageColumn, std::string(kPromptWidth, ' '));
   d.screen.write_at(row, kMessageColumn, text);

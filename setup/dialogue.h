@@ -47,6 +47,13 @@ bool has_backslash(std::string_view entry);
 
 // Writes `width` blanks at the position, then the text there.
 void show_value(Dialogue& d, int row, int column, int width, std::string_view text);
+// The same for a proposal drawn where an entry of `typed` characters was
+// just typed: the blanks reach as far as the entry did when it ran further,
+// so that what is shown is what RETURN keeps.
+void show_proposal(Dialogue& d, int row, int column, int width, std::size_t typed,
+                   std::string_view text);
+// The columns from the column to the end of its row.
+int to_row_end(int column);
 // The prompt line of a preset screen: 74 blanks at column 5, then the text.
 void prompt(Dialogue& d, int row, std::string_view text);
 // The question whether to set up a part (voice or modem presets), alone on a

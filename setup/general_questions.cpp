@@ -1,5 +1,6 @@
 // The opening screen, the questions about the serial port and the telephone
 // line, and their review, which writes the general block of config.dwv.
+#include "settings/initial_blocks.h"
 #include "setup/config_update.h"
 #include "setup/dialogue.h"
 #include "setup/number_format.h"
@@ -92,8 +93,7 @@ void outside_line_sequence(Dialogue& d) {
   d.screen.write_at(10, 10, kHint);
   for (;;) {
     d.screen.write_at(8, 10, "What is the sequence you dial to call out? ");
-    d.screen.write(std::string(d.last_entry_length, ' '));
-    d.screen.write_at(8, 53, d.answers.pbx_prefix);
+    show_proposal(d, 8, 53, to_row_end(53), d.last_entry_length, d.answers.pbx_prefix);
     std::string entry = ask_line(d, 8, 53);
     if (entry.empty()) return;
     const EntryCheck check = check_entry(d, entry, 10);
@@ -104,11 +104,15 @@ void outside_line_sequence(Dialogue& d) {
 
 void pbx_delay(Dialogue& d) {
   question_screen(d, 10);
+  std::size_t typed = 0;  // the entry at column 64, one after the sign position
   for (;;) {
-    d.screen.write_at(8, 63, format_free_number(d.answers.pbx_delay));
+    // The prompt's last blank stands on the value's sign position, so the value
+    // comes after it: a negative delay shows its sign.
     d.screen.write_at(8, 10, "How long do you wait to get a dial tone (in seconds)? ");
+    show_proposal(d, 8, 63, to_row_end(63), typed + 1, format_free_number(d.answers.pbx_delay));
     std::string entry = ask_line(d, 8, 64);
     if (entry.empty()) return;
+    typed = entry.size();
     const float delay = read_number(entry);
     if (delay < 6) {
       d.answers.pbx_delay = delay;
@@ -145,14 +149,13 @@ bool long_distance_question(Dialogue& d) {
 void service_code(Dialogue& d, int row, std::string_view question, std::string& code) {
   for (;;) {
     d.screen.write_at(row, 10, question);
-    d.screen.write_at(row, 38, std::string(d.last_entry_length, ' '));
-    d.screen.write_at(row, 38, code);
+    show_proposal(d, row, 38, to_row_end(38), d.last_entry_length, code);
     std::string entry = ask_line(d, row, 38);
     if (entry.empty()) return;
     const EntryCheck check = check_entry(d, entry, 12);
     code = entry;
     if (check == EntryCheck::good) {
-      d.screen.write_at(row, 38, code);
+      show_proposal(d, row, 38, to_row_end(38), d.last_entry_length, code);
       return;
     }
   }
@@ -165,21 +168,33 @@ void service_codes(Dialogue& d) {
   service_code(d, 9, "What is the user code   ?", d.answers.user_code);
 }
 
+// Both configurators carry the delay; each keeps its own start value when no
+// digit stands where they read.
+bool configurators_read_delay(float delay) {
+  return configurators_read_whole_part(delay, settings::modemcfg_start_block().dial.ld_delay) &&
+         configurators_read_whole_part(delay, settings::voicecfg_start_block().dial.ld_delay);
+}
+
 void long_distance_delay(Dialogue& d) {
   question_screen(d, 10);
   d.screen.write_at(7, 10, "How long does it take to connect to your long");
   d.screen.write_at(8, 10, "distance service (in seconds)? ");
+  std::size_t typed = 0;  // the entry at column 41, one after the sign position
   for (;;) {
-    d.screen.locate(8, 40);
-    d.screen.write_line(format_free_number(d.answers.ld_delay));
+    show_proposal(d, 8, 40, to_row_end(40), typed + 1, format_free_number(d.answers.ld_delay));
     std::string entry = ask_line(d, 8, 41);
     if (entry.empty()) return;
+    typed = entry.size();
     const float delay = read_number(entry);
-    if (delay < 60) {
+    // Both messages have the same length: one never leaves part of the other.
+    if (delay >= 60) {
+      d.screen.write_at(11, 10, "Delay should be less than 60 seconds.");
+    } else if (!configurators_read_delay(delay)) {
+      d.screen.write_at(11, 10, "Delay should be from 0 to 59 seconds.");
+    } else {
       d.answers.ld_delay = delay;
       return;
     }
-    d.screen.write_at(11, 10, "Delay should be less than 60 seconds.");
   }
 }
 

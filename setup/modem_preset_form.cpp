@@ -27,6 +27,15 @@ constexpr Place kBaud{12, 32, 40};
 constexpr Place kParity{13, 32, 40};
 
 void show(Dialogue& d, const Place& p, std::string_view text) { show_value(d, p.row, p.column, p.width, text); }
+// A value as proposed after an entry of `typed` characters at its place, so
+// that what is shown is what RETURN keeps. An entry that ran past the value's
+// columns has written over the form: it is blanked and the form drawn over it again.
+void show_after_entry(Dialogue& d, int preset, const ModemPresetAnswers& preset_values,
+                      const Place& p, std::size_t typed, std::string_view text) {
+  if (typed <= static_cast<std::size_t>(p.width)) return show(d, p, text);
+  show_value(d, p.row, p.column, static_cast<int>(typed), "");
+  draw_modem_form(d, preset, preset_values, false);
+}
 
 std::string_view screen_flag(const ModemPresetAnswers& p) { return p.screen == "FULL" ? "Y" : "N"; }
 
@@ -88,10 +97,12 @@ void ask_flag(Dialogue& d, std::string_view question, std::string& flag, const P
   show(d, shown, flag);
 }
 
-void service_name(Dialogue& d, ModemPresetAnswers& p) {
+void service_name(Dialogue& d, int preset, ModemPresetAnswers& p) {
+  std::size_t typed = 0;
   for (;;) {
-    show(d, kName, p.service_name);
+    show_after_entry(d, preset, p, kName, typed, p.service_name);
     std::string entry = ask_line(d, kName.row, kName.column);
+    typed = entry.size();
     if (has_backslash(entry)) {
       p.service_name.clear();
       continue;
@@ -107,10 +118,12 @@ void service_name(Dialogue& d, ModemPresetAnswers& p) {
 }
 
 // Gives the entry that ended the step.
-std::string number(Dialogue& d, ModemPresetAnswers& p) {
+std::string number(Dialogue& d, int preset, ModemPresetAnswers& p) {
+  std::size_t typed = 0;
   for (;;) {
-    show(d, kNumber, p.number);
+    show_after_entry(d, preset, p, kNumber, typed, p.number);
     std::string entry = ask_line(d, kNumber.row, kNumber.column);
+    typed = entry.size();
     if (has_backslash(entry)) {
       p.number.clear();
       show(d, kNumber, p.number);
@@ -171,9 +184,9 @@ void fill_modem_preset(const SetupAnswers& a, ModemPresetAnswers& p) {
   if (p.terminal.empty()) p.terminal = "DUMB";
 }
 
-void draw_modem_form(Dialogue& d, int preset, const ModemPresetAnswers& p) {
+void draw_modem_form(Dialogue& d, int preset, const ModemPresetAnswers& p, bool clear) {
   const SetupAnswers& a = d.answers;
-  d.screen.clear();
+  if (clear) d.screen.clear();
   d.screen.write_at(1, 30, "DialWave Setup");
   d.screen.write_at(3, 5, "SERVICE NAME " + std::to_string(preset) + "          -- ");
   d.screen.write_at(4, 5, "PHONE                   -- ");
@@ -200,9 +213,10 @@ void edit_modem_preset(Dialogue& d, int preset, ModemPresetAnswers& p) {
   const SetupAnswers& a = d.answers;
   for (;;) {
     prompt(d, kPromptRow, "Enter information service name.");
-    service_name(d, p);
+    service_name(d, preset, p);
     prompt(d, kPromptRow, "Enter a phone number.");
-    if (number(d, p).size() > static_cast<std::size_t>(kLongestShownEntry)) draw_modem_form(d, preset, p);
+    if (number(d, preset, p).size() > static_cast<std::size_t>(kLongestShownEntry))
+      draw_modem_form(d, preset, p);
     d.screen.write_at(18, 5, kHint);
     if (!a.pbx_prefix.empty()) ask_flag(d, "Use PBX for this number (y/n)? ", p.use_pbx, kPbx);
     if (!a.access_code.empty()) ask_flag(d, "Use long distance for this number (y/n)? ", p.use_ld, kLongDistance);

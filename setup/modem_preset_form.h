@@ -6,7 +6,8 @@
 namespace setup {
 
 void fill_modem_preset(const SetupAnswers& a, ModemPresetAnswers& p);
-void draw_modem_form(Dialogue& d, int preset, const ModemPresetAnswers& p);
+// Over a cleared screen, or (`clear` false) over what is there.
+void draw_modem_form(Dialogue& d, int preset, const ModemPresetAnswers& p, bool clear = true);
 // Returns when the user accepts the preset.
 void edit_modem_preset(Dialogue& d, int preset, ModemPresetAnswers& p);
 

@@ -1,6 +1,7 @@
 // The modem side: the dialing interval, the full-screen setting and the three
 // modem presets, appended to the new config.dwv as its modem preset block; and
 // the screens that end every run.
+#include "settings/initial_blocks.h"
 #include "setup/config_update.h"
 #include "setup/dialogue.h"
 #include "setup/modem_preset_form.h"
@@ -14,13 +15,27 @@ constexpr std::string_view kQuestion = "Do you want to set up dialwave (y/n)? Y"
 // These two screens have the hint without its full stop.
 constexpr std::string_view kShortHint = "Press RETURN to use the proposed response";
 
+// An interval modemcfg would carry as another number (negative, in exponent
+// form, past 65535) is refused; a fraction is dropped there as it is.
 void dialing_interval(Dialogue& d) {
   d.screen.clear();
   d.screen.write_at(7, 20, kShortHint);
   d.screen.write_at(5, 20, "Time between dialing attempts (seconds): ");
-  d.screen.write(format_free_number(d.answers.redial_interval));
-  std::string entry = ask_line(d, 5, 62);
-  if (!entry.empty()) d.answers.redial_interval = read_number(entry);
+  const std::uint16_t unread = settings::modemcfg_start_block().redial_interval;
+  std::size_t typed = 0;  // the entry at column 62, one after the sign position
+  for (;;) {
+    show_proposal(d, 5, 61, to_row_end(61), typed + 1,
+                  format_free_number(d.answers.redial_interval));
+    std::string entry = ask_line(d, 5, 62);
+    if (entry.empty()) return;
+    typed = entry.size();
+    const float interval = read_number(entry);
+    if (configurators_read_whole_part(interval, unread)) {
+      d.answers.redial_interval = interval;
+      return;
+    }
+    d.screen.write_at(9, 20, "Time should be from 0 to 65535 seconds.");
+  }
 }
 
 void full_screen(Dialogue& d) {

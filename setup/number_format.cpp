@@ -76,4 +76,20 @@ std::string format_cycle_number(float value) {
 
 std::string format_free_number(float value) { return format_cycle_number(value) + " "; }
 
+bool configurators_read_whole_part(float value, std::uint16_t unread) {
+  value = sanitize(value);
+  const std::string written = format_cycle_number(value);
+  if (written.front() == '-') return false;
+  constexpr std::uint32_t kLargest = 0xFFFF;
+  std::uint32_t read = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = 1; i < written.size() && written[i] >= '0' && written[i] <= '9';
+       ++i, ++digits) {
+    read = read * 10 + static_cast<std::uint32_t>(written[i] - '0');
+    if (read > kLargest) return false;
+  }
+  if (digits == 0) read = unread;
+  return static_cast<double>(read) == std::trunc(static_cast<double>(value));
+}
+
 }  // namespace setup

@@ -22,9 +22,10 @@ void fill_flags(const SetupAnswers& a, VoicePresetAnswers& p) {
   if (p.use_ld.empty() && (!a.access_code.empty() || !a.user_code.empty())) p.use_ld = "Y";
 }
 
-void draw_form(Dialogue& d, int preset, const VoicePresetAnswers& p) {
+// Over a cleared screen, or (`clear` false) over what is there.
+void draw_form(Dialogue& d, int preset, const VoicePresetAnswers& p, bool clear = true) {
   const SetupAnswers& a = d.answers;
-  d.screen.clear();
+  if (clear) d.screen.clear();
   d.screen.write_at(1, 30, "Phone Dialer for Voice Comm. Setup");
   d.screen.write_at(kNumberRow, 5, "PHONE " + std::to_string(preset) + "                 -- ");
   if (!a.pbx_prefix.empty()) d.screen.write_at(kPbxRow, 5, "PBX                     -- ");
@@ -57,11 +58,24 @@ void ask_flag(Dialogue& d, std::string_view question, std::string& flag, int sho
   }
 }
 
-// The number, as often as the entry check refuses it; gives the last entry.
-std::string ask_number(Dialogue& d, VoicePresetAnswers& p) {
-  for (;;) {
+// The number as proposed after an entry of `typed` characters, so that what is
+// shown is what RETURN keeps. An entry that ran past the value's columns has
+// written over the form: it is blanked and the form drawn over it again.
+void show_number(Dialogue& d, int preset, const VoicePresetAnswers& p, std::size_t typed) {
+  if (typed <= static_cast<std::size_t>(kValueWidth)) {
     show_value(d, kNumberRow, kValueColumn, kValueWidth, p.number);
+    return;
+  }
+  show_value(d, kNumberRow, kValueColumn, static_cast<int>(typed), "");
+  draw_form(d, preset, p, false);
+}
+
+// The number, as often as the entry check refuses it; gives the last entry.
+std::string ask_number(Dialogue& d, int preset, VoicePresetAnswers& p) {
+  for (std::size_t typed = 0;;) {
+    show_number(d, preset, p, typed);
     std::string entry = ask_line(d, kNumberRow, kValueColumn);
+    typed = entry.size();
     if (has_backslash(entry)) {
       p.number.clear();
       show_value(d, kNumberRow, kValueColumn, kValueWidth, p.number);
@@ -83,7 +97,8 @@ void edit_preset(Dialogue& d, int preset, VoicePresetAnswers& p) {
   for (;;) {
     prompt(d, kPromptRow, "Enter a phone number.");
     // An entry running past the form's values has written over them.
-    if (ask_number(d, p).size() > static_cast<std::size_t>(kValueWidth)) draw_form(d, preset, p);
+    if (ask_number(d, preset, p).size() > static_cast<std::size_t>(kValueWidth))
+      draw_form(d, preset, p);
     d.screen.write_at(13, 5, kHint);
     if (!a.pbx_prefix.empty()) ask_flag(d, "Use PBX for this number (y/n)? ", p.use_pbx, kPbxRow);
     if (!a.access_code.empty())

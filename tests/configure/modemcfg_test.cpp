@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
+#include "configure/block_config.h"
 #include "image_fixture.h"
 #include "settings/initial_blocks.h"
 #include "settings/line_codes.h"
 #include "setup/config_writer.h"
+#include "setup/number_format.h"
 
 namespace configure::testing {
 namespace {
@@ -222,6 +226,36 @@ TEST(Modemcfg, FullSetupFileFillsEveryField) {
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(settings::to_bytes(block_at<ModemSettingsBlock>(result.executable, image.block_offset)),
             settings::to_bytes(expected));
+}
+
+// DWVSETUP takes a cycle or long-distance delay only when both configurators
+// read back its whole part (the fraction dropped); it refuses exactly those
+// they would read as another number.
+TEST(Modemcfg, ANumberDwvsetupTakesReachesTheBlocksAsItsWholePart) {
+  std::vector<float> values = {-5,    -0.5f,      0,           0.5f,   1,          30,       59.5f,
+                               65535, 65535.5f,   65536,       1e5f,   1234567.8f, 12345678, 1e-5f,
+                               .01f,  4095.9999f, 0.00001234f, -7.25f, 99999.99f,  1e7f};
+  std::mt19937 random(27);
+  for (int i = 0; i < 2000; ++i)
+    values.push_back(std::ldexp(std::uniform_real_distribution<float>(-1, 1)(random),
+                                std::uniform_int_distribution<int>(-20, 24)(random)));
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    setup::SetupAnswers a;
+    a.redial_interval = v;
+    a.ld_delay = v;
+    std::string file = setup::write_general_block(a);
+    setup::append_modem_block(file, a);
+    const ModemSettingsBlock modem = modemcfg_block(file);
+    const double whole = std::trunc(static_cast<double>(v));
+    const bool cycle_taken =
+        setup::configurators_read_whole_part(v, settings::modemcfg_start_block().redial_interval);
+    EXPECT_EQ(cycle_taken, modem.redial_interval == whole) << setup::format_cycle_number(v);
+    if (setup::configurators_read_whole_part(v, 0)) {
+      EXPECT_EQ(modem.dial.ld_delay, whole);
+      EXPECT_EQ(voicecfg_block(file).dial.ld_delay, whole);
+    }
+  }
 }
 
 }  // namespace
