@@ -11,81 +11,10 @@
 #include "pc/line/loopback_far_end.h"
 #include "pc/line/scripted_far_end.h"
 #include "pc/line/table_phone_book.h"
+#include "tests/pc/line/uart_driver.h"
 
 namespace pc {
 namespace {
-
-// Plays the UART: hands the modem one byte per character time and takes its
-// answers at most once per character time, jumping virtual time by next_event.
-class UartDriver {
- public:
-  UartDriver(HayesModem& modem, std::uint32_t baud) : modem_(modem) {
-    set_baud(baud);
-    modem_.set_dtr(true, now_);
-  }
-
-  Nanos now() const { return now_; }
-  Nanos char_time() const { return format_.char_time(); }
-
-  void set_baud(std::uint32_t baud) {
-    format_.baud = baud;
-    modem_.set_format(format_, now_);
-  }
-  void set_dtr(bool on) { modem_.set_dtr(on, now_); }
-
-  // Sends text; the last byte has left the transmitter when this returns.
-  void type(std::string_view text) {
-    for (char c : text) {
-      Nanos done = std::max(now_, transmitter_free_) + char_time();
-      run_until(done);
-      modem_.transmit(static_cast<std::uint8_t>(c), done);
-      transmitter_free_ = done;
-    }
-  }
-
-  void run_for(Nanos duration) { run_until(now_ + duration); }
-
-  void run_until(Nanos until) {
-    for (int step = 0; step < 100000; ++step) {
-      modem_.poll(now_);
-      Nanos event = modem_.next_event(now_);
-      if (event == now_) {  // timers due now have run: a byte is waiting
-        if (next_pull_ <= now_) {
-          std::optional<std::uint8_t> byte = modem_.receive(now_);
-          ASSERT_TRUE(byte) << "next_event announced a byte that did not come";
-          received_ += static_cast<char>(*byte);
-          arrivals_.push_back(now_);
-          next_pull_ = now_ + char_time();
-          continue;
-        }
-        event = next_pull_;
-      }
-      if (event > until) break;
-      now_ = event;
-    }
-    now_ = std::max(now_, until);
-    modem_.poll(now_);
-  }
-
-  const std::string& received() const { return received_; }
-  // When byte `index` of received() came in.
-  Nanos arrival(std::size_t index) const { return arrivals_.at(index); }
-  std::string take() {
-    std::string text = std::move(received_);
-    received_.clear();
-    arrivals_.clear();
-    return text;
-  }
-
- private:
-  HayesModem& modem_;
-  LineFormat format_;
-  Nanos now_ = 0;
-  Nanos transmitter_free_ = 0;
-  Nanos next_pull_ = 0;
-  std::string received_;
-  std::vector<Nanos> arrivals_;
-};
 
 // Test names show the text sent, control characters spelled out.
 std::string shown(std::string_view text) {
@@ -144,70 +73,7 @@ class HayesModemTest : public ::testing::Test {
   UartDriver uart;
 };
 
-// ---- command state -------------------------------------------------------------
-
-struct CommandCase {
-  std::string_view before;  // sent first, answers dropped
-  std::string_view command;
-  std::string_view answer;
-};
-
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << shown(c.command); }
-
-class HayesCommandTest : public HayesModemTest,
-                         public ::testing::WithParamInterface<CommandCase> {};
-
-TEST_P(HayesCommandTest, AnswersByteForByte) {
-  const CommandCase& c = GetParam();
-  command(c.before);
-  EXPECT_EQ(command(c.command), c.answer);
-}
-
-// 127 commands "E0": the longest line the buffer takes, and one command more.
-std::string repeated_e0(int times) {
-  std::string line = "AT";
-  for (int i = 0; i < times; ++i) line += "E0";
-  return line + "\r";
-}
-const std::string kLongestLine = repeated_e0(127);
-const std::string kTooLongLine = repeated_e0(128);
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, HayesCommandTest,
-    ::testing::Values(
-        // Echo happens as bytes arrive, so a line that turns it off is echoed whole.
-        CommandCase{"", "AT\r", "AT\r\r\nOK\r\n"}, CommandCase{"", "at\r", "at\r\r\nOK\r\n"},
-        CommandCase{"", "AT X1\r", "AT X1\r\r\nOK\r\n"},
-        CommandCase{"", "AT E0 Q0 V0 S2=128 S8=1 S7=45\r", "AT E0 Q0 V0 S2=128 S8=1 S7=45\r0\r"},
-        CommandCase{"", "AT S8=1 S7=255\r", "AT S8=1 S7=255\r\r\nOK\r\n"},
-        CommandCase{"ATE0V0\r", "AT S8=1 S7=255\r", "0\r"},
-        // An end of line with no "AT" before it is not a command.
-        CommandCase{"", "\r", "\r"}, CommandCase{"ATE0\r", "\r", ""},
-        CommandCase{"ATE0\r", "x+AT\r", "\r\nOK\r\n"},
-        CommandCase{"ATE0\r", "ATE5\b0\r", "\r\nOK\r\n"},
-        // Registers: information text, then the result.
-        CommandCase{"ATE0\r", "ATS7?\r", "\r\n030\r\n\r\nOK\r\n"},
-        CommandCase{"ATE0\r", "ATS7=45S7?S8?\r", "\r\n045\r\n\r\n002\r\n\r\nOK\r\n"},
-        CommandCase{"ATE0V0\r", "ATS2?\r", "043\r\n0\r"},
-        CommandCase{"ATE0Q1\r", "ATS12?\r", "\r\n050\r\n"},
-        // Errors, and quiet mode.
-        CommandCase{"ATE0\r", "ATE2\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATX2\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATJ\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATS13=1\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATS7=256\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATS7\r", "\r\nERROR\r\n"},
-        CommandCase{"ATE0\r", "ATO\r", "\r\nERROR\r\n"}, CommandCase{"ATE0V0\r", "ATJ\r", "4\r"},
-        CommandCase{"ATE0\r", "ATQ1\r", ""}, CommandCase{"ATE0Q1\r", "ATJ\r", ""},
-        // Commands before a bad one stay in force.
-        CommandCase{"ATE0\r", "ATV0J\r", "4\r"},
-        CommandCase{"ATE0\r", "ATS8=5J\rATS8?\r", "\r\nERROR\r\n\r\n005\r\n\r\nOK\r\n"},
-        // Z restores every default, echo included, before it answers.
-        CommandCase{"ATE0V0S7=45\r", "ATZ\r", "\r\nOK\r\n"},
-        CommandCase{"ATE0V0S7=45\rATZ\r", "ATS7?\r", "ATS7?\r\r\n030\r\n\r\nOK\r\n"},
-        // The command buffer.
-        CommandCase{"ATE0\r", kLongestLine, "\r\nOK\r\n"},
-        CommandCase{"ATE0\r", kTooLongLine, "\r\nERROR\r\n"}));
+// ---- command state: transcripts/hayes_commands.txt ------------------------------
 
 TEST_F(HayesModemTest, StatusLinesOfAnIdleModem) {
   ModemStatusLines lines = modem.status(uart.now());
