@@ -150,6 +150,11 @@ class Runner {
 
  private:
   void expect(Parser& p, const std::string& want) {
+    if (want.empty()) {  // nothing has come
+      pending_ += s_.take_received();
+      if (!pending_.empty()) p.fail("expected nothing, got \"" + spelled(pending_) + "\"");
+      return;
+    }
     for (pc::Nanos waited = 0; pending_.size() < want.size() && waited < s_.patience;
          waited += s_.step) {
       s_.advance(s_.step);

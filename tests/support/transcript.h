@@ -3,7 +3,7 @@
 //
 //   # a comment
 //   > "AT S7?\r"             bytes the test sends to the subject
-//   < "\r\n030\r\n" "x"*3    bytes the subject must send next
+//   < "\r\n030\r\n" "x"*3    bytes the subject must send next ("" for none yet)
 //   @ +2s                    time passes (s or ms)
 //   ? cursor 4,0             the subject's cursor: row, column
 //   ? row 3 "text"           a screen row, trailing blanks dropped

@@ -50,19 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Tab", "\t\t", 0, 16}),
     modem_test::case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, Vt100Sequences,
-    ::testing::Values(
-        SequenceCase{"CursorReport", "\x1b[5;10H\x1b[6n", 4, 9, {}, "\x1b[5;10R"},
-        SequenceCase{"CursorReportAnyParameter", "\x1b[5n", 0, 0, {}, "\x1b[1;1R"},
-        SequenceCase{"CursorReportMenusOffBottom", "\x1b[24;80H\x1b[n", 23, 79, {}, "\x1b[24;80R", {}, kMenusOffView},
-        SequenceCase{"DeviceAttributes", "\x1b[c\x1b[0c\x1b[1c\x1b[1;0c", 0, 0, {},
-                     "\x1b[?1;2c\x1b[?1;2c\x1b[?1;2c"},
-        SequenceCase{"Identify", "\x1bZ", 0, 0, {}, "\x1b[?1;2c"},
-        SequenceCase{"TransmitLine", "ab\x1b[1p", 0, 2, {}, "ab" + std::string(78, ' ')},
-        SequenceCase{"TransmitCharacter", "ab\x1b[1;2H\x1b[2p", 0, 1, {}, "b"},
-        SequenceCase{"TransmitOtherNothing", "ab\x1b[9p", 0, 2}),
-    modem_test::case_name);
+// The answers to the remote: transcripts/vt100_answers.txt.
 
 INSTANTIATE_TEST_SUITE_P(
     Parsing, Vt100Sequences,
