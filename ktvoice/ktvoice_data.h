@@ -55,6 +55,7 @@ struct KtVoiceData {
   le16 new_menu_selection;   // 0-1, kept between pop-ups
   le16 edit_field;           // new-number entry: 0-3
   le16 edit_position;        // typing position in the number, 0-17
+  le16 data_call;            // 1: the pop-up found a carrier on the port and leaves the port alone
   // What feed_call hands the application; read after the pop-up has ended.
   std::array<u8, kFeedTextSize> feed_text;
   VoiceInstallTexts install;
@@ -77,7 +78,8 @@ static_assert(offsetof(KtVoiceData, talk_menu_selection) == offsetof(KtVoiceData
 static_assert(offsetof(KtVoiceData, new_menu_selection) == offsetof(KtVoiceData, talk_menu_selection) + 2);
 static_assert(offsetof(KtVoiceData, edit_field) == offsetof(KtVoiceData, new_menu_selection) + 2);
 static_assert(offsetof(KtVoiceData, edit_position) == offsetof(KtVoiceData, edit_field) + 2);
-static_assert(offsetof(KtVoiceData, feed_text) == offsetof(KtVoiceData, edit_position) + 2);
+static_assert(offsetof(KtVoiceData, data_call) == offsetof(KtVoiceData, edit_position) + 2);
+static_assert(offsetof(KtVoiceData, feed_text) == offsetof(KtVoiceData, data_call) + 2);
 static_assert(offsetof(KtVoiceData, install) == offsetof(KtVoiceData, feed_text) + kFeedTextSize);
 static_assert(sizeof(KtVoiceData) < 0xF000);
 

@@ -5,6 +5,7 @@
 #include "ktvoice/help_table.h"
 #include "ktvoice/ktvoice_window.h"
 #include "ktvoice/screens.h"
+#include "ktvoice/voice_port.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -19,6 +20,7 @@ constexpr std::uint16_t kNewItem = 5;
 
 constexpr std::string_view kTitle = "   VOICE    ";
 constexpr std::string_view kStatus = "F1 for Help.  ESC to Exit.";
+constexpr std::string_view kDataCallStatus = "Line in use by a data call.";
 constexpr std::array<std::string_view, 4> kEntryKeys = {"F2", "F3", "F4", "F5"};
 constexpr int kNumberColumn = 4;
 constexpr int kPbxColumn = 24;
@@ -31,12 +33,16 @@ constexpr std::array<int, kMenuItems> kItemHelpPages = {kHelpCommandsPage,   kHe
 
 std::string_view yes_no(std::uint8_t flag) { return flag ? "Y" : "N"; }
 
+std::string_view status(const VoicePopUp& p) {
+  return in_data_call(p.m, p.ds) ? kDataCallStatus : kStatus;
+}
+
 void draw(const VoicePopUp& p) {
   const settings::DialSettings& dial = p.d.settings.block.dial;
   screen::clear_window_areas(p.w);
   screen::draw_menu(p.w, kMainMenu, p.d.menu_selection);
   screen::set_title(p.w, kTitle);
-  screen::set_status(p.w, kStatus);
+  screen::set_status(p.w, status(p));
   screen::window_text(p.w, "PBX LDS", 0, 23);
   for (int n = 0; n < settings::kEntryCount; ++n) {
     const int row = n + 1;
@@ -50,7 +56,7 @@ void draw(const VoicePopUp& p) {
 void help(const VoicePopUp& p, int page) {
   screen::show_help(p.w, voice_help(), page);
   screen::set_title(p.w, kTitle);
-  screen::set_status(p.w, kStatus);
+  screen::set_status(p.w, status(p));
 }
 
 // Runs item i: help, a dial of entry i - 1, or the new-number entry; nullopt

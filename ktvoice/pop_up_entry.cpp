@@ -24,7 +24,12 @@ void run_screens(pc::Machine& m, std::uint16_t ds) {
         next = main_screen(p);
         break;
       case VoiceScreen::dialing:
-        next = voice_dial_screen(p, p.d.dialed_entry & 3);
+        // Nothing is dialed into a data call: the main screen says why.
+        if (ready_to_dial(m, ds)) {
+          next = voice_dial_screen(p, p.d.dialed_entry & 3);
+        } else {
+          screen::beep(m);
+        }
         break;
       case VoiceScreen::talking:
         next = voice_talk_screen(p);

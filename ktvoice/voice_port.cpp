@@ -10,9 +10,10 @@ constexpr std::string_view kModemSetUp = "AT S8=1 S7=255\r";
 constexpr std::uint8_t kPortParameter = 0x43;  // 300 baud, no parity, 1 stop bit, 8 bits
 
 // 8250 registers and bits.
-constexpr std::uint16_t kData = 0, kMcr = 4, kLsr = 5;
+constexpr std::uint16_t kData = 0, kMcr = 4, kLsr = 5, kMsr = 6;
 constexpr std::uint8_t kMcrDtrRts = 0x03;
 constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;
+constexpr std::uint8_t kMsrCarrier = 0x80;
 
 struct Port {
   std::uint16_t base;
@@ -28,9 +29,16 @@ void update_mcr(pc::Machine& m, const Port& p, std::uint8_t clear, std::uint8_t 
   m.out(mcr, static_cast<std::uint8_t>((m.in(mcr) & ~clear) | set));
 }
 
+bool carrier_on(pc::Machine& m, const Port& p) {
+  return (m.in(static_cast<std::uint16_t>(p.base + kMsr)) & kMsrCarrier) != 0;
+}
+
 }  // namespace
 
 void voice_port_reset(pc::Machine& m, std::uint16_t ds) {
+  const bool data_call = carrier_on(m, selected_port(m, ds));
+  voice_data(m, ds).data_call = data_call ? 1 : 0;
+  if (data_call) return;
   pc::Registers r = m.registers();
   r.ax = kPortParameter;  // AH 00h: initialise
   r.dx = selected_port(m, ds).bios_port;
@@ -38,7 +46,17 @@ void voice_port_reset(pc::Machine& m, std::uint16_t ds) {
   voice_send(m, ds, kModemSetUp);
 }
 
+bool in_data_call(pc::Machine& m, std::uint16_t ds) { return voice_data(m, ds).data_call != 0; }
+
+bool ready_to_dial(pc::Machine& m, std::uint16_t ds) {
+  if (!in_data_call(m, ds)) return true;
+  if (carrier_on(m, selected_port(m, ds))) return false;
+  voice_port_reset(m, ds);
+  return true;
+}
+
 void voice_send(pc::Machine& m, std::uint16_t ds, std::string_view text) {
+  if (in_data_call(m, ds)) return;
   const Port p = selected_port(m, ds);
   for (char c : text) {
     update_mcr(m, p, 0, kMcrDtrRts);
@@ -47,6 +65,9 @@ void voice_send(pc::Machine& m, std::uint16_t ds, std::string_view text) {
   }
 }
 
-void voice_hang_up(pc::Machine& m, std::uint16_t ds) { update_mcr(m, selected_port(m, ds), kMcrDtrRts, 0); }
+void voice_hang_up(pc::Machine& m, std::uint16_t ds) {
+  if (in_data_call(m, ds)) return;
+  update_mcr(m, selected_port(m, ds), kMcrDtrRts, 0);
+}
 
 }  // namespace voice
