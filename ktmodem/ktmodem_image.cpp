@@ -1,17 +1,11 @@
 #include "ktmodem/ktmodem_image.h"
 
-#include <cstring>
-#include <string>
-
 #include "resident/banner.h"
 #include "resident/startup.h"
+#include "resident/window_frame.h"
 #include "settings/settings_area.h"
 
 namespace modem {
-
-namespace {
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-}  // namespace
 
 KtModemData initial_data() {
   KtModemData d{};
@@ -23,16 +17,9 @@ KtModemData initial_data() {
   d.colour_text = 0x0B;
   d.colour_highlight = 0x30;
 
-  // Tab: ╔ 10×═ ╗ over ║ 10 blanks ║.
-  resident::fill_cell_image(d.tab_image, "\xC9" + repeat('\xCD', 10) + "\xBB" + "\xBA" + repeat(' ', 10) + "\xBA");
-  // Window frame, ten rows of eighty.
-  std::string frame;
-  frame += "\xBA" + repeat('\xC4', 10) + "\xC8" + repeat('\xCD', 60) + "\xCB" + repeat('\xCD', 6) + "\xBB";
-  for (int r = 1; r <= 6; ++r) frame += "\xBA" + repeat(' ', 71) + "\xBA" + repeat(' ', 6) + "\xBA";
-  frame += "\xC7" + repeat('\xC4', 71) + "\xB6" + repeat(' ', 6) + "\xBA";
-  frame += "\xBA" + repeat(' ', 71) + "\xBA" + repeat(' ', 6) + "\xBA";
-  frame += "\xC8" + repeat('\xCD', 71) + "\xCA" + repeat('\xCD', 6) + "\xBC";
-  resident::fill_cell_image(d.window_image, frame);
+  resident::fill_cell_image(d.tab_image, resident::tab_frame(10, ' '));
+  resident::fill_cell_image(d.window_image, resident::window_frame({.tab_width = 10, .work_width = 71,
+                                                                    .side_width = 6, .message_under_side = false}));
   // The full-screen image starts empty; installation sets its attributes.
   d.full_image.fill(0);
 
@@ -54,16 +41,7 @@ KtModemData initial_data() {
 }
 
 pc::ProgramImage program_image() {
-  KtModemData d = initial_data();
-  pc::ProgramImage image;
-  image.program_name = kProgramName;
-  image.code_paragraphs = 4;
-  // After the data: the graphics save buffer and the stack reuse the
-  // installation texts' memory and run on past them.
-  image.extra_paragraphs = static_cast<std::uint16_t>((resident::kGraphicsSaveSize + kResidentStack) / 16 + 16);
-  image.data.resize(sizeof d);
-  std::memcpy(image.data.data(), &d, sizeof d);
-  return image;
+  return resident::resident_program_image(initial_data(), kProgramName, kResidentStack);
 }
 
 }  // namespace modem

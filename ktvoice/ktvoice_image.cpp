@@ -1,16 +1,10 @@
 #include "ktvoice/ktvoice_image.h"
 
-#include <cstring>
-#include <string>
-
 #include "resident/banner.h"
 #include "resident/startup.h"
+#include "resident/window_frame.h"
 
 namespace voice {
-
-namespace {
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-}  // namespace
 
 KtVoiceData initial_data() {
   KtVoiceData d{};
@@ -21,15 +15,10 @@ KtVoiceData initial_data() {
   d.colour_text = 0x09;
   d.colour_highlight = 0x10;
 
-  // Tab: ╔ 14×═ ╗ over ║, 14 cells of character 0, ║.
-  resident::fill_cell_image(d.tab_image, "\xC9" + repeat('\xCD', 14) + "\xBB" + "\xBA" + std::string(14, '\0') + "\xBA");
-  std::string frame;
-  frame += "\xBA" + repeat('\xC4', 14) + "\xC8" + repeat('\xCD', 16) + "\xCB" + repeat('\xCD', 6) + "\xBB";
-  for (int r = 1; r <= 6; ++r) frame += "\xBA" + repeat(' ', 31) + "\xBA" + repeat(' ', 6) + "\xBA";
-  frame += "\xC7" + repeat('\xC4', 31) + "\xD0" + repeat('\xC4', 6) + "\xB6";
-  frame += "\xBA" + repeat(' ', 31) + "\xB3" + repeat(' ', 6) + "\xBA";
-  frame += "\xC8" + repeat('\xCD', 38) + "\xBC";
-  resident::fill_cell_image(d.window_image, frame);
+  // The tab's inside is character 0, not blanks.
+  resident::fill_cell_image(d.tab_image, resident::tab_frame(14, '\0'));
+  resident::fill_cell_image(d.window_image, resident::window_frame({.tab_width = 14, .work_width = 31,
+                                                                    .side_width = 6, .message_under_side = true}));
 
   d.settings = settings::voice_image_area();
 
@@ -44,14 +33,7 @@ KtVoiceData initial_data() {
 }
 
 pc::ProgramImage program_image() {
-  KtVoiceData d = initial_data();
-  pc::ProgramImage image;
-  image.program_name = kProgramName;
-  image.code_paragraphs = 4;
-  image.extra_paragraphs = static_cast<std::uint16_t>((resident::kGraphicsSaveSize + kResidentStack) / 16 + 16);
-  image.data.resize(sizeof d);
-  std::memcpy(image.data.data(), &d, sizeof d);
-  return image;
+  return resident::resident_program_image(initial_data(), kProgramName, kResidentStack);
 }
 
 }  // namespace voice

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "pc/dos/dos.h"
+#include "pc/program_image.h"
+#include "resident/reslib_state.h"
 
 namespace resident {
 
@@ -28,6 +30,20 @@ void fill_cell_image(std::array<std::uint8_t, N>& image, const std::string& char
     image[i] = static_cast<std::uint8_t>(i < characters.size() ? characters[i] : 0);
     image[cells + i] = 0x07;
   }
+}
+
+// A resident program's file: its initial data, and room after it for the
+// graphics save buffer and the pop-up stack, which reuse the installation
+// texts' memory and run on past them.
+template <typename Data>
+pc::ProgramImage resident_program_image(const Data& data, std::string name, std::uint16_t stack_bytes) {
+  pc::ProgramImage image;
+  image.program_name = std::move(name);
+  image.code_paragraphs = 4;
+  image.extra_paragraphs = static_cast<std::uint16_t>((kGraphicsSaveSize + stack_bytes) / 16 + 16);
+  image.data.resize(sizeof data);
+  std::memcpy(image.data.data(), &data, sizeof data);
+  return image;
 }
 
 // Prints the "$" text at offset of the data segment with function 09h.
