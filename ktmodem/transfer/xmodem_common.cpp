@@ -74,6 +74,17 @@ void purge(OnlineSession& s) {
   }
 }
 
+void cancel_remote(OnlineSession& s) {
+  port_write_byte(s.port, CAN);
+  port_write_byte(s.port, CAN);
+}
+
+bool second_can(OnlineSession& s) { return timed_read(s, kByteSeconds) == CAN; }
+
+std::string_view file_failure(OnlineSession& s) {
+  return s.d.reslib.abort_flag != 0 ? "Disk error" : "Disk full";
+}
+
 void show_transfer_byte(OnlineSession& s, std::uint8_t byte) {
   if (s.online.terminal.term_col.as_signed() > 63) {
     s.show('\r');

@@ -12,6 +12,7 @@ inline constexpr std::uint8_t SOH = 0x01;
 inline constexpr std::uint8_t EOT = 0x04;
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t NAK = 0x15;
+inline constexpr std::uint8_t CAN = 0x18;  // two in a row cancel a transfer
 inline constexpr int kMaxTries = 10;
 // The line code of 8 data bits, no parity, one stop bit.
 inline constexpr std::uint8_t kLineEightNone = 0x03;
@@ -34,6 +35,15 @@ bool stop_key_pressed(OnlineSession& s, std::uint8_t scan);
 void close_with_key(OnlineSession& s, std::string_view message);
 // Bytes until the line has been quiet for a second.
 void purge(OnlineSession& s);
+// CAN CAN: the remote stops retrying a transfer given up on this side.
+void cancel_remote(OnlineSession& s);
+// After a CAN, the byte that makes it the remote's cancel: true when the next
+// byte within a second is CAN too.
+bool second_can(OnlineSession& s);
+// Why a file operation failed, for a closing message: the user gave up on a
+// disk error in the critical-error box, or DOS wrote less than asked (a full
+// disk).
+std::string_view file_failure(OnlineSession& s);
 // A byte of the data display: printable as itself, anything else as ".".
 void show_transfer_byte(OnlineSession& s, std::uint8_t byte);
 

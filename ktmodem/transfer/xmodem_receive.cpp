@@ -1,7 +1,8 @@
 // The XMODEM receiver: NAK to start, then each block checked by its number,
 // the number's complement and the checksum; a repeated block is acknowledged
 // and dropped, a bad one answered with NAK once the line is quiet. Ten errors
-// in a row end the transfer.
+// in a row, a write that fails or the user's stop end the transfer with CAN
+// CAN to the sender and a message; the sender's CAN CAN ends it too.
 #include <string>
 
 #include "ktmodem/transfer/transfer.h"
@@ -18,7 +19,7 @@ using namespace xmodem;
 constexpr std::uint8_t kF3 = 0x3D;
 constexpr std::uint16_t kHeaderTimeout = 0xFFFF;  // -1
 
-enum class BlockResult { good, end_of_file, failed };
+enum class BlockResult { good, end_of_file, failed, cancelled };
 
 // The rest of a block whose number is the expected one; true when its
 // checksum holds.
@@ -37,14 +38,26 @@ bool read_block_data(OnlineSession& s) {
   return timed_read(s, kByteSeconds) == sum;
 }
 
-BlockResult xmodem_receive_block(OnlineSession& s) {
+// The rest of a block already written, after its number and complement: its
+// 128 bytes and checksum, and no more, so that the block the sender sent
+// after it is read whole.
+void skip_repeated_block(OnlineSession& s) {
+  for (int i = 0; i < kXmodemBlockBytes + 1; ++i)
+    if (timed_read(s, kByteSeconds) == -1) return;
+}
+
+BlockResult xmodem_receive_block(OnlineSession& s, std::string& last_error) {
   TransferState& x = s.d.transfer;
   for (;;) {
     s.show_status("Reading Sector " + std::to_string(x.block_number + 1));
     std::int16_t c;
-    do {
+    bool after_can = false;
+    for (;;) {
       c = timed_read(s, kHeaderSeconds);
-    } while (c != SOH && c != EOT && c != -1);
+      if (c == CAN && after_can) return BlockResult::cancelled;
+      after_can = c == CAN;
+      if (c == SOH || c == EOT || c == -1) break;
+    }
     const bool eot_again = c == EOT && x.header_status == EOT;
     x.header_status = c == -1 ? kHeaderTimeout : static_cast<std::uint16_t>(c);
     if (!line_up(s)) return BlockResult::failed;
@@ -77,9 +90,10 @@ BlockResult xmodem_receive_block(OnlineSession& s) {
         }
         error = "Checksum error";
       } else if (number == (x.block_number & 0xFF)) {
-        // Our ACK of it was lost: acknowledged again, written once.
+        // Our ACK of it was lost, or the line repeated it: acknowledged
+        // again, written once.
         s.show_status("Received duplicate sector");
-        purge(s);
+        skip_repeated_block(s);
         port_write_byte(s.port, ACK);
         continue;
       } else {
@@ -87,6 +101,7 @@ BlockResult xmodem_receive_block(OnlineSession& s) {
       }
     }
     s.show_status(error);
+    last_error = error;
     x.receive_errors = static_cast<std::uint16_t>(x.receive_errors + 1);
     purge(s);
     port_write_byte(s.port, NAK);
@@ -94,14 +109,20 @@ BlockResult xmodem_receive_block(OnlineSession& s) {
   }
 }
 
-void xmodem_finish_receive(OnlineSession& s) {
+// A receive that ends short of the file's end stops the sender and says why,
+// until a key.
+void xmodem_finish_receive(OnlineSession& s, BlockResult result, std::string_view why) {
   TransferState& x = s.d.transfer;
   if (!line_up(s)) return s.show_status("Carrier Loss");
-  if (x.header_status == EOT && x.receive_errors < kMaxTries) {
+  if (result == BlockResult::cancelled)
+    return close_with_key(s, "Cancelled by the remote.  Press any key.");
+  if (result == BlockResult::end_of_file && x.receive_errors < kMaxTries) {
     port_write_byte(s.port, ACK);
     return close_with_key(s, "Transfer complete.  Press any key.");
   }
-  close_with_key(s, "Aborting.  Press any key.");
+  cancel_remote(s);
+  if (why.empty()) return close_with_key(s, "Aborting.  Press any key.");
+  close_with_key(s, std::string(why) + ", aborting.  Press any key.");
 }
 
 }  // namespace
@@ -122,16 +143,20 @@ void xmodem_receive_file(OnlineSession& s, pc::FarPtr name, bool show) {
   x.show_data = show ? 1 : 0;
   port_write_byte(s.port, NAK);
   BlockResult result;
+  std::string why;  // the last error, or the file's failure
   for (;;) {
-    result = xmodem_receive_block(s);
+    result = xmodem_receive_block(s, why);
     if (result != BlockResult::good) break;
     if (resident::file_write(s.m, s.ds, block_buffer(s), kXmodemBlockBytes) != 0) {
-      resident::file_close(s.m, s.ds);
-      return;
+      result = BlockResult::failed;
+      why = file_failure(s);
+      break;
     }
     if (stop_key_pressed(s, kF3)) break;
   }
-  if (result != BlockResult::failed) xmodem_finish_receive(s);
+  // Stopped by the user: the result is still that of a good block.
+  if (result == BlockResult::good) why.clear();
+  xmodem_finish_receive(s, result, why);
   resident::file_close(s.m, s.ds);
 }
 

@@ -166,6 +166,81 @@ TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, XmodemWithLrzsz, ::testing::ValuesIn(cases()), case_name);
 
+struct RelayCase {
+  const char* name;
+  const char* relay;  // what the line does to block 2 of sx's
+};
+
+class XmodemThroughABadLine : public ::testing::TestWithParam<RelayCase> {};
+
+// sx's block 2 comes twice, or only after 8 s (by then KTMODEM has asked for
+// it again, and the copy sx sent on that NAK follows). Whatever the end, the
+// file is never announced complete unless it is whole, and a transfer that
+// is not complete says it failed.
+TEST_P(XmodemThroughABadLine, TheFileIsWholeOrTheTransferSaysItFailed) {
+  if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  if (kInstrumented)
+    GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
+  LrzszDesk k(std::string("pipe:") + XMODEM_RELAY + " " + GetParam().relay + " 'sx -X -b out.bin'",
+              0xE0);
+  const std::string data = file_bytes(300);
+  std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << data;
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  k.key("F3");
+  k.type("got.bin=x");
+  k.key("ENTER");
+  k.key("F3");
+  ASSERT_TRUE(k.run_until(
+      [&] {
+        const std::string s = k.status();
+        return s.find("Press any key.") != std::string::npos ||
+               s.find("Carrier lost") != std::string::npos;
+      },
+      120 * kSecond))
+      << k.status();
+  const std::string status = k.status();
+  const std::string got = k.d.read_file("GOT.BIN");
+  const std::string whole = data + std::string(rounded_up(300) - 300, '\x1A');
+  if (status != "Transfer complete.  Press any key.") {
+    EXPECT_TRUE(status.find("aborting") != std::string::npos ||
+                status.find("Carrier lost") != std::string::npos)
+        << status;
+  }
+  // Every block sx counted as delivered is in the file.
+  EXPECT_EQ(got.size(), whole.size()) << status;
+  EXPECT_TRUE(got == whole) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrzsz, XmodemThroughABadLine,
+                         ::testing::Values(RelayCase{"BlockTwoTwice", "duplicate 2"},
+                                           RelayCase{"BlockTwoAfterEightSeconds", "stall 2 8"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ESC in the middle of a transfer stops the remote too: sx, which would
+// otherwise resend its block into the terminal for a minute, ends at once
+// on CAN CAN, and with it the call.
+TEST(XmodemWithLrzsz, EscStopsSxWithCanCan) {
+  if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
+  if (kInstrumented)
+    GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
+  LrzszDesk k("pipe:sx -X -b out.bin", 0xE0);
+  std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << file_bytes(100000);
+  ASSERT_TRUE(k.go_online()) << k.d.screen();
+  k.key("F3");
+  k.type("got.bin=x");
+  k.key("ENTER");
+  k.key("F3");
+  ASSERT_TRUE(k.run_until([&] { return k.status() == "Reading Sector 6"; }, 30 * kSecond))
+      << k.status();
+  k.key("ESC");
+  ASSERT_TRUE(k.run_until([&] { return k.status() == "Aborting.  Press any key."; }, 10 * kSecond))
+      << k.status();
+  k.key("ENTER");
+  EXPECT_TRUE(k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
+                          5 * kSecond))
+      << k.status();
+}
+
 // A received file leaves its bytes in the transfer buffer; a 20-byte file sent
 // next reaches rx padded with 1Ah only.
 TEST(XmodemWithLrzsz, AShortFileSentAfterAReceivedOneArrivesPaddedWithCtrlZ) {

@@ -24,6 +24,12 @@ Nanos quiet_before(const PeerLine& line, Nanos answer_at) {
   return answer_at - last;
 }
 
+// The last bytes the PC sent were the cancel, CAN CAN.
+bool ends_with_cancel(const PeerLine& line) {
+  const auto& b = line.from_pc;
+  return b.size() >= 2 && b[b.size() - 1].byte == 0x18 && b[b.size() - 2].byte == 0x18;
+}
+
 struct BadBlock {
   const char* name;
   // Block 2 (index 1) on its first attempt.
@@ -83,13 +89,59 @@ TEST(XmodemReceive, ABlockRepeatedAfterALostAckIsAcknowledgedAndWrittenOnce) {
   EXPECT_EQ(peer.times_of(ACK).size(), 3u + 1u + 1u);  // three blocks, the repeat, EOT
 }
 
-TEST(XmodemReceive, ASilentLineTimesOutTenTimesWithANakAboutEverySixSecondsThenEnds) {
+// A block the line repeats, or that a stalled sender sent again, comes right
+// behind the first copy, and the sender's next block right behind that: only
+// the copy is dropped. Every block the sender counted as delivered is in the
+// file, and no shorter file is announced complete.
+TEST(XmodemReceive, ABlockRepeatedAtOnceLosesNoBlockAfterIt) {
+  for (std::size_t repeated : {0u, 1u, 2u}) {
+    const std::string data = test_bytes(3 * 128);
+    SenderPeer peer(data);
+    peer.tamper = [&](std::size_t block, int attempt, std::string frame) {
+      return block == repeated && attempt == 0 ? frame + frame : frame;
+    };
+    std::size_t delivered = 0;
+    peer.on_acknowledged = [&](std::size_t block) { delivered = block + 1; };
+    TransferDesk t(peer);
+    t.command("F3", "twice.bin=x");
+    ASSERT_TRUE(t.transfer("F3", 120 * kSecond)) << repeated;
+    EXPECT_TRUE(t.saw("Received duplicate sector")) << repeated;
+    const std::string got = t.k.d.read_file("TWICE.BIN");
+    EXPECT_GE(got.size(), delivered * 128) << repeated;
+    EXPECT_TRUE(same_bytes(got, data)) << repeated;
+    // Here the sender takes the ACK of the copy for its EOT's and is gone:
+    // the end of the file is never confirmed, and the transfer says so.
+    EXPECT_EQ(t.status(), "Timeout Error, aborting.  Press any key.") << repeated;
+  }
+}
+
+// The sender gives up with CAN CAN in place of a block: the transfer ends
+// with a message and what came before it is kept.
+TEST(XmodemReceive, TheSendersCanCanEndsTheTransferWithAMessage) {
+  const std::string data = test_bytes(4 * 128);
+  SenderPeer peer(data);
+  peer.tamper = [&](std::size_t block, int, std::string frame) {
+    return block == 2 ? std::string("\x18\x18") : frame;
+  };
+  TransferDesk t(peer);
+  t.command("F3", "cut.bin=x");
+  ASSERT_TRUE(t.transfer("F3", 60 * kSecond));
+  EXPECT_EQ(t.status(), "Cancelled by the remote.  Press any key.");
+  EXPECT_TRUE(same_bytes(t.k.d.read_file("CUT.BIN"), data.substr(0, 2 * 128)));
+  t.k.key("ENTER");
+  EXPECT_TRUE(t.idle());
+}
+
+TEST(XmodemReceive, ASilentLineTimesOutTenTimesWithANakAboutEverySixSecondsThenSaysSo) {
   SenderPeer peer("");
   peer.silent = true;
   TransferDesk t(peer);
   t.command("F3", "none.bin=x");
-  t.k.key("F3");
-  ASSERT_TRUE(t.run_until([&] { return t.idle(); }, 120 * kSecond));
+  ASSERT_TRUE(t.transfer("F3", 120 * kSecond));
+  EXPECT_EQ(t.status(), "Timeout Error, aborting.  Press any key.");
+  EXPECT_TRUE(ends_with_cancel(peer));
+  t.k.key("ENTER");
+  EXPECT_TRUE(t.idle());
   EXPECT_TRUE(t.saw("Timeout Error"));
   EXPECT_TRUE(t.saw("Reading Sector 1"));
   const std::vector<Nanos> naks = peer.times_of(NAK);
@@ -99,7 +151,6 @@ TEST(XmodemReceive, ASilentLineTimesOutTenTimesWithANakAboutEverySixSecondsThenE
     EXPECT_NEAR(gap, 6.0, 0.25) << i;
   }
   EXPECT_FALSE(t.saw("Transfer complete.  Press any key."));
-  EXPECT_FALSE(t.saw("Aborting.  Press any key."));
   EXPECT_TRUE(t.k.d.file_exists("NONE.BIN"));
   EXPECT_TRUE(same_bytes(t.k.d.read_file("NONE.BIN"), ""));
 }
@@ -195,7 +246,11 @@ TEST(XmodemReceive, ADiskFaultInTheMiddleKeepsTheBlocksWrittenBeforeItAndTheAppl
   ASSERT_TRUE(t.run_until([&] { return t.k.text(9, 27, 16) == "Disk error on C:"; }, 60 * kSecond));
   EXPECT_EQ(t.k.text(10, 28, 23), "Disk is write protected");
   t.k.key("A");
-  ASSERT_TRUE(t.run_until([&] { return t.idle(); }, 10 * kSecond));
+  ASSERT_TRUE(t.run_until([&] { return t.status() == "Disk error, aborting.  Press any key."; },
+                          10 * kSecond));
+  EXPECT_TRUE(ends_with_cancel(peer));
+  t.k.key("ENTER");
+  EXPECT_TRUE(t.idle());
   t.files().clear_faults();
   EXPECT_TRUE(same_bytes(t.k.d.read_file("PART.BIN"), data.substr(0, 4 * 128)));
   EXPECT_FALSE(t.saw("Transfer complete.  Press any key."));
@@ -215,6 +270,7 @@ TEST(XmodemReceive, EscBetweenBlocksStopsWithAborting) {
   ASSERT_TRUE(t.run_until([&] { return peer.block >= 3; }, 60 * kSecond));
   t.k.key("ESC");
   ASSERT_TRUE(t.run_until([&] { return t.status() == "Aborting.  Press any key."; }, 10 * kSecond));
+  EXPECT_TRUE(ends_with_cancel(peer));
   const std::string got = t.k.d.read_file("STOP.BIN");
   EXPECT_EQ(got.size() % 128, 0u);
   EXPECT_GE(got.size(), 3u * 128);

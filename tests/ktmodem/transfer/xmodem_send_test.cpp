@@ -195,6 +195,71 @@ TEST(XmodemSend, ASevenBitLineBecomesEightBitsAndStaysSo) {
   EXPECT_EQ(peer.format.data_bits, 8);
 }
 
+// Given up before the end of the file, the sender stops the receiver with
+// CAN CAN, never with EOT: no part of the file is taken for all of it.
+TEST(XmodemSend, EscBetweenBlocksSendsCanCanAndNoEot) {
+  ReceiverPeer peer;
+  TransferDesk t(peer);
+  t.k.d.write_file("LONG.BIN", test_bytes(40 * 128));
+  t.command("F2", "long.bin=x");
+  t.k.key("F2");
+  ASSERT_TRUE(t.run_until([&] { return peer.blocks.size() >= 3; }, 60 * kSecond));
+  t.k.key("ESC");
+  ASSERT_TRUE(t.run_until([&] { return t.status() == "Aborting.  Press any key."; }, 20 * kSecond));
+  EXPECT_EQ(peer.eots, 0);
+  const auto& b = peer.from_pc;
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b[b.size() - 1].byte, 0x18);
+  EXPECT_EQ(b[b.size() - 2].byte, 0x18);
+  t.k.key("ENTER");
+  EXPECT_TRUE(t.idle());
+}
+
+struct Abandoned {
+  const char* name;
+  int naks;  // to every frame of block 2
+  const char* closing;
+  bool cancel_sent;
+};
+
+class SendingGivenUp : public ::testing::TestWithParam<Abandoned> {};
+
+// The receiver's CAN CAN in place of an answer ends the send at once; ten
+// NAKs make it give up and send CAN CAN itself.
+TEST_P(SendingGivenUp, EndsWithAMessageAndTheRemoteStopped) {
+  const Abandoned& c = GetParam();
+  ReceiverPeer peer;
+  int frames_of_two = 0;
+  peer.answer = [&](std::uint8_t number, int) -> std::optional<std::uint8_t> {
+    if (number != 2) return ACK;
+    ++frames_of_two;
+    if (c.naks == 0) {
+      peer.reply(0, "\x18");  // the first CAN goes ahead of the second
+      return 0x18;
+    }
+    return NAK;
+  };
+  TransferDesk t(peer);
+  t.k.d.write_file("FOUR.BIN", test_bytes(4 * 128));
+  t.command("F2", "four.bin=x");
+  ASSERT_TRUE(t.transfer("F2"));
+  EXPECT_EQ(t.status(), c.closing);
+  EXPECT_EQ(frames_of_two, c.naks == 0 ? 1 : 10);
+  EXPECT_EQ(peer.eots, 0);
+  const auto& b = peer.from_pc;
+  const bool cancel_sent =
+      b.size() >= 2 && b[b.size() - 1].byte == 0x18 && b[b.size() - 2].byte == 0x18;
+  EXPECT_EQ(cancel_sent, c.cancel_sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Send, SendingGivenUp,
+    ::testing::Values(Abandoned{"ByTheReceiversCanCan", 0,
+                                "Cancelled by the remote.  Press any key.", false},
+                      Abandoned{"AfterTenNaks", 10,
+                                "No acknowledgement of sector, aborting.  Press any key.", true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(XmodemSend, AMissingFileBeepsAndNothingIsSent) {
   ReceiverPeer peer;
   TransferDesk t(peer);
