@@ -6,7 +6,7 @@
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
 #include "resident/startup.h"
-#include "screen/startup_options.h"
+#include "screen/colour.h"
 
 namespace modem {
 
@@ -36,7 +36,8 @@ int colour_choice(char c) {
 bool read_option(KtModemData& d, char letter, std::string_view tail, std::size_t& pos) {
   auto next = [&]() -> int { return pos < tail.size() ? static_cast<unsigned char>(tail[pos++]) : -1; };
   settings::ModemSettingsBlock& block = d.settings.block;
-  if (auto shared = screen::read_shared_option(d, letter, tail, pos, colour_choice)) return *shared;
+  auto colour = [&d](char c) { return screen::choose_colour_option(d, colour_choice(c)); };
+  if (auto shared = resident::read_shared_option(d, letter, tail, pos, colour)) return *shared;
   switch (letter) {
     case 't': {
       int c = next();

@@ -4,7 +4,7 @@
 #include "resident/command_tail.h"
 #include "resident/reslib.h"
 #include "resident/startup.h"
-#include "screen/startup_options.h"
+#include "screen/colour.h"
 #include "ktvoice/ktvoice_data.h"
 
 namespace voice {
@@ -35,7 +35,8 @@ int colour_choice(char c) {
 
 // KTVOICE takes only the options it shares with KTMODEM.
 bool read_option(KtVoiceData& d, char letter, std::string_view tail, std::size_t& pos) {
-  return screen::read_shared_option(d, letter, tail, pos, colour_choice).value_or(false);
+  auto colour = [&d](char c) { return screen::choose_colour_option(d, colour_choice(c)); };
+  return resident::read_shared_option(d, letter, tail, pos, colour).value_or(false);
 }
 
 }  // namespace

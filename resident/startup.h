@@ -1,10 +1,11 @@
 #pragma once
-// Pieces of the start-up both resident programs share: their "$" texts and
-// cell images in the data segment, the command tail, and the options whose
+// Pieces of the start-up both resident programs share: their "$" texts,
+// cell images and program file, the command tail, and the options whose
 // syntax is the same in both.
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,32 @@ std::string command_tail(pc::Machine& m, std::uint16_t psp_segment);
 bool read_scan_code_option(std::string_view tail, std::size_t& pos, std::uint16_t& scan_code);
 // l=: t or T for position 0, b or B for position 3.
 bool read_position_option(std::string_view tail, std::size_t& pos, std::uint16_t& position);
+
+// Reads the value of an option both programs take alike: c=, whose character
+// `colour` takes (false: not a choice of this program), i= (the invocation
+// scan code) and l= (top or bottom). nullopt when `letter` is none of them,
+// else whether the value was accepted.
+template <typename Data, typename Colour>
+std::optional<bool> read_shared_option(Data& d, char letter, std::string_view tail, std::size_t& pos, Colour colour) {
+  switch (letter) {
+    case 'c':
+      return pos < tail.size() && colour(tail[pos++]);
+    case 'i': {
+      std::uint16_t scan = 0;
+      if (!read_scan_code_option(tail, pos, scan)) return false;
+      d.invocation_scan_code = scan;
+      return true;
+    }
+    case 'l': {
+      std::uint16_t position = 0;
+      if (!read_position_option(tail, pos, position)) return false;
+      d.window_position = position;
+      return true;
+    }
+    default:
+      return std::nullopt;
+  }
+}
 
 inline constexpr std::uint8_t kFirstScanCode = 15;
 inline constexpr std::uint8_t kLastScanCode = 132;

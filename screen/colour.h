@@ -26,14 +26,16 @@ void convert_attributes(std::span<std::uint8_t> attributes, ColourPair pair);
 
 // The c= choice of a resident program: pair 0-5 becomes the colour scheme and
 // the attributes, and the stored window images go from monochrome to it once;
-// a negative pair sets only the monochrome attributes. Data is the program's
-// data segment with the colour fields and its tab and window images.
+// pair -1 sets only the monochrome attributes; -2 is a choice not accepted
+// (false, nothing changed). Data is the program's data segment with the
+// colour fields and its tab and window images.
 template <typename Data>
-void choose_colour_option(Data& d, int pair) {
+bool choose_colour_option(Data& d, int pair) {
+  if (pair == -2) return false;
   if (pair < 0) {
     d.text_attribute = mono_text;
     d.highlight_attribute = mono_highlight;
-    return;
+    return true;
   }
   ColourPair p = colour_table[static_cast<std::size_t>(pair)];
   d.colour_scheme = static_cast<std::uint16_t>(pair);
@@ -43,6 +45,7 @@ void choose_colour_option(Data& d, int pair) {
   d.highlight_attribute = p.highlight;
   convert_attributes(std::span(d.tab_image).subspan(d.tab_image.size() / 2), p);
   convert_attributes(std::span(d.window_image).subspan(d.window_image.size() / 2), p);
+  return true;
 }
 
 }  // namespace screen
