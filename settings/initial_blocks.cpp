@@ -22,7 +22,7 @@ struct ModemStart {
 };
 
 constexpr std::string_view kTouchToneDial = "AT DT";
-constexpr std::uint16_t kRedialInterval = 30;
+constexpr std::uint16_t kRedialIntervalSeconds = 30;
 
 constexpr DialStart kModemImageDial{1, "", 15, 1};
 constexpr DialStart kVoiceImageDial{1, "", 15, 1};
@@ -48,7 +48,7 @@ ModemSettingsBlock make_modem(const DialStart& dial, const ModemStart& terminal)
   block.dial = make_dial(dial);
   block.entry_parity.fill(kLineCodeNoParity);
   block.entry_baud = terminal.baud;
-  block.redial_interval = kRedialInterval;
+  block.redial_interval = kRedialIntervalSeconds;
   for (int entry = 0; entry < kEntryCount; ++entry) {
     block.entry_screen[entry] = terminal.screen[entry];
   }

@@ -39,7 +39,7 @@ constexpr std::string_view kRetryingInFront = "No carrier detected.  Retrying in
 constexpr std::string_view kRetryingInBack = " seconds.  ESC to exit.";
 // The modem's own wait for the carrier (S7); a longer redial interval leaves
 // the user waiting after the modem has given up, so the window says how long.
-constexpr std::int32_t kModemCarrierWait = 45;
+constexpr std::int32_t kModemCarrierWaitSeconds = 45;
 
 constexpr int kLabelColumn = 4;
 constexpr int kValueColumn = 20;
@@ -156,7 +156,7 @@ void redial(DialScreen& s, bool retrying_message) {
 // Result codes (NO CARRIER and the like) are thrown away here.
 void take_modem_byte(DialScreen& s) {
   if (port_read_byte(s.port) == -1) return;
-  if (s.block().redial_interval > kModemCarrierWait) s.modem_gave_up = true;
+  if (s.block().redial_interval > kModemCarrierWaitSeconds) s.modem_gave_up = true;
 }
 
 void show_retry_count_down(DialScreen& s, std::int32_t now) {

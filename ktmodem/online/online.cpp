@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint8_t kReturn = 0x0D;
 // A key typed while dialing waits this long after the connection, and a
 // RETURN among those keys this long before the next key goes.
-constexpr std::int16_t kPendingKeyDelay = 3;
+constexpr std::int16_t kPendingKeyDelaySeconds = 3;
 constexpr std::int16_t kAfterPendingReturnDelay = 2;
 
 bool text_empty(pc::Machine& m, pc::FarPtr text) {
@@ -122,7 +122,7 @@ void online_enter(OnlineSession& s) {
     s.d.call_start = static_cast<std::uint32_t>(clock_seconds(s.m));
     s.d.shown_call_time = 0xFFFFFFFF;
   }
-  if (s.d.pending_key != 0) wait_seconds(s.m, kPendingKeyDelay);
+  if (s.d.pending_key != 0) wait_seconds(s.m, kPendingKeyDelaySeconds);
 }
 
 void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
