@@ -116,9 +116,9 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
   erase();
   refresh();
   w->write_raw(std::string(kKeypadApplicationOn));
-  std::string undo = std::string(kKeypadApplicationOff) + w->cursor_reset_ + capability("sgr0") +
-                     capability("cnorm") + capability("rmcup");
-  if (w->have_modes_) SignalWatch::set_emergency_restore(out_fd, w->saved_modes_, undo);
+  w->undo_ = std::string(kKeypadApplicationOff) + w->cursor_reset_ + capability("sgr0") +
+             capability("cnorm") + capability("rmcup");
+  if (w->have_modes_) SignalWatch::set_emergency_restore(out_fd, w->saved_modes_, w->undo_);
   w->resize();
   return w;
 }
@@ -253,6 +253,18 @@ void TerminalWriter::show_row(int row, const std::string& text) {
   std::string out = tiparm(cup_.c_str(), row, 0) + sgr0_ + capability("rev") + padded + sgr0_;
   place_cursor_again(out);
   write_raw(out);
+  if (row != shown_row_) {
+    shown_row_ = row;
+    if (have_modes_)
+      SignalWatch::set_emergency_restore(out_fd_, saved_modes_, clear_shown_row() + undo_);
+  }
+}
+
+std::string TerminalWriter::clear_shown_row() const {
+  if (shown_row_ < 0 || shown_row_ >= rows_) return "";
+  const std::string el = capability("el");
+  return tiparm(cup_.c_str(), shown_row_, 0) + sgr0_ +
+         (el.empty() ? std::string(kPcColumns, ' ') : el);
 }
 
 void TerminalWriter::place_cursor_again(std::string& out) {
@@ -341,7 +353,8 @@ void TerminalWriter::write_raw(const std::string& bytes) {
 
 void TerminalWriter::restore() {
   if (screen_ == nullptr) return;
-  write_raw(sgr0_ + capability("cnorm") + std::string(kKeypadApplicationOff) + cursor_reset_);
+  write_raw(clear_shown_row() + sgr0_ + capability("cnorm") + std::string(kKeypadApplicationOff) +
+            cursor_reset_);
   endwin();
   delscreen(screen_);
   screen_ = nullptr;

@@ -52,6 +52,7 @@ class TerminalWriter {
   void show_overlay(const std::vector<std::string>& lines);
   // One row below the PC's screen (the status line), in reverse video and
   // padded to the PC's width; nothing when the row is not on the terminal.
+  // restore() clears it: a terminal without an alternate screen would keep it.
   void show_row(int row, const std::string& text);
   int rows() const { return rows_; }
 
@@ -75,6 +76,8 @@ class TerminalWriter {
   // Puts the cursor back after drawing elsewhere.
   void place_cursor_again(std::string& out);
   void show_too_small(std::string& out);
+  // What clears the row show_row() drew; empty when it drew none.
+  std::string clear_shown_row() const;
   void write_raw(const std::string& bytes);
 
   int in_fd_ = -1;
@@ -96,6 +99,8 @@ class TerminalWriter {
   std::string cursor_reset_;  // Se
   int rows_ = 0, columns_ = 0;
   bool fits_ = false;
+  std::string undo_;    // what gives the terminal its settings back in an emergency
+  int shown_row_ = -1;  // the row show_row() drew last
   CursorOp cursor_;
   int cursor_mode_ = -1;  // last curs_set value
   int shape_sent_ = -1;   // last DECSCUSR shape

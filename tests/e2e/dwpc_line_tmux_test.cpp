@@ -151,5 +151,30 @@ TEST_F(LineDesk, APtyLinkReachesThePcAndIsGoneAfterDwpc) {
   }
 }
 
+// Terminals without an alternate screen keep what was written on them: the
+// status line is taken off when dwpc ends, by exit and by a signal.
+TEST_F(LineDesk, OnATerminalWithoutAnAlternateScreenTheStatusLineGoesAtTheEnd) {
+  for (const char* term : {"vt100", "linux"}) {
+    for (bool by_signal : {false, true}) {
+      start("--com1 loopback", "C.UTF-8", term, 26);
+      ASSERT_TRUE(wait_for_text("C>")) << screen();
+      ASSERT_TRUE(wait_for([](const std::string& s) {
+        return row_of(s, 25).find("COM1 loopback") == 0;
+      })) << term
+          << "\n"
+          << screen();
+      if (by_signal) {
+        kill(dwpc_pid(), SIGTERM);
+      } else {
+        type("exit");
+      }
+      ASSERT_TRUE(wait_for_text("dwpc exit status")) << screen();
+      EXPECT_EQ(screen().find("CTS-"), std::string::npos)
+          << term << (by_signal ? " SIGTERM" : " exit") << "\n"
+          << screen();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e
