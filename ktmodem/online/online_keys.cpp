@@ -46,10 +46,11 @@ KeyOutcome receive_file(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
-// Opening the port again applies the new codes and ends a break.
+// Opening the port again applies the new codes; what arrived meanwhile
+// waits in the ring.
 KeyOutcome communications_setup(OnlineSession& s) {
   comm_setup(s.m, s.ds);
-  s.reopen_port();
+  s.reopen_port_keeping_input();
   s.draw_frame();
   s.cursor_to_terminal();
   return KeyOutcome::go_on;

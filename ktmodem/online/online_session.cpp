@@ -33,11 +33,15 @@ OnlineSession::OnlineSession(pc::Machine& machine, std::uint16_t data_segment)
 
 // AUTO is no speed of its own; as when dialing, the port then runs at 300
 // baud until a connect result says otherwise.
-void OnlineSession::reopen_port() {
+std::uint8_t OnlineSession::port_parameter() const {
   const std::uint8_t speed =
       d.serial.port_speed_code == kSpeedAuto ? kSpeed300 : d.serial.port_speed_code;
-  port_open(port, static_cast<std::uint8_t>(speed | d.serial.port_line_code));
+  return static_cast<std::uint8_t>(speed | d.serial.port_line_code);
 }
+
+void OnlineSession::reopen_port() { port_open(port, port_parameter()); }
+
+void OnlineSession::reopen_port_keeping_input() { port_reopen(port, port_parameter()); }
 
 void OnlineSession::restart_port() {
   set_keep_line_on_close(port, true);

@@ -43,6 +43,9 @@ class OnlineSession {
 
   // Opens the port (again) with the current speed and line codes.
   void reopen_port();
+  // The same with every byte received kept: the ring goes on as it was, and
+  // the remote is held with XOFF across the reopen where the handshake is on.
+  void reopen_port_keeping_input();
   // Closes and reopens the port with the line kept: the ring starts empty and
   // the call goes on.
   void restart_port();
@@ -59,6 +62,10 @@ class OnlineSession {
   // The message line cleared and given a text; the call time comes back with
   // the next pass.
   void show_status(std::string_view text);
+
+ private:
+  // The BIOS parameter byte of the current codes.
+  std::uint8_t port_parameter() const;
 };
 
 }  // namespace modem

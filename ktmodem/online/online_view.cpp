@@ -3,7 +3,6 @@
 // new view; the terminal cursor is moved so that it stays on the same text.
 #include <algorithm>
 
-#include "ktmodem/ktmodem_window.h"
 #include "ktmodem/online/online.h"
 #include "ktmodem/online/online_session.h"
 #include "screen/cells.h"
@@ -61,20 +60,20 @@ void full_screen_text_to_window(OnlineSession& s) {
 
 }  // namespace
 
+// The port stays open across the switch, so that nothing received meanwhile
+// is lost; it is opened again with the current codes as after any change of
+// view, keeping the ring.
 void switch_view(OnlineSession& s) {
   const bool was_full = s.w.full_screen();
-  set_keep_line_on_close(s.port, true);
   if (was_full) {
-    close_modem_window(s.m, s.ds);
+    screen::close_window(s.w);
   } else {
     screen::swap_rectangle(s.w, s.w.tab_image(), screen::tab_rectangle(s.w));
     screen::swap_rectangle(s.w, s.w.window_image(), screen::frame_rectangle(s.w));
   }
   s.w.set_full_screen(!was_full);
   screen::open_window(s.w);
-  s.reopen_port();
-  // The line was kept for the close only: a later close hangs up again.
-  set_keep_line_on_close(s.port, false);
+  s.reopen_port_keeping_input();
   screen::clear_window_areas(s.w);
   if (was_full) {
     full_screen_text_to_window(s);

@@ -55,6 +55,10 @@ void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment, std::
 // hooks its vector, unmasks its IRQ, enables the received-data interrupt,
 // raises DTR, RTS and OUT2, and empties the ring. Reopening repeats all steps.
 void port_open(const SerialPortContext& c, std::uint8_t parameter);
+// Opens the port again with new codes and keeps what the ring holds. With the
+// handshake on (and not in test mode) the remote is held with an XOFF first,
+// sent whole at the old speed; comm_read_byte lets it go again as usual.
+void port_reopen(const SerialPortContext& c, std::uint8_t parameter);
 // Masks the IRQ and disables the UART's interrupt; DTR and RTS stay on only with
 // `keep_line_on_close`. Empties the ring positions.
 void port_close(const SerialPortContext& c);

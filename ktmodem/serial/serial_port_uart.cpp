@@ -20,6 +20,7 @@ constexpr std::uint8_t kIerReceivedData = 0x01;
 constexpr std::uint8_t kLcrBreak = 0x40, kLcrDivisorLatch = 0x80;
 constexpr std::uint8_t kMcrDtrRts = 0x03, kMcrOpen = 0x0B;  // DTR, RTS and OUT2
 constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;  // holding register empty
+constexpr std::uint8_t kLsrTransmitterIdle = 0x40;   // holding and shift registers empty
 constexpr std::uint8_t kMsrCarrier = 0x80;
 
 std::uint16_t reg(const SerialPortInfo& p, std::uint16_t offset) {
@@ -94,7 +95,11 @@ void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment, std::
   }
 }
 
-void port_open(const SerialPortContext& c, std::uint8_t parameter) {
+namespace {
+
+// port_open's steps up to the ring: the BIOS initialisation, the vector, the
+// 8259 and the UART's interrupt and modem-control lines.
+void program_port(const SerialPortContext& c, std::uint8_t parameter) {
   pc::Machine& m = c.m;
   const SerialPortInfo& port = selected_port(c);
 
@@ -114,11 +119,32 @@ void port_open(const SerialPortContext& c, std::uint8_t parameter) {
   m.out(reg(port, kIer), kIerReceivedData);
   m.out(reg(port, kMcr), kMcrOpen);
   m.sti();
+}
 
-  InterruptsOff atomic(m);
+void wait_until_sent(const SerialPortContext& c) {
+  const std::uint16_t lsr = reg(selected_port(c), kLsr);
+  while ((c.m.in(lsr)&kLsrTransmitterIdle) == 0) c.m.idle(pc::WaitReason::time);
+}
+
+}  // namespace
+
+void port_open(const SerialPortContext& c, std::uint8_t parameter) {
+  program_port(c, parameter);
+  InterruptsOff atomic(c.m);
   SerialPortState& s = serial_state(c);
   reset_ring_positions(s);
   s.rx_count = 0;
+}
+
+void port_reopen(const SerialPortContext& c, std::uint8_t parameter) {
+  SerialPortState& s = serial_state(c);
+  if (s.xon_xoff_enabled != 0 && s.test_mode == 0 && s.last_flow_char != kXoff) {
+    port_write_byte(c, kXoff);
+    s.last_flow_char = kXoff;
+  }
+  // The XOFF goes at the old speed, before the divisor changes.
+  wait_until_sent(c);
+  program_port(c, parameter);
 }
 
 void port_close(const SerialPortContext& c) {

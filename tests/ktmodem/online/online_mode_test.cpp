@@ -15,6 +15,7 @@
 #include "pc/devices/crtc6845.h"
 #include "pc/line/serial_test_lines.h"
 #include "tests/ktmodem/main_screen_fixture.h"
+#include "tests/ktmodem/online/flow_controlled_sender.h"
 #include "tests/ktmodem/online/online_desk.h"
 
 namespace {
@@ -264,42 +265,6 @@ TEST(OnlineMode, HelpShowsTheOnLinePagesAndGivesTheTerminalBack) {
   EXPECT_EQ(k.work_row(0), "text");
 }
 
-// A far end that sends its text at line speed as soon as it is told to, and
-// honours XOFF and XON at once.
-class FlowControlledSender : public pc::SerialLine {
- public:
-  explicit FlowControlledSender(std::string text) : text_(std::move(text)) {}
-
-  void start() { started_ = true; }
-  void set_dcd(bool on) { dcd_ = on; }
-  std::size_t sent() const { return pos_; }
-  std::size_t text_size() const { return text_.size(); }
-  // The flow-control characters heard since the sending started.
-  const std::string& flow() const { return flow_; }
-
-  void transmit(std::uint8_t byte, pc::Nanos) override {
-    if (byte != 0x11 && byte != 0x13) return;
-    stopped_ = byte == 0x13;
-    if (started_) flow_.push_back(static_cast<char>(byte));
-  }
-  std::optional<std::uint8_t> receive(pc::Nanos) override {
-    if (!sending()) return std::nullopt;
-    return static_cast<std::uint8_t>(text_[pos_++]);
-  }
-  pc::Nanos next_event(pc::Nanos now) override { return sending() ? now : pc::kNever; }
-  pc::ModemStatusLines status(pc::Nanos) const override { return {.cts = true, .dsr = true, .dcd = dcd_}; }
-
- private:
-  bool sending() const { return started_ && !stopped_ && pos_ < text_.size(); }
-
-  std::string text_;
-  std::size_t pos_ = 0;
-  bool started_ = false;
-  bool stopped_ = false;
-  bool dcd_ = true;
-  std::string flow_;
-};
-
 // 2000 bytes of numbered lines, the last six "line 195" to "line 200".
 std::string numbered_lines() {
   std::string text;
@@ -316,7 +281,7 @@ std::string numbered_lines() {
 // nothing is dropped, and on-line mode lets it go on afterwards.
 TEST(OnlineMode, AFarEndIsStoppedBehindASubScreenAndNothingIsLost) {
   for (bool help : {true, false}) {
-    FlowControlledSender far(numbered_lines());
+    onlinetest::FlowControlledSender far(numbered_lines());
     OnlineDesk k(&far);
     k.block().dial.entry_number[1].assign("5551234");
     k.block().entry_baud[1] = 0x80;

@@ -177,6 +177,33 @@ TEST_F(SerialPort, OpenDiscardsWhatTheRingHeld) {
   EXPECT_EQ(read_all(), "new");
 }
 
+// The reopen of a port in use: the ring goes on, the new codes apply, and
+// with the handshake on the remote is held by one XOFF; the next read lets it
+// go.
+TEST_F(SerialPort, ReopenKeepsTheRingAndHoldsTheRemoteWithOneXoff) {
+  for (bool handshake : {true, false}) {
+    modem::set_xon_xoff(ctx, handshake);
+    state().last_flow_char = 0;
+    modem::port_open(ctx, k9600N81);
+    receive("held");
+    const std::size_t sent_before = com1.transmitted().size();
+    modem::port_reopen(ctx, 0x83);  // 1200 baud
+    EXPECT_EQ(com1.format().baud, 1200u);
+    const std::string sent = com1.transmitted_text().substr(sent_before);
+    EXPECT_EQ(sent, handshake ? kXoff : "") << handshake;
+    EXPECT_EQ(state().rx_count.as_signed(), 4);
+    receive("more");
+    std::string read;
+    for (std::int16_t c; (c = modem::comm_read_byte(ctx)) != -1;)
+      read.push_back(static_cast<char>(c));
+    EXPECT_EQ(read, "heldmore");
+    m.delay(20 * kMillisecond);  // the XON's character time at 1200 baud
+    EXPECT_EQ(com1.transmitted_text().substr(sent_before), handshake ? kXoff + kXon : "")
+        << handshake;
+    modem::port_close(ctx);
+  }
+}
+
 TEST_F(SerialPort, CloseMasksTheInterruptAndKeepsTheLineOnlyWhenAsked) {
   struct Case {
     bool keep;
