@@ -6,6 +6,19 @@
 
 namespace pcterm {
 
+// libvterm 0.1.4 keeps the scrolling region and the saved cursor across a
+// resize, so that on a smaller screen its scrolls and a restored cursor reach
+// past the last row (and past its own line data). The region becomes the
+// whole screen, as xterm makes it on a resize, and the cursor where it is now
+// is the one saved.
+void settle_after_resize(VTerm* vt) {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
+  const std::string reset =
+      "\x1b[r\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H\x1b" "7";
+  vterm_input_write(vt, reset.data(), reset.size());
+}
+
 CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
     : rows_(rows),
       columns_(columns),
@@ -26,7 +39,7 @@ CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
       .setpenattr = &CellTerminal::on_pen,
       .settermprop = &CellTerminal::on_property,
       .bell = &CellTerminal::on_bell,
-      .resize = nullptr,
+      .resize = &CellTerminal::on_resize,
       .setlineinfo = &CellTerminal::on_line_info,
   };
   vterm_state_set_callbacks(state_, &callbacks, this);
@@ -36,7 +49,7 @@ CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
   apply_pen();
   for (auto* s : {&primary_rows_, &alternate_rows_})
     for (Row& r : *s) std::fill(r.begin(), r.end(), erased_cell_);
-  damage_rows(0, rows_);
+  damage_all();
 }
 
 CellTerminal::~CellTerminal() { vterm_free(vt_); }
@@ -45,12 +58,24 @@ void CellTerminal::feed(std::string_view bytes) {
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-CellRect CellTerminal::take_damage() {
-  CellRect d{damage_top_, damage_bottom_, 0, columns_};
-  damage_top_ = damage_bottom_ = 0;
-  if (d.top >= d.bottom) return {};
-  return d;
+void CellTerminal::resize(int rows, int columns) {
+  if (rows == rows_ && columns == columns_) return;
+  vterm_set_size(vt_, rows, columns);
+  settle_after_resize(vt_);
 }
+
+void CellTerminal::reset() {
+  vterm_state_reset(state_, 1);
+  alternate_ = false;
+  reverse_screen_ = false;
+  scrollback_.clear();
+  if (pen_dirty_) apply_pen();
+  for (auto* s : {&primary_rows_, &alternate_rows_})
+    for (Row& r : *s) std::fill(r.begin(), r.end(), erased_cell_);
+  damage_all();
+}
+
+CellRect CellTerminal::take_damage() { return std::exchange(damage_, {}); }
 
 PcCell CellTerminal::cell(int row, int column) const {
   const Cell& c = screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
@@ -75,17 +100,99 @@ void CellTerminal::character(char32_t c, VTermModifier modifiers) {
 
 std::string CellTerminal::take_outgoing() { return std::exchange(outgoing_, {}); }
 
-void CellTerminal::damage_rows(int top, int bottom) {
+void CellTerminal::damage(int top, int bottom, int left, int right) {
   top = std::clamp(top, 0, rows_);
   bottom = std::clamp(bottom, 0, rows_);
-  if (top >= bottom) return;
-  if (damage_top_ >= damage_bottom_) {
-    damage_top_ = top;
-    damage_bottom_ = bottom;
+  left = std::clamp(left, 0, columns_);
+  right = std::clamp(right, 0, columns_);
+  if (top >= bottom || left >= right) return;
+  if (damage_.empty()) {
+    damage_ = {top, bottom, left, right};
     return;
   }
-  damage_top_ = std::min(damage_top_, top);
-  damage_bottom_ = std::max(damage_bottom_, bottom);
+  damage_ = {std::min(damage_.top, top), std::max(damage_.bottom, bottom), std::min(damage_.left, left),
+             std::max(damage_.right, right)};
+}
+
+bool CellTerminal::row_blank(const Row& row) const {
+  return std::none_of(row.begin(), row.begin() + columns_, [](const Cell& c) { return c.written; });
+}
+
+// Enough for a smaller view and back: no screen is taller than this.
+constexpr std::size_t kScrollbackRows = 50;
+
+// A line keeps the look it had when it left (under the screen-wide reverse
+// mode, reversed), and shows it when it comes back in either mode.
+void CellTerminal::push_scrollback(const Row& row) {
+  if (scrollback_.size() == kScrollbackRows) {
+    Row reused = std::move(scrollback_.front());
+    scrollback_.pop_front();
+    reused.assign(row.begin(), row.begin() + columns_);
+    scrollback_.push_back(std::move(reused));
+  } else {
+    scrollback_.emplace_back(row.begin(), row.begin() + columns_);
+  }
+  if (reverse_screen_)
+    for (Cell& c : scrollback_.back()) std::swap(c.attribute, c.reversed);
+}
+
+// libvterm's state calls this from vterm_set_size with the old size still in
+// rows_ and columns_, and moves the cursor by `delta` afterwards.
+void CellTerminal::resize_screen(int rows, int columns, VTermPos& delta) {
+  if (pen_dirty_) apply_pen();
+  const VTermPos cursor_at = cursor();
+  const int old_rows = rows_;
+  if (!alternate_ && rows < old_rows) {
+    // Scrolled up as far as the lowest row below the new bottom that holds
+    // text or the cursor.
+    int row = old_rows - 1;
+    while (row >= rows && row_blank(primary_rows_[static_cast<std::size_t>(row)]) && row != cursor_at.row) --row;
+    const int up = row + 1 - rows;
+    if (up > 0) {
+      for (int r = 0; r < up; ++r) push_scrollback(primary_rows_[static_cast<std::size_t>(r)]);
+      std::rotate(primary_rows_.begin(), primary_rows_.begin() + up, primary_rows_.end());
+      for (int r = old_rows - up; r < old_rows; ++r) {
+        Row& cells = primary_rows_[static_cast<std::size_t>(r)];
+        std::fill(cells.begin(), cells.end(), erased_cell_);
+      }
+      delta.row -= up;
+    }
+  }
+  // New cells are blank in the pen's colours.
+  for (auto* s : {&primary_rows_, &alternate_rows_}) {
+    s->resize(static_cast<std::size_t>(rows), Row(static_cast<std::size_t>(columns), erased_cell_));
+    for (Row& r : *s) r.resize(static_cast<std::size_t>(columns), erased_cell_);
+  }
+  if (!alternate_) {
+    for (int added = rows - old_rows; added > 0 && !scrollback_.empty(); --added) {
+      Row back = std::move(scrollback_.back());
+      scrollback_.pop_back();
+      back.resize(static_cast<std::size_t>(columns), Cell{});
+      // The right half of a wide character comes back blank in the pen, and
+      // no cell comes back protected from a selective erase.
+      for (Cell& c : back) {
+        c.is_protected = false;
+        if (c.wide_right) {
+          c = erased_cell_;
+          c.written = c.wide_right = true;
+        } else if (reverse_screen_) {
+          std::swap(c.attribute, c.reversed);
+        }
+      }
+      std::rotate(primary_rows_.rbegin(), primary_rows_.rbegin() + 1, primary_rows_.rend());
+      primary_rows_.front() = std::move(back);
+      ++delta.row;
+    }
+  }
+  rows_ = rows;
+  columns_ = columns;
+  damage_ = {};
+  damage_all();
+}
+
+int CellTerminal::on_resize(int rows, int columns, VTermPos* delta, void* user) {
+  static_cast<CellTerminal*>(user)->resize_screen(rows, columns, *delta);
+  return 1;
 }
 
 // The attributes a pen gives, worked out when it is next used after a change
@@ -117,7 +224,7 @@ void CellTerminal::erase(VTermRect rect, bool selective) {
       cell = erased_cell_;
     }
   }
-  damage_rows(top, bottom);
+  damage(top, bottom, left, right);
 }
 
 int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
@@ -129,11 +236,16 @@ int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   cell = t->glyph_cell_;
   cell.character = cp437_for(info->chars[0]);
   cell.is_protected = info->protected_cell;
+  cell.written = true;
   // The right half of a wide character shows blank in whatever colours it had.
-  for (int c = pos.col + 1; c < pos.col + info->width && c < t->columns_; ++c)
+  for (int c = pos.col + 1; c < pos.col + info->width && c < t->columns_; ++c) {
     row[static_cast<std::size_t>(c)].character = ' ';
-  if (pos.row < t->damage_top_ || pos.row >= t->damage_bottom_)
-    t->damage_rows(pos.row, pos.row + 1);
+    row[static_cast<std::size_t>(c)].written = true;
+    row[static_cast<std::size_t>(c)].wide_right = true;
+  }
+  const CellRect& d = t->damage_;
+  if (pos.row < d.top || pos.row >= d.bottom || pos.col < d.left || pos.col + info->width > d.right)
+    t->damage(pos.row, pos.row + 1, pos.col, pos.col + info->width);
   return 1;
 }
 
@@ -157,6 +269,9 @@ int CellTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* u
     return 1;
   }
   if (downward > 0) {
+    // Lines leaving the top of the primary screen wait for a larger size.
+    if (top == 0 && !t->alternate_)
+      for (int r = 0; r < downward; ++r) t->push_scrollback(s[static_cast<std::size_t>(r)]);
     std::rotate(first, first + downward, last);
     t->erase({bottom - downward, bottom, 0, t->columns_}, false);
   } else {
@@ -167,10 +282,20 @@ int CellTerminal::on_scroll(VTermRect rect, int downward, int rightward, void* u
   return 1;
 }
 
+// libvterm 0.1.4 keeps a scrolling region across a resize to a smaller
+// screen, so the rectangles are cut to the screen here.
 int CellTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
   auto* t = static_cast<CellTerminal*>(user);
   std::vector<Row>& s = t->screen();
-  const int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
+  const int height = std::min({src.end_row, dest.end_row - dest.start_row + src.start_row,
+                               t->rows_ - dest.start_row + src.start_row, t->rows_}) -
+                     src.start_row;
+  const int width = std::min({src.end_col, dest.end_col - dest.start_col + src.start_col,
+                              t->columns_ - dest.start_col + src.start_col, t->columns_}) -
+                    src.start_col;
+  if (height <= 0 || width <= 0 || src.start_row < 0 || src.start_col < 0 || dest.start_row < 0 ||
+      dest.start_col < 0)
+    return 1;
   std::vector<Row> copy;
   for (int r = 0; r < height; ++r) {
     const Row& from = s[static_cast<std::size_t>(src.start_row + r)];
@@ -179,7 +304,7 @@ int CellTerminal::on_move(VTermRect dest, VTermRect src, void* user) {
   for (int r = 0; r < height; ++r)
     std::copy(copy[static_cast<std::size_t>(r)].begin(), copy[static_cast<std::size_t>(r)].end(),
               s[static_cast<std::size_t>(dest.start_row + r)].begin() + dest.start_col);
-  t->damage_rows(dest.start_row, dest.end_row);
+  t->damage(dest.start_row, dest.end_row, dest.start_col, dest.end_col);
   return 1;
 }
 

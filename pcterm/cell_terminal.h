@@ -12,12 +12,19 @@
 // alternate screen, erasing in the current colours, selective erase and the
 // screen-wide reverse mode.
 //
+// A resize keeps what libvterm's screen layer keeps: lines that scrolled off
+// the top of the primary screen wait in a short scrollback, a smaller screen
+// first scrolls its rows up as far as the cursor needs, and a larger one takes
+// the waiting lines back at the top, so shrinking and growing again shows
+// the screen as it was, less the columns cut off.
+//
 // What the terminal owes the program (answers to device-attribute and
 // cursor-position queries) and the encoded keys collect in one outgoing
 // buffer, in the order they arose.
 #include <vterm.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +32,11 @@
 #include "pcterm/pc_cell.h"
 
 namespace pcterm {
+
+// After vterm_set_size: the scrolling region is the whole screen and the
+// saved cursor the present one (libvterm 0.1.4 keeps both as they were, and
+// on a smaller screen its scrolls and a restored cursor reach past its rows).
+void settle_after_resize(VTerm* vt);
 
 // A rectangle of cells, rows [top, bottom) and columns [left, right).
 struct CellRect {
@@ -44,9 +56,15 @@ class CellTerminal {
 
   // The program's output, any amount, split anywhere.
   void feed(std::string_view bytes);
+  // A new size; the cursor stays on the text it was on where it can.
+  void resize(int rows, int columns);
+  // Back to the state of a new terminal: modes, pen and an empty screen.
+  void reset();
 
-  // The rows changed since the last call (whole rows); empty when none did.
+  // The cells changed since the last call; empty when none did.
   CellRect take_damage();
+  // Every cell counts as changed (a redraw after the screen was covered).
+  void damage_all() { damage(0, rows_, 0, columns_); }
   PcCell cell(int row, int column) const;
   VTermPos cursor() const;
   bool cursor_visible() const { return cursor_visible_; }
@@ -69,6 +87,8 @@ class CellTerminal {
     std::uint8_t attribute = 0x07;
     std::uint8_t reversed = 0x70;  // the attribute in the screen-wide reverse mode
     bool is_protected = false;     // kept by a selective erase
+    bool written = false;          // holds a glyph (erased cells do not), as resizing tells
+    bool wide_right = false;       // the right half of a wide character
   };
   using Row = std::vector<Cell>;
   struct Pen {
@@ -85,13 +105,18 @@ class CellTerminal {
   static int on_pen(VTermAttr attr, VTermValue* value, void* user);
   static int on_property(VTermProp prop, VTermValue* value, void* user);
   static int on_bell(void* user);
+  static int on_resize(int rows, int columns, VTermPos* delta, void* user);
   static int on_line_info(int row, const VTermLineInfo* now, const VTermLineInfo* before,
                           void* user);
   static void on_output(const char* bytes, std::size_t length, void* user);
 
   void apply_pen();
   void erase(VTermRect rect, bool selective);
-  void damage_rows(int top, int bottom);
+  void damage_rows(int top, int bottom) { damage(top, bottom, 0, columns_); }
+  void damage(int top, int bottom, int left, int right);
+  void push_scrollback(const Row& row);
+  void resize_screen(int rows, int columns, VTermPos& delta);
+  bool row_blank(const Row& row) const;
   std::vector<Row>& screen() { return alternate_ ? alternate_rows_ : primary_rows_; }
   const std::vector<Row>& screen() const { return alternate_ ? alternate_rows_ : primary_rows_; }
 
@@ -105,7 +130,8 @@ class CellTerminal {
   Pen pen_;
   bool pen_dirty_ = true;
   Cell glyph_cell_, erased_cell_;  // what the pen writes, and what it erases to
-  int damage_top_ = 0, damage_bottom_ = 0;
+  CellRect damage_;
+  std::deque<Row> scrollback_;  // newest last
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string outgoing_;

@@ -1,10 +1,14 @@
 #pragma once
 // libvterm's own screen layer, the model the terminal is held to: fed the
 // same output, its cells after the mapping to PC cells are what the PC must show.
+// Lines scrolled off the top wait in a scrollback that a larger size takes
+// back, as a terminal's does.
 #include <vterm.h>
 
 #include <string_view>
+#include <vector>
 
+#include "pcterm/cell_terminal.h"
 #include "pcterm/pc_cell.h"
 
 namespace pcterm::testing {
@@ -31,8 +35,26 @@ class ReferenceScreen {
             },
         .bell = nullptr,
         .resize = nullptr,
-        .sb_pushline = nullptr,
-        .sb_popline = nullptr,
+        .sb_pushline = [](int columns, const VTermScreenCell* cells, void* user) {
+          static_cast<ReferenceScreen*>(user)->scrollback_.emplace_back(cells, cells + columns);
+          return 1;
+        },
+        .sb_popline = [](int columns, VTermScreenCell* cells, void* user) {
+          auto* self = static_cast<ReferenceScreen*>(user);
+          if (self->scrollback_.empty()) return 0;
+          const std::vector<VTermScreenCell>& line = self->scrollback_.back();
+          for (int c = 0; c < columns; ++c) {
+            if (c < static_cast<int>(line.size())) {
+              cells[c] = line[static_cast<std::size_t>(c)];
+              continue;
+            }
+            cells[c] = VTermScreenCell{};
+            cells[c].width = 1;
+            vterm_state_get_default_colors(vterm_obtain_state(self->vt_), &cells[c].fg, &cells[c].bg);
+          }
+          self->scrollback_.pop_back();
+          return 1;
+        },
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -45,6 +67,12 @@ class ReferenceScreen {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    settle_after_resize(vt_);
+  }
   VTermScreenCell cell(int row, int column) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
@@ -65,6 +93,7 @@ class ReferenceScreen {
   VTerm* vt_;
   VTermScreen* screen_;
   bool visible_ = true;
+  std::vector<std::vector<VTermScreenCell>> scrollback_;
 };
 
 }  // namespace pcterm::testing
