@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/fiber.h"
 #include "pc/far_ptr.h"
+#include "pc/fiber.h"
 #include "pc/machine_config.h"
 #include "pc/memory.h"
+#include "pc/program_objects.h"
 #include "pc/registers.h"
 
 namespace pc {
@@ -191,6 +192,9 @@ class Machine {
   void report_notice(const std::string& text);
   const std::vector<std::string>& notices() const { return notices_; }
 
+  // Host-side objects the programs keep beyond their memory, named by handles.
+  ProgramObjects& program_objects() { return program_objects_; }
+
   // ---- devices, for the driver side -------------------------------------------
   Pic8259& pic() { return *pic_; }
   Pit8253& pit() { return *pit_; }
@@ -291,6 +295,7 @@ class Machine {
   std::string diagnostic_;
   std::vector<std::string> unimplemented_;
   std::vector<std::string> notices_;
+  ProgramObjects program_objects_;
 
   // Driver run state.
   bool running_until_idle_ = false;

@@ -83,6 +83,15 @@ void write_text(const Window& w, std::string_view text, int row, int column, std
   }
 }
 
+void store_cells(const Window& w, int row, int column, std::span<const std::uint16_t> cells) {
+  if (row < 0 || row >= kScreenRows || column < 0) return;
+  pc::Memory& memory = w.m.memory();
+  std::uint32_t at = cell_address(w, row, column);
+  for (std::size_t i = 0; i < cells.size() && column + static_cast<int>(i) < kScreenColumns;
+       ++i, at += 2)
+    if (memory.read16(at) != cells[i]) memory.write16(at, cells[i]);
+}
+
 void set_cursor(const Window& w, int row, int column) {
   if (row < 0 || row >= kScreenRows || column < 0 || column >= kScreenColumns) return;
   pc::Registers r = w.m.registers();

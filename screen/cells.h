@@ -43,6 +43,11 @@ std::uint8_t read_char(const Window& w, int row, int column);
 void invert_cells(const Window& w, int row, int column, int count);
 std::uint8_t inverted_attribute(std::uint8_t attribute);
 
+// Cells (character low, attribute high) from the position on along the row,
+// cut at column 79, stored straight where they differ from what is there:
+// no retrace waits, as an application draws (the ANSI terminal's redraws).
+void store_cells(const Window& w, int row, int column, std::span<const std::uint16_t> cells);
+
 std::uint8_t read_attribute(const Window& w, int row, int column);
 void write_attribute(const Window& w, int row, int column, std::uint8_t attribute);
 

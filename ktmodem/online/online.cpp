@@ -2,7 +2,9 @@
 // carrier, one key), and the end of the call.
 #include "ktmodem/online/online.h"
 
+#include <array>
 #include <optional>
+#include <span>
 
 #include "ktmodem/dialing/dialing_clock.h"
 #include "ktmodem/ktmodem_window.h"
@@ -37,8 +39,26 @@ void go_full_screen(OnlineSession& s) {
   s.reopen_port();
 }
 
+// The ANSI terminal takes what has come in runs, drawing once for each.
+void take_received_runs(OnlineSession& s) {
+  std::array<std::uint8_t, 256> run{};
+  for (;;) {
+    std::size_t n = 0;
+    for (std::int16_t c; n < run.size() && (c = comm_read_byte(s.port)) != -1;)
+      run[n++] = static_cast<std::uint8_t>(c);
+    if (n == 0) return;
+    term_display_bytes(s.terminal, std::span(run).first(n));
+    if (s.online.transfer_state == kTransferCapturing)
+      for (std::size_t i = 0; i < n; ++i) capture_byte(s, run[i]);
+  }
+}
+
 void take_received(OnlineSession& s) {
   if (s.test_mode()) return;
+  if (ansi_in_use(s.terminal)) {
+    take_received_runs(s);
+    return;
+  }
   for (std::int16_t c = comm_read_byte(s.port); c != -1; c = comm_read_byte(s.port)) {
     s.show(static_cast<std::uint8_t>(c));
     if (s.online.transfer_state == kTransferCapturing) capture_byte(s, static_cast<std::uint8_t>(c));
@@ -121,6 +141,16 @@ void online_enter(OnlineSession& s) {
     s.online.terminal.term_col = 0;
     s.d.call_start = static_cast<std::uint32_t>(clock_seconds(s.m));
     s.d.shown_call_time = 0xFFFFFFFF;
+  }
+  // The ANSI terminal's screen outlives the pop-up: a call taken up again
+  // shows it as it was, a new call starts on a new terminal.
+  if (ansi_in_use(s.terminal)) {
+    if (resuming) {
+      ansi_redraw(s.terminal);
+    } else {
+      ansi_new_call(s.terminal);
+    }
+    s.cursor_to_terminal();
   }
   if (s.d.pending_key != 0) wait_seconds(s.m, kPendingKeyDelaySeconds);
 }

@@ -27,12 +27,14 @@ constexpr std::uint8_t kF6 = 0x40;
 constexpr std::uint8_t kF7 = 0x41;
 constexpr std::uint8_t kF8 = 0x42;
 constexpr std::uint8_t kF9 = 0x43;
+constexpr std::uint8_t kF10 = 0x44;
 constexpr std::uint8_t kCtrlLeft = 0x73;
 constexpr std::uint8_t kCtrlRight = 0x74;
 
 KeyOutcome help(OnlineSession& s) {
   screen::show_help(s.w, modem_help(), kHelpOnLinePage);
   s.draw_title_and_status();
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
@@ -53,6 +55,7 @@ KeyOutcome communications_setup(OnlineSession& s) {
   s.reopen_port_keeping_input();
   s.draw_frame();
   s.cursor_to_terminal();
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
@@ -68,6 +71,8 @@ KeyOutcome display_setup_key(OnlineSession& s) {
   if (other_view) switch_view(s);
   s.draw_frame();
   s.cursor_to_terminal();
+  // The menu line gone or back changes the ANSI terminal's size.
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
@@ -88,6 +93,7 @@ KeyOutcome marking(OnlineSession& s) {
   marking_mode(s);
   s.draw_frame();
   s.cursor_to_terminal();
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
@@ -168,6 +174,12 @@ KeyOutcome take_online_key(OnlineSession& s, std::uint16_t key) {
   if (character == 0 && scan == s.d.reslib.invocation_scan_code) {
     leave_call(s);
     resident::feed_invocation_key_and_return(s.m, s.ds);
+  }
+  // ANSI: keys as an xterm sends them; F1-F10 stay as in the other types.
+  const bool function_key = character == 0 && scan >= kF1 && scan <= kF10;
+  if (ansi_in_use(s.terminal) && !function_key) {
+    for (char c : ansi_key_bytes(s.terminal, key)) transmit(s, static_cast<std::uint8_t>(c));
+    return KeyOutcome::go_on;
   }
   transmit(s, character);
   return KeyOutcome::go_on;

@@ -26,7 +26,8 @@ OnlineSession::OnlineSession(pc::Machine& machine, std::uint16_t data_segment)
       w(modem_window(machine, data_segment)),
       port(serial_context(machine, data_segment)),
       surface(w, port, d.online.current_menus_off),
-      terminal{d.online.terminal, d.current_terminal, surface},
+      ansi_home{machine.program_objects(), d.online.ansi_emulator},
+      terminal{d.online.terminal, d.current_terminal, surface, &ansi_home},
       keys(machine) {
   port.test_mode_echo = [this](std::uint8_t c) { show(c); };
 }
@@ -52,6 +53,12 @@ void OnlineSession::restart_port() {
 
 void OnlineSession::cursor_to_terminal() {
   surface.set_cursor(online.terminal.term_row.as_signed(), online.terminal.term_col.as_signed());
+}
+
+void OnlineSession::redraw_terminal() {
+  if (!ansi_in_use(terminal)) return;
+  ansi_redraw(terminal);
+  cursor_to_terminal();
 }
 
 void OnlineSession::show_status(std::string_view text) {

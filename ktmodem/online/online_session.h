@@ -7,6 +7,7 @@
 
 #include "ktmodem/ktmodem_data.h"
 #include "ktmodem/serial/serial_port.h"
+#include "ktmodem/terminal/ansi_terminal.h"
 #include "ktmodem/terminal/terminal_display.h"
 #include "ktmodem/terminal/toolkit_terminal_screen.h"
 #include "pc/machine.h"
@@ -33,6 +34,7 @@ class OnlineSession {
   screen::Window w;
   SerialPortContext port;
   ToolkitTerminalScreen surface;
+  AnsiHome ansi_home;
   Terminal terminal;
   BiosTerminalKeys keys;
 
@@ -52,6 +54,9 @@ class OnlineSession {
 
   // The hardware cursor to the terminal cursor.
   void cursor_to_terminal();
+  // The ANSI terminal's screen drawn again, fitted to the view (after
+  // anything that drew over it or changed the view); nothing for the others.
+  void redraw_terminal();
   // Shows a byte on the terminal as if it had been received.
   void show(std::uint8_t c) { term_display(terminal, c); }
 

@@ -31,6 +31,9 @@ struct OnlineState {
   pc::le16 paused_full_screen;  // the call was paused in the full-screen view
   pc::u8 last_entry;            // entry whose display settings are current
   TerminalState terminal;
+  // The ANSI terminal's emulator among the machine's program objects, 0 none
+  // yet: the one state of the program kept outside this segment.
+  pc::le16 ansi_emulator;
 };
 
 static_assert(alignof(OnlineState) == 1);
@@ -44,7 +47,8 @@ static_assert(offsetof(OnlineState, resumed_at_popup) == 10);
 static_assert(offsetof(OnlineState, paused_full_screen) == 12);
 static_assert(offsetof(OnlineState, last_entry) == 14);
 static_assert(offsetof(OnlineState, terminal) == 15);
-static_assert(sizeof(OnlineState) == 15 + sizeof(TerminalState));
+static_assert(offsetof(OnlineState, ansi_emulator) == 15 + sizeof(TerminalState));
+static_assert(sizeof(OnlineState) == 17 + sizeof(TerminalState));
 
 // The record as the program image holds it at load time.
 inline constexpr OnlineState initial_online_state() {

@@ -75,6 +75,11 @@ void switch_view(OnlineSession& s) {
   screen::open_window(s.w);
   s.reopen_port_keeping_input();
   screen::clear_window_areas(s.w);
+  // The ANSI terminal is resized to the new view and drawn from its emulator.
+  if (ansi_in_use(s.terminal)) {
+    s.redraw_terminal();
+    return;
+  }
   if (was_full) {
     full_screen_text_to_window(s);
   } else {

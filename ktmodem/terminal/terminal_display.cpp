@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ktmodem/terminal/ansi_terminal.h"
 #include "ktmodem/terminal/terminal_cursor.h"
 #include "ktmodem/terminal/vt100.h"
 #include "ktmodem/terminal/vt52.h"
@@ -58,7 +59,25 @@ void forward_tab(const Terminal& t, const TerminalGeometry& g) {
 
 }  // namespace
 
+bool ansi_in_use(const Terminal& t) {
+  return t.current_terminal == kTerminalAnsi && t.ansi != nullptr;
+}
+
+void term_display_bytes(const Terminal& t, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (!ansi_in_use(t)) {
+    for (std::uint8_t c : bytes) term_display(t, c);
+    return;
+  }
+  ansi_display(t, bytes);
+  t.screen.set_cursor(term_row(t.state), term_col(t.state));
+}
+
 void term_display(const Terminal& t, std::uint8_t c) {
+  if (ansi_in_use(t)) {
+    term_display_bytes(t, std::span(&c, 1));
+    return;
+  }
   const TerminalView view = t.screen.view();
   const TerminalGeometry g = terminal_geometry(view);
   const std::uint16_t kind = view.full_screen ? static_cast<std::uint16_t>(t.current_terminal) : kTerminalDumb;

@@ -13,15 +13,24 @@
 
 namespace modem {
 
+struct AnsiHome;
+
 struct Terminal {
   TerminalState& state;
   pc::le16& current_terminal;  // the interpreters switch it between VT52 and VT100
   TerminalScreen& screen;
+  // Where the ANSI type's emulator is kept; without one ANSI shows as DUMB.
+  AnsiHome* ansi = nullptr;
 };
 
 // One received byte: the VT52 or VT100 interpreter in the full-screen view,
-// the DUMB display otherwise. The hardware cursor follows the terminal cursor.
+// the ANSI terminal in either view, the DUMB display otherwise. The hardware
+// cursor follows the terminal cursor.
 void term_display(const Terminal& t, std::uint8_t c);
+// A run of received bytes, as term_display of each; the ANSI terminal takes
+// them at once.
+void term_display_bytes(const Terminal& t, std::span<const std::uint8_t> bytes);
+bool ansi_in_use(const Terminal& t);
 
 void dumb_display(const Terminal& t, std::uint8_t c);
 

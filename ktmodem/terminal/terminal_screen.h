@@ -6,6 +6,7 @@
 // these to the screen and the serial port.
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace modem {
 
@@ -52,6 +53,18 @@ class TerminalScreen {
 
   virtual void put_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) = 0;
   virtual TerminalCell cell(int row, int column) const = 0;
+  // A run of cells along a row, drawn where they differ (the ANSI terminal's
+  // redraws): an implementation may store them without the care put_cell takes.
+  virtual void put_cells(int row, int column, std::span<const TerminalCell> cells) {
+    for (const TerminalCell& c : cells) {
+      const TerminalCell now = cell(row, column);
+      if (now.character != c.character || now.attribute != c.attribute)
+        put_cell(row, column, c.character, c.attribute);
+      ++column;
+    }
+  }
+  // A monochrome adapter: colours do not show, underline does.
+  virtual bool monochrome() const { return false; }
   // 1 <= lines <= r.height(); the freed lines become blanks in text_attribute.
   virtual void scroll_up(TerminalRect r, int lines) = 0;
   virtual void scroll_down(TerminalRect r, int lines) = 0;

@@ -1,10 +1,20 @@
 #include "ktmodem/terminal/toolkit_terminal_screen.h"
 
+#include <algorithm>
+#include <array>
+
 #include "ktmodem/serial/serial_port_codes.h"
+#include "resident/reslib.h"
 #include "screen/keys.h"
 #include "screen/window_ops.h"
 
 namespace modem {
+
+namespace {
+
+constexpr std::uint8_t kMonochromeMode = 7;
+
+}  // namespace
 
 ToolkitTerminalScreen::ToolkitTerminalScreen(const screen::Window& window, const SerialPortContext& port,
                                              const pc::le16& current_menus_off)
@@ -40,6 +50,18 @@ TerminalCell ToolkitTerminalScreen::cell(int row, int column) const {
   const int r = top() + row;
   const int c = left() + column;
   return {screen::read_char(window_, r, c), screen::read_attribute(window_, r, c)};
+}
+
+void ToolkitTerminalScreen::put_cells(int row, int column, std::span<const TerminalCell> cells) {
+  std::array<std::uint16_t, screen::kScreenColumns> words{};
+  const std::size_t n = std::min(cells.size(), words.size());
+  for (std::size_t i = 0; i < n; ++i)
+    words[i] = static_cast<std::uint16_t>(cells[i].attribute << 8 | cells[i].character);
+  screen::store_cells(window_, top() + row, left() + column, std::span(words).first(n));
+}
+
+bool ToolkitTerminalScreen::monochrome() const {
+  return resident::state(window_.m, window_.data_segment).video_mode == kMonochromeMode;
 }
 
 void ToolkitTerminalScreen::scroll_up(TerminalRect r, int lines) {

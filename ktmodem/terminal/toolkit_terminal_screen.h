@@ -21,6 +21,8 @@ class ToolkitTerminalScreen final : public TerminalScreen {
   TerminalView view() const override;
   void put_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) override;
   TerminalCell cell(int row, int column) const override;
+  void put_cells(int row, int column, std::span<const TerminalCell> cells) override;
+  bool monochrome() const override;
   void scroll_up(TerminalRect r, int lines) override;
   void scroll_down(TerminalRect r, int lines) override;
   void clear(TerminalRect r) override;
