@@ -35,15 +35,15 @@ class ReferenceScreen {
             },
         .bell = nullptr,
         .resize = nullptr,
-        .sb_pushline = [](int columns, const VTermScreenCell* cells, void* user) {
-          static_cast<ReferenceScreen*>(user)->scrollback_.emplace_back(cells, cells + columns);
+        .sb_pushline = [](int width, const VTermScreenCell* cells, void* user) {
+          static_cast<ReferenceScreen*>(user)->scrollback_.emplace_back(cells, cells + width);
           return 1;
         },
-        .sb_popline = [](int columns, VTermScreenCell* cells, void* user) {
+        .sb_popline = [](int width, VTermScreenCell* cells, void* user) {
           auto* self = static_cast<ReferenceScreen*>(user);
           if (self->scrollback_.empty()) return 0;
           const std::vector<VTermScreenCell>& line = self->scrollback_.back();
-          for (int c = 0; c < columns; ++c) {
+          for (int c = 0; c < width; ++c) {
             if (c < static_cast<int>(line.size())) {
               cells[c] = line[static_cast<std::size_t>(c)];
               continue;
