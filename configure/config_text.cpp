@@ -39,6 +39,12 @@ std::vector<std::string_view> config_line_parts(std::string_view file, std::size
       ++count;
     }
     parts.push_back(file.substr(start, (end == std::string_view::npos ? pos : end) - start));
+    // The rest of a longer line is skipped: read as a line of its own, its tail
+    // could hold a key (a login text of "...PHONE3 :   777" set a preset).
+    if (end == std::string_view::npos) {
+      const std::size_t next = file.find('\n', pos);
+      pos = next == std::string_view::npos ? file.size() : next + 1;
+    }
   }
   return parts;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// How the configurators read config.dwv: as a text file, in parts of at most
-// a fixed number of characters, the line end counting as one.
+// How the configurators read config.dwv: as a text file, each line up to a
+// fixed number of characters, the line end counting as one.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -11,9 +11,10 @@ inline constexpr std::size_t kModemcfgLongestLine = 255;
 inline constexpr std::size_t kVoicecfgLongestLine = 79;
 inline constexpr std::size_t kValueLimit = 127;
 
-// The line parts of the text, line ends removed. The text ends at the first
+// The lines of the text as read, line ends removed. The text ends at the first
 // 1Ah byte; CR LF and a lone LF end a line, a lone CR is an ordinary byte. A
-// part ends after its line end or once it holds longest_line characters.
+// line of more than longest_line characters gives its first longest_line; the
+// rest of it, up to its line end, is skipped.
 std::vector<std::string_view> config_line_parts(std::string_view file, std::size_t longest_line);
 
 struct ConfigLineFields {

@@ -82,11 +82,13 @@ pc::u8 convert_speed(std::string_view value) {
   return settings::kSpeedCodeAuto;
 }
 
+// Any other letter is stored as N: line code 00h (5 data bits) would garble
+// every byte while the screens show "None".
 pc::u8 convert_line_letter(std::string_view value) {
   for (const LineLetter& row : kLineLetters) {
     if (value.starts_with(row.letter)) return row.code;
   }
-  return 0x00;
+  return settings::kLineCodeNoParity;
 }
 
 std::optional<std::uint16_t> convert_screen_word(std::string_view value) {

@@ -25,7 +25,7 @@ std::string_view convert_touch_tone(std::string_view value);
 
 pc::u8 convert_flag(std::string_view value);         // "Y..." = 1, else 0
 pc::u8 convert_speed(std::string_view value);        // speed code, FFh unless a known speed
-pc::u8 convert_line_letter(std::string_view value);  // E, N, O; anything else 00h
+pc::u8 convert_line_letter(std::string_view value);  // E, N, O; anything else as N
 
 // "FULL" = 1, "MINI" = 0; other words leave the screen mode as it is.
 std::optional<std::uint16_t> convert_screen_word(std::string_view value);

@@ -33,7 +33,16 @@ struct CodeText {
   std::uint8_t code;
   std::string_view text;
 };
-constexpr std::array<CodeText, 4> kBaudTexts = {{{0x40, "300 "}, {0x80, "1200"}, {0xA0, "2400"}, {0xFF, "AUTO"}}};
+// Every speed a configurator stores (settings::kSpeedCodes), and AUTO.
+constexpr std::array<CodeText, 9> kBaudTexts = {{{0x00, "110 "},
+                                                 {0x20, "150 "},
+                                                 {0x40, "300 "},
+                                                 {0x60, "600 "},
+                                                 {0x80, "1200"},
+                                                 {0xA0, "2400"},
+                                                 {0xC0, "4800"},
+                                                 {0xE0, "9600"},
+                                                 {0xFF, "AUTO"}}};
 constexpr std::array<CodeText, 2> kParityTexts = {{{0x1A, "Even"}, {0x0A, "Odd "}}};
 
 struct MainScreen {

@@ -26,8 +26,10 @@ constexpr std::uint16_t kRedialIntervalSeconds = 30;
 
 constexpr DialStart kModemImageDial{1, "", 15, 1};
 constexpr DialStart kVoiceImageDial{1, "", 15, 1};
-constexpr DialStart kModemcfgDial{1, "5", 0, 0};
-constexpr DialStart kVoicecfgDial{0, "9", 0, 0};
+// Both configurators start a file without general lines as DWVSETUP's first
+// run: COM1, no PBX prefix.
+constexpr DialStart kModemcfgDial{1, "", 0, 0};
+constexpr DialStart kVoicecfgDial{1, "", 0, 0};
 
 constexpr ModemStart kModemImageTerminal{{0x40, kSpeedCodeAuto, kSpeedCodeAuto, kSpeedCodeAuto},
                                          {1, 0, 0, 0}};

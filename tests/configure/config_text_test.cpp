@@ -39,9 +39,11 @@ TEST(ConfigLineParts, LineEndsPartsAndTheEndByte) {
        255,
        {}},
       {"NUL bytes stay", std::string("a\0b\r\n", 5), 255, {std::string_view("a\0b", 3)}},
-      {"long line in parts", "abcdefg\r\n", 3, {"abc", "def", "g"}},
+      {"a long line gives its first characters, the rest up to its end is skipped", "abcdefg\r\nhi\njklmn\nop", 3,
+       {"abc", "hi", "jkl", "op"}},
       {"line end counts as a character", "ab\r\ncd", 3, {"ab", "cd"}},
-      {"full part leaves its line end as an empty line", "abc\r\nd", 3, {"abc", "", "d"}},
+      {"a line of the longest length and its line end", "abc\r\nd", 3, {"abc", "d"}},
+      {"a long last line without a line end", "ab\r\ncdef", 3, {"ab", "cde"}},
   };
   for (const PartsCase& c : cases) {
     EXPECT_EQ(config_line_parts(c.file, c.longest), c.expected) << c.name;

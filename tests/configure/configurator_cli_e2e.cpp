@@ -157,4 +157,26 @@ TEST(ConfiguratorCli, MissingConfigurationPrintsItsMessageAndFails) {
   }
 }
 
+// A login DWVSETUP takes can run past voicecfg's 79 characters a line: the
+// rest of that line is no line of its own, so it sets no voice preset.
+TEST(ConfiguratorCli, VoicecfgTakesNoPresetFromTheTailOfALongLoginLine) {
+  setup::SetupAnswers a;
+  a.modem_presets[0].login = "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")";
+  std::string config = setup::write_general_block(a);
+  setup::append_modem_block(config, a);
+  UserFolder folder;
+  folder.put("config.dwv", Bytes(config.begin(), config.end()));
+  const Bytes before = suite_file("KTVOICE.EXE");
+  folder.put("ktvoice.exe", before);
+  std::optional<std::uint32_t> block =
+      configure::find_settings_block(before, settings::kVoiceSignature);
+  ASSERT_TRUE(block.has_value());
+  Shell run = run_in(folder.path(), "voicecfg");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const Bytes after = folder.get("ktvoice.exe");
+  ASSERT_EQ(after.size(), before.size());
+  constexpr std::size_t kPreset3Number = 174 + 3 * 40;
+  EXPECT_EQ(after[*block + kPreset3Number], 0) << "preset 3's number is empty";
+}
+
 }  // namespace

@@ -49,11 +49,11 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
        [](ModemSettingsBlock& b) {
          b.entry_baud = {0x40, 0xFF, 0x00, 0xE0};
        }},
-      {"PARITY e and Even",
+      {"PARITY e, Even, O and an empty one: a letter other than E, O and N is N",
        config_line("MODEM1 PARITY :", "e") + config_line("MODEM2 PARITY :", "Even") +
            config_line("MODEM3 PARITY :", "O") + config_line("PARITY :", ""),
        [](ModemSettingsBlock& b) {
-         b.entry_parity = {0x00, 0x00, 0x1A, 0x0A};
+         b.entry_parity = {0x03, 0x03, 0x1A, 0x0A};
        }},
       {"TOUCH TONE y", config_line("TOUCH TONE :", "y"),
        [](ModemSettingsBlock& b) { b.dial.dial_command.assign("AT DP"); }},
@@ -138,9 +138,9 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
            config_line("MODEM TYPE :", "X") + config_line("FOREGROUND :", "9") +
            config_line("MODEM4 :", "1") + config_line("MODEM1 FOO :", "1") + config_line("PBX DELAY :", "3"),
        [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
-      {"long line continues as its own line after 255 characters",
-       std::string(255, 'x') + config_line("CYCLE :", "77"),
-       [](ModemSettingsBlock& b) { b.redial_interval = 77; }},
+      {"the rest of a line past 255 characters is skipped",
+       std::string(255, 'x') + config_line("CYCLE :", "77") + config_line("PBX DELAY :", "4"),
+       [](ModemSettingsBlock& b) { b.dial.pbx_delay = 4; }},
       {"line of 254 characters and its line end is one line",
        config_line("PBX :", std::string(254 - 23, '1')) + config_line("PBX DELAY :", "4"),
        [](ModemSettingsBlock& b) {

@@ -20,7 +20,7 @@ struct VoiceCase {
 
 TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
   const VoiceCase cases[] = {
-      {"no COMM PORT line leaves port 0", config_line("PBX :", "8"),
+      {"no COMM PORT line leaves COM1", config_line("PBX :", "8"),
        [](VoiceSettingsBlock& b) { b.dial.pbx_prefix.assign("8"); }},
       {"general block", setup::write_general_block(setup::SetupAnswers{}),
        [](VoiceSettingsBlock& b) {
@@ -46,9 +46,13 @@ TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
            config_line("CYCLE :", "5") + config_line("TERMINAL :", "VT52") +
            config_line("LOGIN :", "x") + config_line("PHONE4 :", "1") + config_line("PBX DELAY :", "3"),
        [](VoiceSettingsBlock& b) { b.dial.pbx_delay = 3; }},
-      {"long line continues as its own line after 79 characters",
-       std::string(79, 'x') + config_line("LD DELAY :", "9"),
-       [](VoiceSettingsBlock& b) { b.dial.ld_delay = 9; }},
+      {"the rest of a line past 79 characters is skipped",
+       std::string(79, 'x') + config_line("LD DELAY :", "9") + config_line("PBX DELAY :", "2"),
+       [](VoiceSettingsBlock& b) { b.dial.pbx_delay = 2; }},
+      {"a modem login whose text runs past 79 characters sets no voice preset",
+       config_line("MODEM3 LOGIN :", "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")") +
+           config_line("PHONE1 :", "555-0101"),
+       [](VoiceSettingsBlock& b) { b.dial.entry_number[1].assign("555-0101"); }},
       {"line of 78 characters and its line end is one line",
        config_line("PHONE2 :", std::string(78 - 23, '2')) + config_line("PBX DELAY :", "2"),
        [](VoiceSettingsBlock& b) {

@@ -58,7 +58,7 @@ TEST(MainScreen, PresetsWithNamesFlagsAndUnusualCodes) {
     b.dial.entry_number[2].assign("123456789012345678901234567890123456789");
     b.entry_name[2].assign("BBS");
     b.dial.entry_ld[2] = 1;
-    b.entry_baud[2] = 0x60;  // 600 baud has no text
+    b.entry_baud[2] = 0x60;  // every stored speed has its text
     b.entry_parity[2] = 0x0A;
     b.dial.entry_number[3].assign("9,,555 0100");
     b.entry_name[3].assign("Long Name");

@@ -57,15 +57,16 @@ TEST(SettingsBlocks, VoiceImageBlockHoldsTheShippedDefaults) {
   EXPECT_EQ(bytes_of(settings::voice_image_block()), dial_part(334, 1, "", 15, 1).bytes);
 }
 
+// Both configurators start on COM1 without a PBX prefix, as DWVSETUP's first run.
 TEST(SettingsBlocks, ModemcfgStartsFromItsOwnValues) {
-  RawBlock raw = dial_part(920, 1, "5", 0, 0);
+  RawBlock raw = dial_part(920, 1, "", 0, 0);
   for (std::size_t n = 0; n < 4; ++n) raw.byte(886 + n, 0x03).byte(890 + n, 0x40);
   raw.word(894, 30);
   EXPECT_EQ(bytes_of(settings::modemcfg_start_block()), raw.bytes);
 }
 
-TEST(SettingsBlocks, VoicecfgStartsWithComPortZeroAndPbxNine) {
-  EXPECT_EQ(bytes_of(settings::voicecfg_start_block()), dial_part(334, 0, "9", 0, 0).bytes);
+TEST(SettingsBlocks, VoicecfgStartsOnCom1WithoutPbxPrefix) {
+  EXPECT_EQ(bytes_of(settings::voicecfg_start_block()), dial_part(334, 1, "", 0, 0).bytes);
 }
 
 TEST(SettingsBlocks, EntryArraysReachTheirPresetOffsets) {

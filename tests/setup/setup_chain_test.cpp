@@ -2,6 +2,7 @@
 // from there onto both resident programs' main screens.
 #include <gtest/gtest.h>
 
+#include "pc/line/serial_test_lines.h"
 #include "setup_desk.h"
 
 namespace setup_test {
@@ -45,6 +46,66 @@ TEST(SetupChain, TheAnswersReachBothResidentProgramsMainScreens) {
   EXPECT_EQ(window_row(d, 17, 2, 28), "F3 555-1234            N   Y");
   EXPECT_EQ(window_row(d, 18, 2, 28), "F4 555-0200            Y   N");
   EXPECT_EQ(window_row(d, 19, 2, 28), "F5                     Y   Y");
+}
+
+// A file written by hand, without the general lines: both programs start on
+// COM1 without a PBX prefix, a speed of 9600 and a parity of another letter
+// show as stored and open the port so, and the tail of a long login line sets
+// no voice preset.
+TEST(SetupChain, AHandWrittenFileReachesTheMainScreensAndTheLineAsItReads) {
+  desk::Desk d;
+  pc::ScriptedLine line;
+  d.machine().attach_serial(1, &line);
+  d.write_file("config.dwv",
+               file_of({
+                   pad("PHONE1 :", 15, "555-0101"),
+                   pad("PHONE1 PBX :", 11, "Y"),
+                   pad("MODEM1 :", 15, "555-0100"),
+                   pad("MODEM1 PBX :", 11, "Y"),
+                   pad("MODEM1 BAUD :", 10, "9600"),
+                   pad("MODEM2 :", 15, "555-0200"),
+                   pad("MODEM2 BAUD :", 10, "1200"),
+                   pad("MODEM2 PARITY :", 8, "X"),
+                   pad("MODEM3 LOGIN :", 9,
+                       "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")"),
+               }));
+  d.type("modemcfg\r");
+  d.type("voicecfg\r");
+  d.type("ktmodem\r");
+  d.type("ktvoice\r");
+  d.type("cls\r");
+
+  d.press("ALT-M");
+  EXPECT_EQ(window_row(d, 5, 2, 66),
+            "F3            555-0100                        Y   N  9600  None   ");
+  EXPECT_EQ(window_row(d, 6, 2, 66),
+            "F4            555-0200                        N   N  1200  None   ");
+  d.press("F3");
+  d.advance(3 * pc::kSecond);
+  EXPECT_EQ(line.format().baud, 9600u);
+  EXPECT_NE(line.transmitted_text().find("DT555-0100"), std::string::npos)
+      << "no PBX prefix of modemcfg's own: " << line.transmitted_text();
+  d.press("ESC");
+  ASSERT_EQ(d.screen().find("555-0100"), std::string::npos)
+      << "ESC has left the dial and the pop-up";
+  line = pc::ScriptedLine{};
+  d.press("ALT-M");
+  d.press("F4");
+  d.advance(3 * pc::kSecond);
+  EXPECT_EQ(line.format().data_bits, 8) << "the parity X is stored as N";
+  EXPECT_NE(line.transmitted_text().find("DT555-0200"), std::string::npos)
+      << line.transmitted_text();
+  d.press("ESC");
+
+  d.press("ALT-V");
+  EXPECT_EQ(window_row(d, 17, 2, 28), "F3 555-0101            Y   N");
+  EXPECT_EQ(window_row(d, 19, 2, 28), "F5                     N   N")
+      << "no preset from the login's tail";
+  line = pc::ScriptedLine{};
+  d.press("F3");
+  d.advance(3 * pc::kSecond);
+  EXPECT_NE(line.transmitted_text().find("555-0101"), std::string::npos)
+      << "KTVOICE dials on COM1 as KTMODEM does: " << line.transmitted_text();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(DialWindow, ParityLettersAndBaudTexts) {
     const char* parity_letter;
   };
   for (const Case& c : {Case{0x40, 0x0A, "300", "O"}, Case{0x80, 0x03, "1200", "N"}, Case{0xFF, 0x1A, "AUTO", "E"},
-                        Case{0xE0, 0x0B, "", "N"}}) {
+                        Case{0xE0, 0x0B, "9600", "N"}, Case{0x00, 0x03, "110", "N"}}) {
     pc::ScriptedLine line;
     DialDesk k(line);
     k.block().entry_baud[1] = c.baud;
