@@ -98,6 +98,35 @@ class Dos {
   void install_kernel();
   void int21(Registers& caller);
   void dispatch(Registers& r);
+  // INT 21h's own functions (dos_functions.cpp): false passes a call on to
+  // the file layer.
+  using Function = bool (Dos::*)(Registers&);
+  static Function function_for(std::uint8_t ah);
+  [[noreturn]] bool fn_terminate(Registers& r);
+  bool fn_read_key_echo(Registers& r);
+  bool fn_write_character(Registers& r);
+  bool fn_direct_console(Registers& r);
+  bool fn_read_key(Registers& r);
+  bool fn_write_string(Registers& r);
+  bool fn_buffered_input(Registers& r);
+  bool fn_input_status(Registers& r);
+  bool fn_flush_then_input(Registers& r);
+  bool fn_set_dta(Registers& r);
+  bool fn_set_vector(Registers& r);
+  bool fn_clock(Registers& r);
+  bool fn_get_dta(Registers& r);
+  bool fn_version(Registers& r);
+  [[noreturn]] bool fn_stay_resident(Registers& r);
+  bool fn_get_vector(Registers& r);
+  bool fn_read_console_handle(Registers& r);
+  bool fn_write_console_handle(Registers& r);
+  bool fn_allocate(Registers& r);
+  bool fn_free(Registers& r);
+  bool fn_resize(Registers& r);
+  bool fn_exec(Registers& r);
+  [[noreturn]] bool fn_exit(Registers& r);
+  bool fn_exit_code(Registers& r);
+  bool fn_current_psp(Registers& r);
   void build_psp(std::uint16_t psp, std::uint16_t memory_end, const std::string& tail);
   void buffered_input(Registers& r);
   void clock_call(Registers& r);
