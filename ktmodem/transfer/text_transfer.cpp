@@ -1,8 +1,13 @@
 // Text transfers inside on-line mode's loop: a file's bytes sent one per pass,
 // and received bytes captured into a file in 512-byte chunks. Bytes go as they
-// are: no pacing, no translation.
+// are: no pacing, no translation. A file that fails ends the transfer with a
+// message until a key.
+#include <string>
+
+#include "ktmodem/transfer/bottom_line_kept.h"
 #include "ktmodem/transfer/transfer.h"
 #include "resident/guarded_file.h"
+#include "screen/keys.h"
 
 namespace modem {
 
@@ -17,7 +22,26 @@ void end_transfer(OnlineSession& s) {
   s.online.transfer_state = kTransferIdle;
 }
 
+// The file did not take the bytes: the capture ends with what was written.
+void capture_failed(OnlineSession& s) {
+  const std::string message = std::string(file_failure(s)) + ", capture ended.  Press any key.";
+  end_transfer(s);
+  screen::beep(s.m);
+  report_until_key(s, message);
+}
+
 }  // namespace
+
+std::string_view file_failure(OnlineSession& s) {
+  return s.d.reslib.abort_flag != 0 ? "Disk error" : "Disk full";
+}
+
+void report_until_key(OnlineSession& s, std::string_view message) {
+  BottomLineKept kept(s);
+  s.show_status(message);
+  screen::read_key(s.m);
+  s.show_status(kTransferStatus);
+}
 
 std::int16_t text_send_next_byte(OnlineSession& s) {
   TransferState& t = s.d.transfer;
@@ -25,6 +49,7 @@ std::int16_t text_send_next_byte(OnlineSession& s) {
     const std::int16_t n = resident::file_read(s.m, s.ds, text_buffer(s), kTextChunkBytes);
     if (n <= 0) {
       end_transfer(s);
+      if (n < 0) report_until_key(s, "Disk error, send ended.  Press any key.");
       return -1;
     }
     t.text_fill = static_cast<std::uint16_t>(n);
@@ -38,7 +63,8 @@ std::int16_t text_send_next_byte(OnlineSession& s) {
 void capture_byte(OnlineSession& s, std::uint8_t byte) {
   TransferState& t = s.d.transfer;
   if (t.text_position >= t.text_fill) {
-    if (resident::file_write(s.m, s.ds, text_buffer(s), t.text_position) != 0) return end_transfer(s);
+    if (resident::file_write(s.m, s.ds, text_buffer(s), t.text_position) != 0)
+      return capture_failed(s);
     t.text_position = 0;
   }
   s.d.transfer_buffer[t.text_position] = byte;
@@ -48,7 +74,8 @@ void capture_byte(OnlineSession& s, std::uint8_t byte) {
 void stop_text_transfer(OnlineSession& s) {
   const pc::u8 state = s.online.transfer_state;
   if (state == kTransferCapturing) {
-    resident::file_write(s.m, s.ds, text_buffer(s), s.d.transfer.text_position);
+    if (resident::file_write(s.m, s.ds, text_buffer(s), s.d.transfer.text_position) != 0)
+      return capture_failed(s);
     end_transfer(s);
   } else if (state == kTransferSendingText) {
     end_transfer(s);

@@ -20,11 +20,22 @@ void file_receive_key(OnlineSession& s);
 // it is then closed and `transfer_state` goes back to idle. Nothing follows
 // the file's last byte.
 std::int16_t text_send_next_byte(OnlineSession& s);
-// One received byte into the capture; full 512-byte chunks go to the file.
+// One received byte into the capture; full 512-byte chunks go to the file. A
+// chunk the file does not take ends the capture with a message: what was
+// written stays.
 void capture_byte(OnlineSession& s, std::uint8_t byte);
-// Ends a capture (what is buffered is written) or a text send; nothing when
-// neither runs. An armed XMODEM transfer stays armed.
+// Ends a capture (what is buffered is written, or the failure is said) or a
+// text send; nothing when neither runs. An armed XMODEM transfer stays armed.
 void stop_text_transfer(OnlineSession& s);
+
+inline constexpr std::string_view kCannotCreate = "Cannot create the file.  Press any key.";
+
+// Why the last file operation failed, for a message: the user gave up on a
+// disk error in the critical-error box ("Disk error"), or DOS wrote less than
+// asked, as on a full disk ("Disk full"). Asked before the file is closed.
+std::string_view file_failure(OnlineSession& s);
+// A message on the message line until a key, then on-line mode's own.
+void report_until_key(OnlineSession& s, std::string_view message);
 
 // A transfer takes `transfer_buffer` over: the marked text there is gone.
 inline void take_transfer_buffer(OnlineSession& s) { s.d.marking.marked_text_held = 0; }

@@ -3,6 +3,7 @@
 // data); any other letter there cancels with a beep.
 #include <array>
 
+#include "ktmodem/transfer/bottom_line_kept.h"
 #include "ktmodem/transfer/transfer.h"
 #include "resident/guarded_file.h"
 #include "screen/keys.h"
@@ -26,30 +27,6 @@ pc::FarPtr field_address(OnlineSession& s) {
   return pc::FarPtr{s.ds, static_cast<std::uint16_t>(offsetof(KtModemData, transfer) +
                                                        offsetof(TransferState, file_name_field))};
 }
-
-// With the full screen's menus off, the message line is the terminal's bottom
-// line: what stood there comes back when the prompt closes.
-class BottomLineKept {
- public:
-  explicit BottomLineKept(OnlineSession& s) : s_(s), kept_(s.w.full_screen() && s.online.current_menus_off != 0) {
-    if (!kept_) return;
-    for (std::size_t i = 0; i < screen::kScreenColumns; ++i) {
-      cells_[i] = ' ';
-      cells_[screen::kScreenColumns + i] = s.w.text_attribute();
-    }
-    screen::swap_rectangle(s.w, cells_, screen::status_rectangle(s.w));
-  }
-  ~BottomLineKept() {
-    if (kept_) screen::swap_rectangle(s_.w, cells_, screen::status_rectangle(s_.w));
-  }
-  BottomLineKept(const BottomLineKept&) = delete;
-  BottomLineKept& operator=(const BottomLineKept&) = delete;
-
- private:
-  OnlineSession& s_;
-  bool kept_;
-  std::array<std::uint8_t, 2 * screen::kScreenColumns> cells_{};
-};
 
 // Reads the field on the message line; every key but Enter, Backspace and Esc
 // is stored as its character. Esc leaves the field empty, as if nothing had
@@ -170,6 +147,8 @@ void file_receive_key(OnlineSession& s) {
       }
       if (resident::file_create(s.m, s.ds, field_address(s)) != 0) {
         screen::beep(s.m);
+        // A name given and refused is said; an empty one (or Esc) only beeps.
+        if (s.d.transfer.file_name_field[0] != 0) report_until_key(s, kCannotCreate);
         return back_to_idle(s);
       }
       state = kTransferCapturing;

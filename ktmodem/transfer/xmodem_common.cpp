@@ -81,10 +81,6 @@ void cancel_remote(OnlineSession& s) {
 
 bool second_can(OnlineSession& s) { return timed_read(s, kByteSeconds) == CAN; }
 
-std::string_view file_failure(OnlineSession& s) {
-  return s.d.reslib.abort_flag != 0 ? "Disk error" : "Disk full";
-}
-
 void show_transfer_byte(OnlineSession& s, std::uint8_t byte) {
   if (s.online.terminal.term_col.as_signed() > 63) {
     s.show('\r');

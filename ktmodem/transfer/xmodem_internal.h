@@ -40,10 +40,7 @@ void cancel_remote(OnlineSession& s);
 // After a CAN, the byte that makes it the remote's cancel: true when the next
 // byte within a second is CAN too.
 bool second_can(OnlineSession& s);
-// Why a file operation failed, for a closing message: the user gave up on a
-// disk error in the critical-error box, or DOS wrote less than asked (a full
-// disk).
-std::string_view file_failure(OnlineSession& s);
+
 // A byte of the data display: printable as itself, anything else as ".".
 void show_transfer_byte(OnlineSession& s, std::uint8_t byte);
 

@@ -134,7 +134,11 @@ void xmodem_receive_file(OnlineSession& s, pc::FarPtr name, bool show) {
     s.show('\n');
   }
   force_eight_bits(s);
-  if (resident::file_create(s.m, s.ds, name) != 0) return screen::beep(s.m);
+  if (resident::file_create(s.m, s.ds, name) != 0) {
+    screen::beep(s.m);
+    if (s.m.memory().read8(name.linear()) != 0) close_with_key(s, kCannotCreate);
+    return;
+  }
   take_transfer_buffer(s);
   x.xmodem_direction = kXmodemReceiving;
   x.block_number = 0;

@@ -188,7 +188,10 @@ void DosFiles::inject_fault(int drive, DiskFault fault, int attempts, bool on_re
   impl_->faults[drive] = {fault, attempts, on_reads};
 }
 
-void DosFiles::clear_faults() { impl_->faults.clear(); }
+void DosFiles::clear_faults() {
+  impl_->faults.clear();
+  impl_->host_errors.clear();
+}
 
 void DosFiles::close_files_of(std::uint16_t psp) {
   for (auto& h : impl_->handles) {
@@ -242,40 +245,45 @@ void DosFiles::Impl::install_device_header() {
 
 DosFiles::Impl::Outcome DosFiles::Impl::disk_access(const Registers& r, int drive, Access access,
                                                     Area area) {
-  const bool dos3 = dos.version().major >= 3;
-  // An error in the directory cannot be passed over: Ignore fails the function.
-  const bool may_ignore = area == Area::data;
   for (;;) {
     auto it = faults.find(drive);
     if (it == faults.end()) return Outcome::proceed;
     if (access == Access::read && !it->second.on_reads) return Outcome::proceed;
     DiskFault fault = it->second.fault;
     if (--it->second.attempts <= 0) faults.erase(it);
+    const Outcome outcome = critical_error(r, drive, access, area, fault);
+    if (outcome != Outcome::proceed) return outcome;
+  }
+}
 
-    Registers e = r;
-    std::uint8_t ah = static_cast<std::uint8_t>(static_cast<std::uint8_t>(area) << 1);
-    if (access == Access::write) ah |= kCriticalWrite;
-    if (dos3) ah |= kMayFail | kMayRetry | (may_ignore ? kMayIgnore : 0);
-    e.set_ah(ah);
-    e.set_al(static_cast<std::uint8_t>(drive));
-    e.di = static_cast<std::uint16_t>(fault);
-    e.bp = layout::dos_segment;
-    e.si = kDeviceHeaderOffset;
-    m.interrupt(0x24, e);
+DosFiles::Impl::Outcome DosFiles::Impl::critical_error(const Registers& r, int drive, Access access,
+                                                       Area area, DiskFault fault) {
+  const bool dos3 = dos.version().major >= 3;
+  // An error in the directory cannot be passed over: Ignore fails the function.
+  const bool may_ignore = area == Area::data;
+  Registers e = r;
+  std::uint8_t ah = static_cast<std::uint8_t>(static_cast<std::uint8_t>(area) << 1);
+  if (access == Access::write) ah |= kCriticalWrite;
+  if (dos3) ah |= kMayFail | kMayRetry | (may_ignore ? kMayIgnore : 0);
+  e.set_ah(ah);
+  e.set_al(static_cast<std::uint8_t>(drive));
+  e.di = static_cast<std::uint16_t>(fault);
+  e.bp = layout::dos_segment;
+  e.si = kDeviceHeaderOffset;
+  m.interrupt(0x24, e);
 
-    switch (e.al()) {
-      case answer_ignore:
-        if (may_ignore) return Outcome::ignore;
-        return Outcome::fail;
-      case answer_retry:
-        continue;
-      case answer_fail:
-        if (dos3) return Outcome::fail;
-        [[fallthrough]];
-      case answer_abort:
-      default:
-        dos.terminate(0);
-    }
+  switch (e.al()) {
+    case answer_ignore:
+      if (may_ignore) return Outcome::ignore;
+      return Outcome::fail;
+    case answer_retry:
+      return Outcome::proceed;
+    case answer_fail:
+      if (dos3) return Outcome::fail;
+      [[fallthrough]];
+    case answer_abort:
+    default:
+      dos.terminate(0);
   }
 }
 

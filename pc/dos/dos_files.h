@@ -8,6 +8,11 @@
 // to outside the folder fails ("file not found" or "access denied") and never
 // reaches the host. A host file without write permission is read-only (attribute
 // 01h): opening it for writing fails with "access denied" for every user.
+//
+// The host's disk errors are critical errors: a read-only file system, or a
+// drive folder without write permission, is a write-protected disk; EIO is a
+// read or write fault. Both raise INT 24h with the drive. A full file system
+// only makes writes short, as a full disk does.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,7 +45,13 @@ constexpr std::uint16_t no_more_files = 18;
 
 // Disk faults a test (or a curious user) can make a drive have. The value is the
 // critical-error code DOS passes in DI.
-enum class DiskFault : std::uint8_t { write_protect = 0x00, not_ready = 0x02, sector_not_found = 0x08 };
+enum class DiskFault : std::uint8_t {
+  write_protect = 0x00,
+  not_ready = 0x02,
+  sector_not_found = 0x08,
+  write_fault = 0x0A,
+  read_fault = 0x0B,
+};
 
 class DosFiles {
  public:
@@ -64,6 +75,11 @@ class DosFiles {
   // Makes the next `attempts` disk operations on `drive` (0 = A:) fail with the
   // fault; reads too when `on_reads`, else only writes, creates and deletes.
   void inject_fault(int drive, DiskFault fault, int attempts, bool on_reads = false);
+  // Makes the host fail the next `calls` file calls on `drive` (creating,
+  // opening, reading or writing a file) with `host_errno`, as a failing disk
+  // (EIO), a read-only mount (EROFS) or a full one (ENOSPC: a short write)
+  // would; they take the same course as the host's own errors.
+  void inject_host_error(int drive, int host_errno, int calls);
   void clear_faults();
 
   // Closes every handle the process with this PSP opened.

@@ -1,5 +1,6 @@
 // INT 21h file-control-block functions: 0Fh, 10h, 13h-17h, and 29h name parsing.
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -230,7 +231,23 @@ void DosFiles::Impl::read_sequential(Registers& r) {
     std::uint32_t length = info ? info->size : 0;
     n = length > position ? std::min<long>(size, length - position) : 0;
   } else {
-    n = dos_host::read_at(file->fd.get(), position, record.data(), record.size());
+    int error = 0;
+    const int fd = file->fd.get();
+    outcome = host_call(
+        r, file->drive, Access::read, Area::data,
+        [&] {
+          n = dos_host::read_at(fd, position, record.data(), record.size());
+          return n < 0 ? errno : 0;
+        },
+        &error);
+    if (outcome == Outcome::fail) return r.set_al(kEndOfFile);
+    file = fcb_file(fcb);
+    if (!file) return r.set_al(kEndOfFile);
+    if (outcome == Outcome::ignore) {
+      auto info = dos_host::info_of(file->fd.get());
+      std::uint32_t length = info ? info->size : 0;
+      n = length > position ? std::min<long>(size, length - position) : 0;
+    }
   }
   if (n <= 0) return r.set_al(kEndOfFile);
   if (outcome == Outcome::proceed)
@@ -256,8 +273,19 @@ void DosFiles::Impl::write_sequential(Registers& r) {
   if (outcome == Outcome::proceed) {  // ignored: DOS goes on as if the sector had been written
     std::vector<std::uint8_t> record(size);
     m.memory().read_block(dta.linear(), record.data(), record.size());
-    if (dos_host::write_at(file->fd.get(), position, record.data(), record.size()) != size)
-      return r.set_al(kEndOfFile);
+    long n = 0;
+    int error = 0;
+    const int fd = file->fd.get();
+    outcome = host_call(
+        r, file->drive, Access::write, Area::data,
+        [&] {
+          n = dos_host::write_at(fd, position, record.data(), record.size());
+          return n < 0 ? errno : 0;
+        },
+        &error);
+    if (outcome == Outcome::fail) return r.set_al(kEndOfFile);
+    // A full file system: the disk is full (AL 1).
+    if (outcome == Outcome::proceed && n != size) return r.set_al(kEndOfFile);
   }
   fcb.file_size = std::max<std::uint32_t>(fcb.file_size, position + size);
   fcb.dos_flags = fcb.dos_flags | fcb_flag::written;
@@ -281,8 +309,17 @@ void DosFiles::Impl::create_fcb(Registers& r) {
   auto entry = dir->find(*name);
   if (entry && !entry->regular) return;
   std::string host_name = entry ? entry->host_name : name->text();
-  auto fd = dir->create_file(host_name, entry.has_value());
-  if (!fd) return;
+  dos_host::Result<dos_host::Fd> fd;
+  int error = 0;
+  if (host_call(
+          r, drive, Access::write, Area::directory,
+          [&] {
+            fd = dir->create_file(host_name, entry.has_value());
+            return fd.error;
+          },
+          &error) != Outcome::proceed)
+    return;
+  if (error) return;
   if (at.attribute & file_attribute::read_only) dos_host::set_read_only(fd.value.get(), true);
   auto info = dos_host::info_of(fd.value.get());
   if (!info) return;

@@ -1,5 +1,6 @@
 // INT 21h handle functions: 3Ch-43h, 47h, 56h.
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "pc/dos/dos_files_impl.h"
@@ -55,8 +56,17 @@ void DosFiles::Impl::create_handle(Registers& r) {
   auto entry = dir->find(t.name);
   if (entry && !entry->regular) return set_error(r, dos_error::access_denied);
   std::string host_name = entry ? entry->host_name : t.name.text();
-  auto fd = dir->create_file(host_name, entry.has_value());
-  if (!fd) return set_error(r, dos_error_of(fd.error));
+  dos_host::Result<dos_host::Fd> fd;
+  int error = 0;
+  if (host_call(
+          r, t.drive, Access::write, Area::directory,
+          [&] {
+            fd = dir->create_file(host_name, entry.has_value());
+            return fd.error;
+          },
+          &error) != Outcome::proceed)
+    return set_error(r, fail_code());
+  if (error) return set_error(r, dos_error_of(error));
   if (r.cx & file_attribute::read_only) dos_host::set_read_only(fd.value.get(), true);
   r.ax = *new_handle(OpenFile{std::move(fd.value), t.drive, host_name, true, true});
   set_ok(r);
@@ -78,8 +88,18 @@ void DosFiles::Impl::open_handle(Registers& r) {
 
   auto entry = dir->find(t.name);
   if (!entry || !entry->regular) return set_error(r, dos_error::file_not_found);
-  auto fd = dir->open_file(entry->host_name, access != 0);
-  if (!fd) return set_error(r, dos_error_of(fd.error));
+  dos_host::Result<dos_host::Fd> fd;
+  int error = 0;
+  // Opening reads the directory, whatever the access asked for.
+  if (host_call(
+          r, t.drive, Access::read, Area::directory,
+          [&] {
+            fd = dir->open_file(entry->host_name, access != 0);
+            return fd.error;
+          },
+          &error) != Outcome::proceed)
+    return set_error(r, fail_code());
+  if (error) return set_error(r, dos_error_of(error));
   r.ax = *new_handle(
       OpenFile{std::move(fd.value), t.drive, entry->host_name, access != 1, access != 0});
   set_ok(r);
@@ -109,12 +129,26 @@ void DosFiles::Impl::read_handle(Registers& r) {
 
   std::vector<std::uint8_t> bytes(r.cx);
   long n = 0;
+  if (outcome == Outcome::proceed) {
+    int error = 0;
+    const int fd = h->file.fd.get();
+    const std::uint32_t position = h->position;
+    outcome = host_call(
+        r, h->file.drive, Access::read, Area::data,
+        [&] {
+          n = dos_host::read_at(fd, position, bytes.data(), bytes.size());
+          return n < 0 ? errno : 0;
+        },
+        &error);
+    if (outcome == Outcome::fail) return set_error(r, fail_code());
+    h = handle_of(r.bx);
+    if (!h) return set_error(r, dos_error::invalid_handle);
+  }
   if (outcome == Outcome::ignore) {  // the bad sector counts as read; its bytes never arrive
     auto info = dos_host::info_of(h->file.fd.get());
     std::uint32_t size = info ? info->size : 0;
     n = size > h->position ? std::min<long>(r.cx, size - h->position) : 0;
   } else {
-    n = dos_host::read_at(h->file.fd.get(), h->position, bytes.data(), bytes.size());
     if (n < 0) return set_error(r, dos_error::access_denied);
     m.memory().write_block(linear(r.ds, r.dx), bytes.data(), static_cast<std::size_t>(n));
   }
@@ -156,8 +190,23 @@ void DosFiles::Impl::write_handle(Registers& r) {
   }
   std::vector<std::uint8_t> bytes(r.cx);
   m.memory().read_block(linear(r.ds, r.dx), bytes.data(), bytes.size());
-  long n =
-      std::max(0L, dos_host::write_at(h->file.fd.get(), h->position, bytes.data(), bytes.size()));
+  long n = 0;
+  int error = 0;
+  const int fd = h->file.fd.get();
+  const std::uint32_t position = h->position;
+  // A full file system writes less, or nothing: a short count, as DOS gives
+  // for a full disk.
+  outcome = host_call(
+      r, h->file.drive, Access::write, Area::data,
+      [&] {
+        n = dos_host::write_at(fd, position, bytes.data(), bytes.size());
+        return n < 0 ? errno : 0;
+      },
+      &error);
+  if (outcome == Outcome::fail) return set_error(r, fail_code());
+  h = handle_of(r.bx);
+  if (!h) return set_error(r, dos_error::invalid_handle);
+  n = outcome == Outcome::ignore ? r.cx : std::max(0L, n);
   h->position += static_cast<std::uint32_t>(n);
   r.ax = static_cast<std::uint16_t>(n);
   set_ok(r);

@@ -3,6 +3,7 @@
 // faults, and the function groups, each group in a dos_files_*.cpp of its own.
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -124,6 +125,22 @@ struct DosFiles::Impl {
   // Called before each disk operation: an injected fault raises INT 24h until
   // it runs out or the handler gives up; Abort ends the program here.
   Outcome disk_access(const Registers& r, int drive, Access access, Area area);
+  // One INT 24h for the drive; Retry comes back as Outcome::proceed.
+  Outcome critical_error(const Registers& r, int drive, Access access, Area area, DiskFault fault);
+
+  // ---- host errors that are a disk's (dos_files_host_errors.cpp) ---------------------------
+  struct HostError {
+    int error = 0;
+    int calls = 0;
+  };
+  std::map<int, HostError> host_errors;  // injected, by drive
+  // Runs a host file call (`call` returns 0 or the errno it failed with). An
+  // error that is a disk's (a read-only file system, an I/O error; a write to
+  // a drive whose folder is read-only) raises INT 24h for the drive, and Retry
+  // runs the call again. proceed: the call ran, `*error` says how; ignore and
+  // fail as the handler answered.
+  Outcome host_call(const Registers& r, int drive, Access access, Area area,
+                    const std::function<int()>& call, int* error);
   // AX for a function that failed through INT 24h.
   std::uint16_t fail_code() const;
   void install_device_header();

@@ -57,17 +57,18 @@ constexpr const char* kGoOn = "F1 for Help.  F8 to PAUSE.   F9 to EXIT.";
 
 INSTANTIATE_TEST_SUITE_P(
     Transfer, FileNameField,
-    ::testing::Values(FieldCase{"F2", "report.txt=x", 3, 0, 0, "Press F2 again to begin XMODEM send."},
-                      FieldCase{"F2", "report.txt=xd", 3, 1, 0, "Press F2 again to begin XMODEM send."},
-                      FieldCase{"F2", "report.txt=Dx", 3, 1, 0, "Press F2 again to begin XMODEM send."},
-                      FieldCase{"F2", "report.txt=q", 0, 0, 1, kGoOn},
-                      FieldCase{"F2", "report.txt=xq", 0, 0, 1, kGoOn},
-                      FieldCase{"F2", "report.txt", 2, 0, 0, kGoOn},
-                      FieldCase{"F2", "missing.txt", 0, 0, 1, kGoOn},
-                      FieldCase{"F2", "..\\secret", 0, 0, 1, kGoOn},
-                      FieldCase{"F3", "report.txt=X", 4, 0, 0, "Press F3 again to begin XMODEM receive."},
-                      FieldCase{"F3", "report.txt", 1, 0, 0, kGoOn},
-                      FieldCase{"F3", "a:b:c", 0, 0, 1, kGoOn}));
+    ::testing::Values(
+        FieldCase{"F2", "report.txt=x", 3, 0, 0, "Press F2 again to begin XMODEM send."},
+        FieldCase{"F2", "report.txt=xd", 3, 1, 0, "Press F2 again to begin XMODEM send."},
+        FieldCase{"F2", "report.txt=Dx", 3, 1, 0, "Press F2 again to begin XMODEM send."},
+        FieldCase{"F2", "report.txt=q", 0, 0, 1, kGoOn},
+        FieldCase{"F2", "report.txt=xq", 0, 0, 1, kGoOn},
+        FieldCase{"F2", "report.txt", 2, 0, 0, kGoOn},
+        FieldCase{"F2", "missing.txt", 0, 0, 1, kGoOn},
+        FieldCase{"F2", "..\\secret", 0, 0, 1, kGoOn},
+        FieldCase{"F3", "report.txt=X", 4, 0, 0, "Press F3 again to begin XMODEM receive."},
+        FieldCase{"F3", "report.txt", 1, 0, 0, kGoOn},
+        FieldCase{"F3", "a:b:c", 0, 0, 1, "Cannot create the file.  Press any key."}));
 
 TEST(FileNameField, BackspaceStepsBackAndPast39CharactersKeysOnlyBeep) {
   QuietPeer peer;
