@@ -55,7 +55,7 @@ CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
 CellTerminal::~CellTerminal() { vterm_free(vt_); }
 
 void CellTerminal::feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (!bytes.empty()) guard_.write(vt_, bytes);
 }
 
 void CellTerminal::resize(int rows, int columns) {

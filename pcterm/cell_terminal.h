@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "pcterm/pc_cell.h"
+#include "pcterm/vt_input_guard.h"
 
 namespace pcterm {
 
@@ -54,7 +55,8 @@ class CellTerminal {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
-  // The program's output, any amount, split anywhere.
+  // The program's output, any amount, split anywhere; what libvterm cannot
+  // take is kept from it (VtInputGuard).
   void feed(std::string_view bytes);
   // A new size; the cursor stays on the text it was on where it can.
   void resize(int rows, int columns);
@@ -122,6 +124,7 @@ class CellTerminal {
 
   int rows_, columns_;
   PcDisplay display_;
+  VtInputGuard guard_;
   VTerm* vt_ = nullptr;
   VTermState* state_ = nullptr;
   std::vector<Row> primary_rows_, alternate_rows_;

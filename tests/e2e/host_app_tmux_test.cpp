@@ -164,6 +164,18 @@ TEST_F(HostAppDesk, AHungUpTerminalLeavesNoProgramBehind) {
   for (pid_t pid : pids) EXPECT_FALSE(alive(pid)) << pid;
 }
 
+// libvterm 0.1.4 wrote the 17th and later parameters over its own pointers.
+TEST_F(HostAppDesk, AControlSequenceOfEighteenParametersIsDrawnAsATerminalDrawsIt) {
+  drive_.write("MANY.SH",
+               "printf 'before\\033[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mafter\\n'\n"
+               "printf '\\033[' ; for i in $(seq 300); do printf '7;'; done; printf '0mend\\n'\n"
+               "read answer\n");
+  start("--app 'sh MANY.SH'");
+  ASSERT_TRUE(wait_for_text("beforeafter\nend")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+}
+
 TEST_F(HostAppDesk, AppRunsTheCommandAfterAutoexecAndDwpcEndsWithIt) {
   start("--app 'echo running as the application; read answer; exit 7'");
   ASSERT_TRUE(wait_for_text("running as the application")) << screen();
