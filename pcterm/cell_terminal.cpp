@@ -61,6 +61,7 @@ void CellTerminal::feed(std::string_view bytes) {
 void CellTerminal::resize(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
   vterm_set_size(vt_, rows, columns);
+  guard_.flush(vt_);
   settle_after_resize(vt_);
 }
 

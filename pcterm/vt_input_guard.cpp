@@ -11,7 +11,7 @@ constexpr std::uint8_t kC1Csi = 0x9B, kC1Dcs = 0x90, kC1Osc = 0x9D, kC1St = 0x9C
 constexpr std::uint8_t kC1Sos = 0x98, kC1Pm = 0x9E, kC1Apc = 0x9F;
 constexpr char32_t kCodePoints = 0x110000;
 constexpr char32_t kFirstMark = 0x300;  // nothing below joins the character before it
-constexpr std::size_t kMaxDigits = 8;
+constexpr int kMaxZeros = 8;
 
 bool is_continuation(std::uint8_t c) { return c >= 0x80 && c <= 0xBF; }
 bool is_intermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
@@ -199,22 +199,26 @@ void VtInputGuard::csi_byte(std::uint8_t c, std::string& out) {
   }
   if (state_ == State::csi_parameters) {
     if (c >= '0' && c <= '9') {
-      if (separators_ >= kMaxParameters) return;
-      value_ = value_ * 10 + (c - '0');
-      if (value_ > kMaxParameter) {
-        value_ = kMaxParameter;
-        capped_ = true;
+      if (separators_ >= kMaxParameters || capped_) return;
+      if (value_ == 0 && c == '0') {  // leading zeros change nothing; a few are kept
+        if (zeros_++ < kMaxZeros) out += static_cast<char>(c);
+        return;
       }
-      if (digits_.size() <= kMaxDigits) digits_ += static_cast<char>(c);
+      if (value_ * 10 + (c - '0') > kMaxParameter) {
+        capped_ = true;
+        return;
+      }
+      value_ = value_ * 10 + (c - '0');
+      out += static_cast<char>(c);
       return;
     }
     if (c == ';' || c == ':') {
-      end_parameter(out);
+      end_parameter();
       if (separators_ < kMaxParameters - 1) out += static_cast<char>(c);
       separators_ = std::min(separators_ + 1, kMaxParameters);
       return;
     }
-    end_parameter(out);
+    end_parameter();
     state_ = State::csi_intermediates;
   }
   out += static_cast<char>(c);
@@ -224,18 +228,19 @@ void VtInputGuard::csi_byte(std::uint8_t c, std::string& out) {
 
 void VtInputGuard::start_sequence() {
   separators_ = 0;
-  digits_.clear();
+  end_parameter();
+}
+
+void VtInputGuard::end_parameter() {
   value_ = 0;
+  zeros_ = 0;
   capped_ = false;
 }
 
-// Written as they came unless they were many (leading zeros) or capped.
-void VtInputGuard::end_parameter(std::string& out) {
-  if (!digits_.empty() && separators_ < kMaxParameters)
-    out += capped_ || digits_.size() > kMaxDigits ? std::to_string(value_) : digits_;
-  digits_.clear();
-  value_ = 0;
-  capped_ = false;
+void VtInputGuard::flush(VTerm* vt) {
+  if (!escape_held_) return;
+  escape_held_ = false;
+  vterm_input_write(vt, "\x1b", 1);
 }
 
 void VtInputGuard::ground_byte(std::uint8_t c, std::string& out) {

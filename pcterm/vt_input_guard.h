@@ -12,7 +12,7 @@
 // stack by the length of a write, and rescans every combining mark of a glyph
 // at each further one. So the guard
 //   - keeps the first 16 parameters of a control sequence (as DEC terminals
-//     do) and caps each value at kMaxParameter;
+//     do) and of each value the digits up to kMaxParameter;
 //   - hands libvterm only well-formed UTF-8, whole sequences in one write
 //     (each malformed one becomes U+FFFD), without C1 controls;
 //   - keeps at most kMaxMarks combining marks on one character, asking
@@ -53,6 +53,9 @@ class VtInputGuard {
   // What write hands libvterm for these bytes, appended to out. A sequence
   // that is not finished yet is held until the bytes that finish it.
   void filter(std::string_view bytes, std::string& out);
+  // Hands vt an ESC held back, so that bytes written into it now find it as
+  // the program's output left it (a resize's own sequences).
+  void flush(VTerm* vt);
 
  private:
   enum class State {
@@ -73,7 +76,7 @@ class VtInputGuard {
   void ground_byte(std::uint8_t c, std::string& out);
   void utf8_byte(std::uint8_t c, std::string& out);
   void start_sequence();
-  void end_parameter(std::string& out);
+  void end_parameter();
   void flush_sequence(std::string& out);
   void code_point(char32_t c, std::string_view encoded, std::string& out);
   void replacement(std::string& out);
@@ -84,9 +87,9 @@ class VtInputGuard {
   bool escape_held_ = false;
   // The control sequence's parameters so far.
   int separators_ = 0;
-  std::string digits_;  // the parameter's digits as they came, while few
   long value_ = 0;
-  bool capped_ = false;
+  int zeros_ = 0;
+  bool capped_ = false;  // the parameter's further digits are dropped
   // A UTF-8 sequence begun.
   char sequence_[4] = {};
   int sequence_length_ = 0;
