@@ -52,22 +52,27 @@ printf '%s\r\n' \
   '  Local shell ....... 555-0100' \
   '  Loopback line ..... 555-0199' \
   '  Front office ...... (555) 234-5678' \
-  '  Help desk ......... 555-0123'
+  '  Help desk ......... 555-0123' \
+  '  Office computer ... 555-0160'
 }
 # The modem on COM1 dials through this phone book: a shell on this computer,
-# a loopback line that echoes what it is sent, and for every other number a
-# voice call, which a softphone's dialer would place; here it is logged with
-# its time in CALLS.LOG.
+# a loopback line that echoes what it is sent, the office computer (another
+# shell, with a prompt of its own), and for every other number a voice call,
+# which a softphone's dialer would place; here it is logged with its time in
+# CALLS.LOG. Every modem preset has a line of its own that answers, so only
+# the voice dialer's numbers reach the last line.
 phone_book() {
 printf '%s\n' \
   '# number        what answers' \
   '555-0100        exec:env TERM=dumb /bin/sh -i' \
   '555-0199        loopback' \
+  "555-0160        exec:env TERM=dumb PS1='office\$ ' /bin/sh -i" \
   "*               call:printf '%s %s\\r\\n' \"\$NUMBER\" \"\$(date +%H:%M:%S)\" >> CALLS.LOG"
 }
 # The set-up answers, as DWVSETUP would write them: modem preset 1 calls the
-# shell above, preset 2 the loopback line, preset 3 a number nobody answers
-# with a carrier; the voice presets are numbers for voice calls. modemcfg
+# shell above, preset 2 the loopback line, preset 3 the office computer (at
+# 2400 baud, 7 data bits and even parity); the voice presets are numbers for
+# voice calls. modemcfg
 # carries them into KTMODEM.EXE, voicecfg into KTVOICE.EXE.
 config() {
   printf '%s\r\n' \
@@ -112,7 +117,7 @@ config() {
   'MODEM2 SCREEN :        MINI' \
   'MODEM2 TERMINAL :      DUMB' \
   'MODEM3 NAME :          Office' \
-  'MODEM3 :               (555) 234-5678' \
+  'MODEM3 :               555-0160' \
   'MODEM3 LD :            N' \
   'MODEM3 PBX :           N' \
   'MODEM3 BAUD :          2400' \

@@ -35,7 +35,7 @@ setup::SetupAnswers demo_answers() {
   a.voice_presets[2] = {"555-0187", "N", "N"};
   a.modem_presets[0] = {"Shell", "555-0100", "N", "N", "1200", "N", "", "MINI", "DUMB"};
   a.modem_presets[1] = {"Loopback", "555-0199", "N", "N", "1200", "N", "", "MINI", "DUMB"};
-  a.modem_presets[2] = {"Office", "(555) 234-5678", "N", "N", "2400", "E", "", "MINI", "DUMB"};
+  a.modem_presets[2] = {"Office", "555-0160", "N", "N", "2400", "E", "", "MINI", "DUMB"};
   return a;
 }
 
@@ -76,6 +76,15 @@ TEST(DemoDesk, ItsPresetsCallThePhoneBooksNumbersThroughTheConfiguredKtmodem) {
   const host::PhoneBookEntry* loop = book.find(b.dial.entry_number[2].view());
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(loop->target.kind, host::TargetKind::loopback);
+  // Every modem preset has a line of its own with a far end that answers: the
+  // catch-all line is a voice call, which never answers and would be dialed
+  // again and again.
+  for (int n = 1; n <= 3; ++n) {
+    const host::PhoneBookEntry* entry = book.find(b.dial.entry_number[n].view());
+    ASSERT_NE(entry, nullptr) << n;
+    EXPECT_NE(entry->number, "*") << n << ": " << b.dial.entry_number[n].view();
+    EXPECT_NE(entry->target.kind, host::TargetKind::call) << n;
+  }
 
   const std::string voice_file = read_file(demo / "KTVOICE.EXE");
   auto voice_image = pc::decode_program_image(std::vector<std::uint8_t>(voice_file.begin(), voice_file.end()));

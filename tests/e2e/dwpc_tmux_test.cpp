@@ -260,6 +260,31 @@ TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
 namespace e2e {
 namespace {
 
+// The demo's third preset reaches the office computer: a call that answers,
+// not a voice call dialed again and again and logged each time.
+TEST_F(TmuxDesk, TheDemosOfficePresetAnswersAndLogsNoVoiceCall) {
+  TempFolder build;
+  const ProcessResult made = make_demo(build.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
+    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("Office")) << screen();
+  keys({"F5"});
+  bool answered = false;
+  for (int tries = 0; tries < 6 && !answered; ++tries) answered = wait_for_text("office$");
+  ASSERT_TRUE(answered) << screen();
+  EXPECT_NE(screen().find("ON-LINE"), std::string::npos) << screen();
+  type("echo at the office");
+  EXPECT_TRUE(wait_for_text("║at the office")) << screen();
+  keys({"F9"});
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  EXPECT_FALSE(std::filesystem::exists(drive_.path() / "CALLS.LOG"));
+}
+
 // A far end that writes bare carriage returns: one line for each line it reads,
 // numbered, its three words separated by CR alone.
 constexpr const char* kCarriageReturnFarEnd =
