@@ -24,7 +24,8 @@ CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
       columns_(columns),
       display_(display),
       primary_rows_(static_cast<std::size_t>(rows), Row(static_cast<std::size_t>(columns))),
-      alternate_rows_(primary_rows_) {
+      alternate_rows_(primary_rows_),
+      row_damage_(static_cast<std::size_t>(rows)) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &CellTerminal::on_output, this);
@@ -76,7 +77,27 @@ void CellTerminal::reset() {
   damage_all();
 }
 
-CellRect CellTerminal::take_damage() { return std::exchange(damage_, {}); }
+CellRect CellTerminal::take_damage() {
+  for (int r = damage_.top; r < damage_.bottom; ++r) row_damage_[static_cast<std::size_t>(r)] = {};
+  return std::exchange(damage_, {});
+}
+
+void CellTerminal::take_row_damage(std::vector<CellRect>& rows) {
+  for (int r = damage_.top; r < damage_.bottom; ++r) {
+    Span& s = row_damage_[static_cast<std::size_t>(r)];
+    if (s.left < s.right) rows.push_back({r, r + 1, s.left, s.right});
+    s = {};
+  }
+  damage_ = {};
+}
+
+void CellTerminal::row_cells(int row, int left, int right, PcCell* out) const {
+  const Row& cells = screen()[static_cast<std::size_t>(row)];
+  for (int c = left; c < right; ++c) {
+    const Cell& cell = cells[static_cast<std::size_t>(c)];
+    *out++ = {cell.character, reverse_screen_ ? cell.reversed : cell.attribute};
+  }
+}
 
 PcCell CellTerminal::cell(int row, int column) const {
   const Cell& c = screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
@@ -107,6 +128,11 @@ void CellTerminal::damage(int top, int bottom, int left, int right) {
   left = std::clamp(left, 0, columns_);
   right = std::clamp(right, 0, columns_);
   if (top >= bottom || left >= right) return;
+  for (int r = top; r < bottom; ++r) {
+    Span& s = row_damage_[static_cast<std::size_t>(r)];
+    s = s.left < s.right ? Span{std::min(s.left, left), std::max(s.right, right)}
+                         : Span{left, right};
+  }
   if (damage_.empty()) {
     damage_ = {top, bottom, left, right};
     return;
@@ -188,6 +214,7 @@ void CellTerminal::resize_screen(int rows, int columns, VTermPos& delta) {
   rows_ = rows;
   columns_ = columns;
   damage_ = {};
+  row_damage_.assign(static_cast<std::size_t>(rows), {});
   damage_all();
 }
 
@@ -244,8 +271,8 @@ int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     row[static_cast<std::size_t>(c)].written = true;
     row[static_cast<std::size_t>(c)].wide_right = true;
   }
-  const CellRect& d = t->damage_;
-  if (pos.row < d.top || pos.row >= d.bottom || pos.col < d.left || pos.col + info->width > d.right)
+  const Span& s = t->row_damage_[static_cast<std::size_t>(pos.row)];
+  if (s.left >= s.right || pos.col < s.left || pos.col + info->width > s.right)
     t->damage(pos.row, pos.row + 1, pos.col, pos.col + info->width);
   return 1;
 }

@@ -65,6 +65,10 @@ class CellTerminal {
 
   // The cells changed since the last call; empty when none did.
   CellRect take_damage();
+  // The same row by row, one rectangle a changed row, appended to `rows`.
+  void take_row_damage(std::vector<CellRect>& rows);
+  // Columns [left, right) of a row as the PC shows them.
+  void row_cells(int row, int left, int right, PcCell* out) const;
   // Every cell counts as changed (a redraw after the screen was covered).
   void damage_all() { damage(0, rows_, 0, columns_); }
   PcCell cell(int row, int column) const;
@@ -133,7 +137,11 @@ class CellTerminal {
   Pen pen_;
   bool pen_dirty_ = true;
   Cell glyph_cell_, erased_cell_;  // what the pen writes, and what it erases to
-  CellRect damage_;
+  CellRect damage_;                // the bounds of row_damage_
+  struct Span {
+    int left = 0, right = 0;
+  };
+  std::vector<Span> row_damage_;
   std::deque<Row> scrollback_;  // newest last
   bool cursor_visible_ = true;
   int bells_ = 0;

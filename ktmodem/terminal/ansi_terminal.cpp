@@ -40,15 +40,17 @@ void fit(const Terminal& t, AnsiEmulator& e) {
 }
 
 void draw(const Terminal& t, AnsiEmulator& e) {
-  const pcterm::CellRect d = e.cells.take_damage();
+  e.damage.clear();
+  e.cells.take_row_damage(e.damage);
+  std::array<pcterm::PcCell, 80> cells{};
   std::array<TerminalCell, 80> row{};
-  const int width = std::min<int>(d.right - d.left, static_cast<int>(row.size()));
-  for (int r = d.top; r < d.bottom && width > 0; ++r) {
-    for (int c = 0; c < width; ++c) {
-      const pcterm::PcCell cell = e.cells.cell(r, d.left + c);
-      row[static_cast<std::size_t>(c)] = {cell.character, cell.attribute};
-    }
-    t.screen.put_cells(r, d.left, std::span(row).first(static_cast<std::size_t>(width)));
+  for (const pcterm::CellRect& d : e.damage) {
+    const int width = std::min<int>(d.right - d.left, static_cast<int>(row.size()));
+    e.cells.row_cells(d.top, d.left, d.left + width, cells.data());
+    for (int c = 0; c < width; ++c)
+      row[static_cast<std::size_t>(c)] = {cells[static_cast<std::size_t>(c)].character,
+                                          cells[static_cast<std::size_t>(c)].attribute};
+    t.screen.put_cells(d.top, d.left, std::span(row).first(static_cast<std::size_t>(width)));
   }
   const VTermPos at = e.cells.cursor();
   set_term_row(t.state, at.row);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pc/le_types.h"
 #include "pc/program_objects.h"
@@ -37,6 +38,7 @@ class AnsiEmulator final : public pc::ProgramObject {
   pcterm::PcDisplay display;
   pcterm::Cp437Text text;
   std::string fed;  // the text for libvterm, reused from feed to feed
+  std::vector<pcterm::CellRect> damage;  // likewise the rows to draw
 };
 
 // The rows and columns of the ANSI terminal in the view the screen shows.

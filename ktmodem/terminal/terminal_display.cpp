@@ -69,8 +69,12 @@ void term_display_bytes(const Terminal& t, std::span<const std::uint8_t> bytes) 
     for (std::uint8_t c : bytes) term_display(t, c);
     return;
   }
+  // The hardware cursor moves with the terminal's (on-line mode's loop puts
+  // it back after anything else moved it).
+  const int row = term_row(t.state), column = term_col(t.state);
   ansi_display(t, bytes);
-  t.screen.set_cursor(term_row(t.state), term_col(t.state));
+  if (term_row(t.state) != row || term_col(t.state) != column)
+    t.screen.set_cursor(term_row(t.state), term_col(t.state));
 }
 
 void term_display(const Terminal& t, std::uint8_t c) {
