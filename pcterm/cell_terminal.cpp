@@ -71,6 +71,7 @@ void CellTerminal::reset() {
   alternate_ = false;
   reverse_screen_ = false;
   scrollback_.clear();
+  resize_pushed_ = 0;
   if (pen_dirty_) apply_pen();
   for (auto* s : {&primary_rows_, &alternate_rows_})
     for (Row& r : *s) std::fill(r.begin(), r.end(), erased_cell_);
@@ -177,6 +178,7 @@ void CellTerminal::resize_screen(int rows, int columns, VTermPos& delta) {
     const int up = row + 1 - rows;
     if (up > 0) {
       for (int r = 0; r < up; ++r) push_scrollback(primary_rows_[static_cast<std::size_t>(r)]);
+      resize_pushed_ += up;
       std::rotate(primary_rows_.begin(), primary_rows_.begin() + up, primary_rows_.end());
       for (int r = old_rows - up; r < old_rows; ++r) {
         Row& cells = primary_rows_[static_cast<std::size_t>(r)];
@@ -191,7 +193,9 @@ void CellTerminal::resize_screen(int rows, int columns, VTermPos& delta) {
     for (Row& r : *s) r.resize(static_cast<std::size_t>(columns), erased_cell_);
   }
   if (!alternate_) {
-    for (int added = rows - old_rows; added > 0 && !scrollback_.empty(); --added) {
+    for (int added = rows - old_rows; added > 0 && resize_pushed_ > 0 && !scrollback_.empty();
+         --added) {
+      --resize_pushed_;
       Row back = std::move(scrollback_.back());
       scrollback_.pop_back();
       back.resize(static_cast<std::size_t>(columns), Cell{});

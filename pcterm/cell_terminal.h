@@ -13,10 +13,12 @@
 // screen-wide reverse mode.
 //
 // A resize keeps what libvterm's screen layer keeps: lines that scrolled off
-// the top of the primary screen wait in a short scrollback, a smaller screen
-// first scrolls its rows up as far as the cursor needs, and a larger one takes
-// the waiting lines back at the top, so shrinking and growing again shows
-// the screen as it was, less the columns cut off.
+// the top of the primary screen wait in a short scrollback, and a smaller
+// screen first scrolls its rows up as far as the cursor needs. A larger one
+// takes back at the top as many lines as the smaller sizes pushed up (blank
+// rows come below), so that for a far side that was never told of the sizes
+// (a serial line) shrinking and growing again puts every row where it was,
+// less the columns cut off.
 //
 // What the terminal owes the program (answers to device-attribute and
 // cursor-position queries) and the encoded keys collect in one outgoing
@@ -143,6 +145,7 @@ class CellTerminal {
   };
   std::vector<Span> row_damage_;
   std::deque<Row> scrollback_;  // newest last
+  int resize_pushed_ = 0;       // lines of it that smaller sizes pushed up
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string outgoing_;

@@ -63,17 +63,22 @@ TEST(CellTerminal, ResizedItKeepsWhatLibvtermsScreenKeeps) {
   }
 }
 
-TEST(CellTerminal, AScreenShrunkAndGrownAgainShowsItsLinesAgain) {
+// A far side that was never told of the sizes finds every row where it was:
+// the blank rows below the cursor come back blank, below.
+TEST(CellTerminal, AScreenShrunkAndGrownAgainHasItsRowsWhereTheyWere) {
   CellTerminal t(24, 80);
-  for (int i = 1; i <= 24; ++i) t.feed("line " + std::to_string(i) + (i < 24 ? "\r\n" : ""));
+  for (int i = 1; i <= 22; ++i) t.feed("line " + std::to_string(i) + (i < 22 ? "\r\n" : ""));
+  t.feed("\x1b[24;1Hstatus\x1b[22;3H");
   t.resize(6, 71);
   EXPECT_EQ(t.cell(0, 5).character, '1');
-  EXPECT_EQ(t.cell(0, 6).character, '9');
-  EXPECT_EQ(t.cursor().row, 5);
+  EXPECT_EQ(t.cell(0, 6).character, '9') << "up to the status line, the lowest row with text";
+  EXPECT_EQ(t.cursor().row, 3);
   t.resize(24, 80);
-  for (int r = 0; r < 24; ++r)
+  for (int r = 0; r < 22; ++r)
     EXPECT_EQ(t.cell(r, 5).character, r < 9 ? '1' + r : '0' + (r + 1) / 10) << r;
-  EXPECT_EQ(t.cursor().row, 23);
+  EXPECT_EQ(t.cell(23, 0).character, 's');
+  EXPECT_EQ(t.cursor().row, 21);
+  EXPECT_EQ(t.cursor().col, 2);
 }
 
 TEST(CellTerminal, DamageCoversTheCellsWrittenOnly) {

@@ -1,8 +1,8 @@
 #pragma once
 // libvterm's own screen layer, the model the terminal is held to: fed the
 // same output, its cells after the mapping to PC cells are what the PC must show.
-// Lines scrolled off the top wait in a scrollback that a larger size takes
-// back, as a terminal's does.
+// Lines scrolled off the top wait in a scrollback; a larger size takes back
+// as many as smaller sizes pushed up, as the cell terminal does.
 #include <vterm.h>
 
 #include <string_view>
@@ -35,26 +35,32 @@ class ReferenceScreen {
             },
         .bell = nullptr,
         .resize = nullptr,
-        .sb_pushline = [](int width, const VTermScreenCell* cells, void* user) {
-          static_cast<ReferenceScreen*>(user)->scrollback_.emplace_back(cells, cells + width);
-          return 1;
-        },
-        .sb_popline = [](int width, VTermScreenCell* cells, void* user) {
-          auto* self = static_cast<ReferenceScreen*>(user);
-          if (self->scrollback_.empty()) return 0;
-          const std::vector<VTermScreenCell>& line = self->scrollback_.back();
-          for (int c = 0; c < width; ++c) {
-            if (c < static_cast<int>(line.size())) {
-              cells[c] = line[static_cast<std::size_t>(c)];
-              continue;
-            }
-            cells[c] = VTermScreenCell{};
-            cells[c].width = 1;
-            vterm_state_get_default_colors(vterm_obtain_state(self->vt_), &cells[c].fg, &cells[c].bg);
-          }
-          self->scrollback_.pop_back();
-          return 1;
-        },
+        .sb_pushline =
+            [](int width, const VTermScreenCell* cells, void* user) {
+              auto* self = static_cast<ReferenceScreen*>(user);
+              self->scrollback_.emplace_back(cells, cells + width);
+              if (self->resizing_) ++self->resize_pushed_;
+              return 1;
+            },
+        .sb_popline =
+            [](int width, VTermScreenCell* cells, void* user) {
+              auto* self = static_cast<ReferenceScreen*>(user);
+              if (self->scrollback_.empty() || self->resize_pushed_ == 0) return 0;
+              --self->resize_pushed_;
+              const std::vector<VTermScreenCell>& line = self->scrollback_.back();
+              for (int c = 0; c < width; ++c) {
+                if (c < static_cast<int>(line.size())) {
+                  cells[c] = line[static_cast<std::size_t>(c)];
+                  continue;
+                }
+                cells[c] = VTermScreenCell{};
+                cells[c].width = 1;
+                vterm_state_get_default_colors(vterm_obtain_state(self->vt_), &cells[c].fg,
+                                               &cells[c].bg);
+              }
+              self->scrollback_.pop_back();
+              return 1;
+            },
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -70,7 +76,9 @@ class ReferenceScreen {
   void resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
+    resizing_ = true;
     vterm_set_size(vt_, rows, columns);
+    resizing_ = false;
     settle_after_resize(vt_);
   }
   VTermScreenCell cell(int row, int column) const {
@@ -94,6 +102,8 @@ class ReferenceScreen {
   VTermScreen* screen_;
   bool visible_ = true;
   std::vector<std::vector<VTermScreenCell>> scrollback_;
+  bool resizing_ = false;
+  int resize_pushed_ = 0;
 };
 
 }  // namespace pcterm::testing
