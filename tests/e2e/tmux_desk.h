@@ -130,15 +130,17 @@ class TmuxDesk : public ::testing::Test {
 
   // Starts dwpc in a shell that reports its exit status and stays, so that the
   // terminal's state after dwpc can be read.
-  // tmux sets TERM in the pane itself, so the command sets it.
-  void start(const std::string& dwpc_args = "", const std::string& lang = "C.UTF-8", std::string term = "",
-             int rows = 25) {
+  // tmux sets TERM in the pane itself, so the command sets it. `before` runs in
+  // that shell first (a limit for dwpc, say).
+  void start(const std::string& dwpc_args = "", const std::string& lang = "C.UTF-8",
+             std::string term = "", int rows = 25, const std::string& before = "") {
     if (term.empty()) term = term_;
     // A server of its own each time: a killed server's socket may linger a moment.
     if (started_++ > 0) tmux({"kill-server"});
     socket_ = (sockets_.path() / ("tmux-" + std::to_string(started_))).string();
-    std::string command = "TERM=" + term + " " + dwpc_binary() + " --drive " + drive_.path().string() + " " +
-                          dwpc_args + "; echo dwpc exit status $?; exec sleep 60";
+    std::string command = before + "TERM=" + term + " " + dwpc_binary() + " --drive " +
+                          drive_.path().string() + " " + dwpc_args +
+                          "; echo dwpc exit status $?; exec sleep 60";
     ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", std::to_string(rows), "-e", "LANG=" + lang, "-e",
                             "LC_ALL=", "sh", "-c", command});
     ASSERT_EQ(r.status, 0) << r.err;
