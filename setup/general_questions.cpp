@@ -1,5 +1,5 @@
 // The opening screen, the questions about the serial port and the telephone
-// line, and their review, which writes the general block of config.dwv.
+// line, and their review, which writes the general block of the new config.dwv.
 #include "settings/initial_blocks.h"
 #include "setup/config_update.h"
 #include "setup/dialogue.h"

@@ -117,12 +117,15 @@ std::string first_run_general() {
   return file + '\x1A';
 }
 
-TEST_F(DwvsetupInTmux, AReadOnlyConfigIsReportedLeftAsItWasAndTheExitStatusIs1) {
+// Through the link and as `dwpc run dwvsetup` alike.
+class DwvsetupCommandInTmux : public DwvsetupInTmux, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DwvsetupCommandInTmux, AReadOnlyConfigIsReportedLeftAsItWasAndTheExitStatusIs1) {
   const std::filesystem::path config = folder_.path() / "config.dwv";
   const std::string previous = "PBX :                  9\r\n\x1A";
   std::ofstream(config, std::ios::binary) << previous;
   std::filesystem::permissions(config, std::filesystem::perms::owner_read);
-  start(dwvsetup());
+  start(GetParam() ? dwvsetup() : dwpc_binary() + " run dwvsetup");
   ASSERT_TRUE(wait_for_text("Press any key to continue.")) << screen();
   // The opening key, the serial port, touch tone, PBX (Y and its sequence 9,
   // its delay), long distance and the review; no voice, no modem presets.
@@ -136,6 +139,11 @@ TEST_F(DwvsetupInTmux, AReadOnlyConfigIsReportedLeftAsItWasAndTheExitStatusIs1) 
   EXPECT_EQ(screen().find("CONFIG.DWV created."), std::string::npos);
   EXPECT_EQ(read_bytes(config), previous);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinkAndRun, DwvsetupCommandInTmux, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Link" : "DwpcRun");
+                         });
 
 TEST_F(DwvsetupInTmux, QuittingAtTheVoiceQuestionLeavesTheOldConfigAsItWas) {
   const std::filesystem::path config = folder_.path() / "config.dwv";
