@@ -1,5 +1,14 @@
 #include "host/pc_session.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "host/suite.h"
 #include "shell/shell.h"
 
@@ -8,6 +17,44 @@ namespace host {
 namespace {
 
 constexpr const char* kPhoneBookNames[] = {"phonebook.txt", "PHONEBOOK.TXT"};
+
+// "COM1 > 41", a byte as the trace shows it, with its character when it has one.
+std::string line_byte_text(int port, LineDirection d, std::uint8_t b) {
+  char text[32];
+  const char arrow = d == LineDirection::out ? '>' : '<';
+  if (b >= 0x20 && b < 0x7F)
+    std::snprintf(text, sizeof text, "COM%d %c %02X '%c'", port, arrow, b, b);
+  else
+    std::snprintf(text, sizeof text, "COM%d %c %02X", port, arrow, b);
+  return text;
+}
+
+// DWPC_TRACE=serial,bios,dos,modem (or all) turns the machine's trace on, to
+// DWPC_TRACE_FILE (appended) or else standard error.
+bool start_trace(PcSession& session, std::string* error) {
+  const char* names = std::getenv("DWPC_TRACE");
+  if (names == nullptr || *names == 0) return true;
+  const std::optional<std::uint8_t> areas = pc::Trace::parse(names, error);
+  if (!areas) {
+    *error = "DWPC_TRACE: " + *error;
+    return false;
+  }
+  std::FILE* out = stderr;
+  if (const char* file = std::getenv("DWPC_TRACE_FILE"); file != nullptr && *file != 0) {
+    // What is typed on line crosses the trace, passwords too: a new file is
+    // the user's alone, as the session log's is.
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    session.trace_file.reset(fd < 0 ? nullptr : ::fdopen(fd, "a"));
+    if (!session.trace_file) {
+      *error = std::string("DWPC_TRACE_FILE ") + file + ": " + std::strerror(errno);
+      return false;
+    }
+    out = session.trace_file.get();
+    std::setvbuf(out, nullptr, _IOLBF, 0);
+  }
+  session.machine->trace().enable(*areas, [out](const std::string& line) { std::fputs(line.c_str(), out); });
+  return true;
+}
 
 }  // namespace
 
@@ -94,16 +141,29 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
   for (int number : {1, 2}) {
     SerialBackend& backend = number == 1 ? session->com1 : session->com2;
     if (!backend.line) continue;
-    auto tap = std::make_unique<LineTap>(backend.line.get());
-    if (SessionLog* log = session->log.get()) {
-      tap->on_byte = [log, number](LineDirection d, std::uint8_t b, pc::Nanos now) { log->byte(number, d, b, now); };
-      tap->on_dtr = [log, number](bool on, pc::Nanos now) { log->dtr(number, on, now); };
-    }
-    (number == 1 ? session->tap1 : session->tap2) = std::move(tap);
+    (number == 1 ? session->tap1 : session->tap2) = std::make_unique<LineTap>(backend.line.get());
   }
 
   session->machine = std::make_unique<pc::Machine>(config);
   pc::Machine& m = *session->machine;
+  if (!start_trace(*session, error)) return nullptr;
+  pc::Trace& trace = m.trace();
+  for (int number : {1, 2}) {
+    LineTap* tap = (number == 1 ? session->tap1 : session->tap2).get();
+    SessionLog* log = session->log.get();
+    if (tap == nullptr || (log == nullptr && !trace.on(pc::TraceArea::serial))) continue;
+    tap->on_byte = [log, &trace, number](LineDirection d, std::uint8_t b, pc::Nanos now) {
+      if (log) log->byte(number, d, b, now);
+      trace.write(pc::TraceArea::serial, now, line_byte_text(number, d, b));
+    };
+    tap->on_dtr = [log, &trace, number](bool on, pc::Nanos now) {
+      if (log) log->dtr(number, on, now);
+      trace.write(pc::TraceArea::serial, now, "COM" + std::to_string(number) + (on ? " DTR on" : " DTR off"));
+    };
+  }
+  for (SerialBackend* b : {&session->com1, &session->com2})
+    if (b->modem && trace.on(pc::TraceArea::modem))
+      b->modem->on_trace = [&m](std::string_view text) { m.trace().write(pc::TraceArea::modem, m.now(), text); };
   shell::register_shell(m.dos());
   session->apps = register_suite(m.dos());
   m.attach_serial(1, session->tap1.get());

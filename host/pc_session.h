@@ -1,6 +1,7 @@
 #pragma once
 // One machine as dwpc's options describe it, with the suite's programs known
 // to its DOS and the serial back-ends plugged into COM1 and COM2.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct PcSession {
   // taps between them (which write the log) outlive it too.
   SerialBackend com1, com2;
   std::unique_ptr<SessionLog> log;
+  // DWPC_TRACE_FILE, while the machine traces into it.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file{nullptr, &std::fclose};
   std::unique_ptr<LineTap> tap1, tap2;  // null for a port with nothing plugged in
   std::unique_ptr<pc::Machine> machine;
   // HOST's Linux programs; hung up when the session ends.
@@ -39,7 +42,8 @@ struct PcSession {
 };
 
 // nullptr with *error when a back-end cannot be opened, whether chosen or the
-// default for a phone book on drive C:.
+// default for a phone book on drive C:, or when DWPC_TRACE names no area or
+// DWPC_TRACE_FILE cannot be opened.
 std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::string* error);
 
 // The COM1 back-end when none is given: the modem when drive C: has a phone book.

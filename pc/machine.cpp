@@ -15,6 +15,7 @@
 #include "pc/line/serial_line.h"
 #include "pc/devices/speaker.h"
 #include "pc/devices/uart8250.h"
+#include "pc/trace_text.h"
 
 namespace pc {
 
@@ -80,10 +81,18 @@ void Machine::wire_devices() {
   for (ComWiring w : {ComWiring{com1_.get(), 0x3F8, 4}, ComWiring{com2_.get(), 0x2F8, 3}}) {
     Uart8250* u = w.uart;
     std::uint16_t base = w.base;
+    const int number = base == 0x3F8 ? 1 : 2;
     map_ports(base, base + 7,
-              [this, u, base](std::uint16_t p) { return u->read(static_cast<std::uint8_t>(p - base), now(), cycles_); },
-              [this, u, base](std::uint16_t p, std::uint8_t v) {
-                u->write(static_cast<std::uint8_t>(p - base), v, now(), cycles_);
+              [this, u, base, number](std::uint16_t p) {
+                const auto offset = static_cast<std::uint8_t>(p - base);
+                const std::uint8_t v = u->read(offset, now(), cycles_);
+                if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, false, v);
+                return v;
+              },
+              [this, u, base, number](std::uint16_t p, std::uint8_t v) {
+                const auto offset = static_cast<std::uint8_t>(p - base);
+                if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, true, v);
+                u->write(offset, v, now(), cycles_);
               },
               true);
     int irq = w.irq;
@@ -155,9 +164,25 @@ void Machine::interrupt(std::uint8_t n, Registers& r) {
   bool saved_if = interrupt_flag_;
   r.set_flag(flag::if_, saved_if);
   interrupt_flag_ = false;
+  const std::optional<TraceArea> traced = traced_interrupt(n);
+  if (traced) trace_.write(*traced, now(), interrupt_call_text(n, r));
   run_handler(target, r);
+  if (traced) trace_.write(*traced, now(), interrupt_result_text(n, r));
   interrupt_flag_ = saved_if;
   r.set_flag(flag::if_, saved_if);
+}
+
+// A UART access as the trace shows it; reading LCR changes nothing.
+void Machine::trace_uart(int number, Uart8250& u, std::uint8_t offset, bool write, std::uint8_t value) {
+  const bool dlab = (u.read(Uart8250::lcr, now(), cycles_) & Uart8250::lcr_dlab) != 0;
+  trace_.write(TraceArea::serial, now(), uart_access_text(number, offset, dlab, write, value));
+}
+
+// INT 14h and 16h are the BIOS's calls a trace shows, INT 21h the DOS's.
+std::optional<TraceArea> Machine::traced_interrupt(std::uint8_t n) const {
+  if ((n == 0x14 || n == 0x16) && trace_.on(TraceArea::bios)) return TraceArea::bios;
+  if (n == 0x21 && trace_.on(TraceArea::dos)) return TraceArea::dos;
+  return std::nullopt;
 }
 
 void Machine::call_handler(FarPtr target, Registers& r) {

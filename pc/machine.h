@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "pc/memory.h"
 #include "pc/program_objects.h"
 #include "pc/registers.h"
+#include "pc/trace.h"
 
 namespace pc {
 
@@ -99,6 +101,9 @@ class Machine {
   void cli() { interrupt_flag_ = false; }
   void sti() { interrupt_flag_ = true; }
   bool interrupts_enabled() const { return interrupt_flag_; }
+
+  // What the machine tells of itself when asked (off by default).
+  Trace& trace() { return trace_; }
 
   // ---- ports -------------------------------------------------------------------
   std::uint8_t in(std::uint16_t port);
@@ -248,7 +253,11 @@ class Machine {
   // Real time: yields to the driver until resume_time_.
   void sleep_in_driver();
 
+  std::optional<TraceArea> traced_interrupt(std::uint8_t n) const;
+  void trace_uart(int number, Uart8250& u, std::uint8_t offset, bool write, std::uint8_t value);
+
   MachineConfig config_;
+  Trace trace_;
   Clock clock_;
   Memory memory_;
   Nanos cycles_ = 0;

@@ -98,6 +98,7 @@ void open_modem(const std::string& operand, const std::filesystem::path& drive, 
   };
   b.wait_fds = [phone_book] { return phone_book->wait_fds(); };
   b.readable = [phone_book](int fd) { phone_book->readable(fd); };
+  b.modem = modem.get();
   b.line = std::move(modem);
 }
 

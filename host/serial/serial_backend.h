@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/line/hayes_modem.h"
 #include "pc/line/serial_line.h"
 
 namespace host {
@@ -32,6 +33,8 @@ struct SerialBackend {
   // What the status line calls it, as it is now ("modem", "modem 555-0100
   // exec:sh" during a call, "pty /dev/pts/3", "tty:/dev/ttyS0").
   std::function<std::string()> label = [] { return std::string(); };
+  // The Hayes modem of a "modem" line, for its trace; null for the others.
+  pc::HayesModem* modem = nullptr;
 };
 
 // drive is drive C:'s folder (for the default phone book, and the working folder

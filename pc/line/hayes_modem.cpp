@@ -224,6 +224,7 @@ void HayesModem::take_command_byte(std::uint8_t byte, Nanos now) {
 }
 
 void HayesModem::execute_line(Nanos now) {
+  if (on_trace) trace("AT" + line_);
   if (overflow_) {
     respond(HayesResult::error);
     return;
@@ -340,6 +341,7 @@ void HayesModem::finish_dial(Nanos at) {
     respond(HayesResult::ok);
     return;
   }
+  if (on_trace) trace("dialed " + digits_ + ", ringing");
   state_ = State::ringing;
   carrier_deadline_ = at + settings_.s[7] * kSecond;
   answer_at_ = at + phone_book_.ring(digits_, dial_text_);
@@ -350,12 +352,14 @@ void HayesModem::answer(Nanos at) {
   answer_at_ = kNever;
   far_end_ = phone_book_.dial(digits_);
   if (!far_end_) return;  // rings on until the modem gives up
+  trace("answered");
   far_end_->poll(at);
   state_ = State::training;
   connect_at_ = at + handshake_time;
 }
 
 void HayesModem::connect(Nanos at) {
+  trace("carrier on");
   state_ = State::online;
   connect_at_ = kNever;
   carrier_deadline_ = kNever;
@@ -367,6 +371,7 @@ void HayesModem::connect(Nanos at) {
 }
 
 void HayesModem::end_call() {
+  if (off_hook_) trace("on hook");
   if (far_end_) {
     far_end_->hang_up();
     far_end_.reset();
@@ -414,6 +419,7 @@ void HayesModem::drain_far_end(Nanos now) {
 // S10 tenths of a second, so a terminal watching DCD knows the call is over
 // before the modem's own words arrive.
 void HayesModem::lose_carrier(Nanos now) {
+  trace("the far end hung up");
   end_call();
   lost_carrier_report_at_ = now + settings_.s[10] * (kSecond / 10);
 }
@@ -453,6 +459,11 @@ HayesResult HayesModem::connect_result() const {
 // ---- output ------------------------------------------------------------------
 
 void HayesModem::respond(HayesResult result) {
+  if (on_trace) {
+    auto named = std::find_if(std::begin(kResultTexts), std::end(kResultTexts),
+                              [result](const ResultText& r) { return r.code == result; });
+    trace(std::string("result ") + std::string(named->words) + (settings_.quiet ? " (quiet)" : ""));
+  }
   if (settings_.quiet) return;
   if (!settings_.verbal) {
     const char digit_form[] = {static_cast<char>('0' + static_cast<int>(result)),

@@ -42,6 +42,7 @@
 // No I/O and no clock of its own: every entry point takes the time.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -97,6 +98,9 @@ class HayesModem : public SerialLine {
   // As of the last poll.
   ModemStatusLines status(Nanos now) const override;
 
+  // Each command line, result and call event, told as it happens (a trace).
+  std::function<void(std::string_view)> on_trace;
+
   bool off_hook() const { return off_hook_; }
   bool carrier() const { return state_ == State::online || state_ == State::online_command; }
   const HayesSettings& settings() const { return settings_; }
@@ -135,6 +139,9 @@ class HayesModem : public SerialLine {
   void respond(HayesResult result);
   void inform(std::string_view text);
   void put(std::string_view text);
+  void trace(std::string_view text) const {
+    if (on_trace) on_trace(text);
+  }
   std::string line_end() const;  // S3 S4
 
   PhoneBook& phone_book_;

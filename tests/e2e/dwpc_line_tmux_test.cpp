@@ -106,6 +106,41 @@ TEST_F(LineDesk, TheStatusLineAndTheLogFollowACallToAShell) {
   EXPECT_NE(text.find("# dwpc session log closed"), std::string::npos) << text;
 }
 
+TEST_F(LineDesk, ATraceShowsTheModemTheRegistersAndTheBytesOfACall) {
+  use_demo();
+  const std::filesystem::path trace = drive_.path() / "trace.txt";
+  start("", "C.UTF-8", "", 25, "DWPC_TRACE=serial,modem DWPC_TRACE_FILE=" + trace.string() + " ");
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"M-m"});
+  ASSERT_TRUE(wait_for_text("555-0199")) << screen();
+  keys({"F4"});  // the demo's loopback line
+  bool online = false;
+  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
+  ASSERT_TRUE(online) << screen();
+  tmux({"send-keys", "-t", "desk", "-l", "hi"});
+  // The loopback's echo, in the trace as it is written.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (read_all(trace).find("serial COM1 < 69 'i'") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  keys({"F9"});
+  keys({"C-]", "q"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+
+  const std::string text = read_all(trace);
+  std::size_t at = 0;
+  // In the order a call makes them: the port set up, the modem's commands,
+  // the typed bytes out and back, the hang-up.
+  for (const char* line : {"serial COM1 LCR <- 80", "serial COM1 DLL <- ", "serial COM1 MCR <- 0B",
+                           "serial COM1 DTR on", "modem ATE0Q0V0", "modem ATDT555-0199", "modem carrier on",
+                           "serial COM1 THR <- 68", "serial COM1 > 68 'h'", "serial COM1 < 68 'h'",
+                           "serial COM1 RBR -> 68", "serial COM1 DTR off", "modem on hook"}) {
+    at = text.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << text.substr(0, 4000);
+  }
+  EXPECT_EQ(text.find(" bios "), std::string::npos) << "only the areas asked for";
+  EXPECT_EQ(screen().find("serial"), std::string::npos) << "the trace stays out of the screen";
+}
+
 TEST_F(LineDesk, AtTwentyFiveRowsOrWithNoStatusThereIsNoStatusLine) {
   use_demo();
   for (const auto& [args, rows] : {std::pair<std::string, int>{"", 25}, {"--no-status", 26}}) {
