@@ -141,8 +141,8 @@ TEST_P(DwvsetupCommandInTmux, AReadOnlyConfigIsReportedLeftAsItWasAndTheExitStat
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkAndRun, DwvsetupCommandInTmux, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Link" : "DwpcRun");
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "Link" : "DwpcRun");
                          });
 
 TEST_F(DwvsetupInTmux, QuittingAtTheVoiceQuestionLeavesTheOldConfigAsItWas) {
