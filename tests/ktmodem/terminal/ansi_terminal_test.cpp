@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "pc/line/serial_test_lines.h"
 #include "pcterm/cp437_text.h"
@@ -95,22 +96,34 @@ std::string differences(OnlineDesk& k, const View& v, const pcterm::testing::Ref
 struct Stream {
   std::string name;
   std::string bytes;
+  std::vector<std::size_t> screens;  // where each screen is complete
 };
 
+// vttest's sessions are checked at each of their screens (the offsets in the
+// .marks files), the other streams at their end.
 std::vector<Stream> streams() {
   std::vector<Stream> out;
-  for (const char* name : {"movements", "features", "vt102"})
-    out.push_back({std::string("vttest ") + name,
-                   read_file(std::string(KTMODEM_TERMINAL_FIXTURES) + "/vttest_" + name + ".bin")});
+  for (const char* name : {"movements", "features", "vt102", "charsets", "colours"}) {
+    const std::string base = std::string(KTMODEM_TERMINAL_FIXTURES) + "/vttest_" + name;
+    Stream s{std::string("vttest ") + name, read_file(base + ".bin"), {}};
+    std::ifstream marks(base + ".marks");
+    for (std::size_t m; marks >> m;)
+      if (m > 0) s.screens.push_back(m);
+    s.screens.push_back(s.bytes.size());
+    out.push_back(std::move(s));
+  }
   for (const char* name :
-       {"vim_open.bin", "top_batch.bin", "ls_color.bin", "colour_test.bin", "cp437_art.bin"})
-    out.push_back({name, pcterm::testing::fixture(name)});
+       {"vim_open.bin", "top_batch.bin", "ls_color.bin", "colour_test.bin", "cp437_art.bin"}) {
+    Stream s{name, pcterm::testing::fixture(name), {}};
+    s.screens.push_back(s.bytes.size());
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
 // libvterm's screen fed what the ANSI terminal feeds it.
-void feed_model(pcterm::testing::ReferenceScreen& model, std::string_view bytes) {
-  pcterm::Cp437Text text;
+void feed_model(pcterm::testing::ReferenceScreen& model, pcterm::Cp437Text& text,
+                std::string_view bytes) {
   std::string fed;
   text.convert(bytes, fed);
   model.feed(fed);
@@ -123,10 +136,17 @@ TEST(AnsiTerminal, EveryViewShowsWhatLibvtermsScreenShows) {
       ASSERT_FALSE(s.bytes.empty());
       AnsiDesk a(v);
       ASSERT_EQ(a.k.data().full_screen, v.full_screen ? 1 : 0);
-      a.receive(s.bytes);
       pcterm::testing::ReferenceScreen model(v.rows, v.columns);
-      feed_model(model, s.bytes);
-      EXPECT_EQ(differences(a.k, v, model, pcterm::PcDisplay::colour), "");
+      pcterm::Cp437Text text;
+      std::size_t at = 0;
+      for (std::size_t end : s.screens) {
+        SCOPED_TRACE("the screen ending at " + std::to_string(end));
+        const std::string_view piece = std::string_view(s.bytes).substr(at, end - at);
+        a.receive(piece);
+        feed_model(model, text, piece);
+        at = end;
+        EXPECT_EQ(differences(a.k, v, model, pcterm::PcDisplay::colour), "");
+      }
     }
   }
 }
@@ -140,7 +160,8 @@ TEST(AnsiTerminal, AMonochromeAdapterShowsUnderlineAndIntensity) {
     const std::string bytes = pcterm::testing::fixture(name);
     a.receive(bytes);
     pcterm::testing::ReferenceScreen model(24, 80);
-    feed_model(model, bytes);
+    pcterm::Cp437Text text;
+    feed_model(model, text, bytes);
     EXPECT_EQ(differences(a.k, kViews[0], model, pcterm::PcDisplay::monochrome), "");
   }
 }
