@@ -26,11 +26,13 @@ inline constexpr std::uint16_t kDummyKey = 0xFF00;
 
 class MarkingDesk {
  public:
-  // On line in the small window, or in the full screen.
-  explicit MarkingDesk(bool full_screen = false) {
+  // On line in the small window, or in the full screen, with the terminal type given.
+  explicit MarkingDesk(bool full_screen = false, std::uint16_t terminal = 0) {
     app.desk.machine().attach_serial(1, &line);
     app.start();
     app.data().settings.block.entry_screen[0] = full_screen ? 1 : 0;
+    app.data().settings.block.entry_terminal[0] = terminal;
+    app.data().current_terminal = terminal;
     key("ALT-M");
     key("F6", 4 * kSecond);
   }

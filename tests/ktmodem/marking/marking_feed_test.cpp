@@ -79,6 +79,21 @@ TEST(MarkingFeed, FeedingPausesTheCallAndTheNextPopUpTakesItUp) {
   EXPECT_EQ(k.work_cell(0, 0).attribute, k.work_cell(0, 1).attribute) << "without the selection's highlight";
 }
 
+// The ANSI terminal's text is marked as it is drawn, and comes back in its
+// colours when the call is taken up.
+TEST(MarkingFeed, TheAnsiTerminalsTextIsMarkedAsDrawn) {
+  MarkingDesk k(false, modem::kTerminalAnsi);
+  k.receive("\x1b[2;3H\x1b[1;33mhello\x1b[0m world");
+  k.keys("F7 CTRL-HOME DOWN RIGHT RIGHT M RIGHT RIGHT RIGHT RIGHT M ALT-F");
+  EXPECT_EQ(k.fed(), fed_as("hello"));
+  k.key("ALT-M", kSecond);
+  EXPECT_EQ(k.title(), "ON-LINE");
+  EXPECT_EQ(modemtest::chars(k.app.desk, 4, 3, 11), "hello world");
+  EXPECT_EQ(k.work_cell(1, 2).attribute, 0x0E)
+      << "bright yellow, without the selection's highlight";
+  EXPECT_EQ(k.work_cell(1, 8).attribute, 0x07);
+}
+
 TEST(MarkingFeed, MarkingStopsACaptureWhoseBufferTheMarkedTextThenTakes) {
   MarkingDesk k;
   k.key("F3");
