@@ -38,13 +38,17 @@ KeyOutcome help(OnlineSession& s) {
   return KeyOutcome::go_on;
 }
 
+// What a transfer's prompts and progress drew over goes back from the ANSI
+// terminal's emulator.
 KeyOutcome send_file(OnlineSession& s) {
   file_send_key(s);
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
 KeyOutcome receive_file(OnlineSession& s) {
   file_receive_key(s);
+  s.redraw_terminal();
   return KeyOutcome::go_on;
 }
 
