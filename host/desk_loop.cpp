@@ -118,6 +118,10 @@ DeskResult DeskLoop::run() {
     auto round_start = std::chrono::steady_clock::now();
     bool running = run_dos_side();
     bool busy = std::chrono::steady_clock::now() - round_start >= kBusyRound;
+    if (io_.transfers) {
+      io_.transfers->poll(m_.now());
+      show_transfer();
+    }
 
     open_terminal_if_drawn();
     draw_if_due();
@@ -167,6 +171,7 @@ pc::Nanos DeskLoop::wake_time(bool busy) const {
   // delay, the next event of a wait, or at once after a used-up time slice.
   pc::Nanos wake = std::min(m_.resume_time(), decoder_.deadline());
   if (io_.status && io_.writer) wake = std::min(wake, io_.status->next_draw());
+  if (io_.transfers) wake = std::min(wake, io_.transfers->next_wake(now));
   return draw_pending_ ? std::min(wake, last_draw_ + kFrame) : wake;
 }
 
@@ -199,6 +204,14 @@ void DeskLoop::expire_keys() {
 
 void DeskLoop::press(const std::vector<KeyWord>& keys) {
   auto first = keys.begin();
+  // A transfer's dialogue, question, progress or result takes the keys.
+  if (io_.transfers && io_.transfers->takes_keys() && !(overlay_.active() && !overlay_.showing_panel())) {
+    for (; first != keys.end(); ++first) io_.transfers->key(*first, m_.now());
+    keys_since_draw_ = true;
+    show_transfer();
+    run_commands();
+    return;
+  }
   // The key after dwpc's own screen is its answer, not the PC's.
   if (overlay_.active() && first != keys.end()) {
     if (overlay_.answer(*first++) == DeskOverlay::Answer::quit) quit_ = true;
@@ -223,8 +236,45 @@ void DeskLoop::run_commands() {
       case DeskCommand::help:
         overlay_.show_help(io_.writer.get());
         break;
+      case DeskCommand::send:
+      case DeskCommand::receive:
+        if (io_.transfers) {
+          io_.transfers->open(c == DeskCommand::send ? transfers::Direction::send : transfers::Direction::receive,
+                              m_.now());
+        }
+        break;
+      case DeskCommand::cancel:
+        if (io_.transfers) io_.transfers->cancel(m_.now());
+        break;
     }
   }
+  show_transfer();
+}
+
+bool DeskLoop::status_line_shown() const {
+  return io_.status && io_.writer && io_.writer->rows() > StatusDrawer::kRow;
+}
+
+void DeskLoop::show_transfer() {
+  if (!io_.transfers) return;
+  // dwpc's help or quit question stays on top until answered.
+  if (overlay_.active() && !overlay_.showing_panel()) return;
+  std::vector<std::string> lines = io_.transfers->overlay_lines(status_line_shown(), m_.now());
+  if (lines.empty()) {
+    if (overlay_.showing_panel()) {
+      overlay_.hide();
+      force_full();
+    }
+    return;
+  }
+  if (overlay_.showing_panel() && lines == overlay_.lines()) return;
+  // A smaller box leaves the PC's cells of the larger one to be drawn again.
+  if (overlay_.showing_panel() && io_.writer) {
+    overlay_.hide();
+    force_full();
+    render();
+  }
+  overlay_.show_panel(io_.writer.get(), std::move(lines));
 }
 
 std::size_t DeskLoop::keyboard_room() const {

@@ -21,6 +21,7 @@
 #include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
 #include "host/terminal/terminal_writer.h"
+#include "host/transfers/transfer_desk.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -68,6 +69,8 @@ struct DeskIo {
   std::function<int()> call_up;
   // The status line below the PC's screen; none for no status line.
   std::optional<StatusDrawer> status;
+  // CTRL-] s and CTRL-] r: file transfers on the COM lines; null for none.
+  transfers::TransferDesk* transfers = nullptr;
 };
 
 class DeskLoop {
@@ -103,8 +106,11 @@ class DeskLoop {
   // keys reaches the program whole, as fast as it reads, rather than
   // overflowing the 15 places of the ring at once.
   void press(const std::vector<KeyWord>& keys);
-  // CTRL-] q and CTRL-] ?.
+  // CTRL-] q, ?, s, r and ESC.
   void run_commands();
+  // The transfer's lines in the overlay as they are now; their keys.
+  void show_transfer();
+  bool status_line_shown() const;
   void feed_keyboard();
   std::size_t keyboard_room() const;
   bool keys_ran_out() const;

@@ -24,7 +24,8 @@ std::vector<std::string> DeskOverlay::help_lines() {
   for (std::size_t i = 0; i < half; ++i)
     lines.push_back("  " + column(pairs[i], 28) + (i + half < pairs.size() ? pairs[i + half] : ""));
   lines.push_back("");
-  lines.push_back("Letters after the prefix give ALT and the letter; q is quit, Q is ALT-Q.");
+  lines.push_back("Letters after the prefix give ALT and the letter; q, s and r are dwpc's own,");
+  lines.push_back("Q, S and R give ALT-Q, ALT-S and ALT-R. ESC ESC cancels a transfer.");
   lines.push_back("Any key goes back to the PC.");
   return lines;
 }
@@ -39,6 +40,17 @@ void DeskOverlay::ask_quit(TerminalWriter* writer, int port) {
   shown_ = Shown::quit_question;
   lines_ = {"A call is up on COM" + std::to_string(port) + ". Quit? (y/n)"};
   redraw(writer);
+}
+
+void DeskOverlay::show_panel(TerminalWriter* writer, std::vector<std::string> lines) {
+  shown_ = Shown::panel;
+  lines_ = std::move(lines);
+  redraw(writer);
+}
+
+void DeskOverlay::hide() {
+  shown_ = Shown::none;
+  lines_.clear();
 }
 
 void DeskOverlay::redraw(TerminalWriter* writer) const {

@@ -18,6 +18,12 @@ class DeskOverlay {
   void show_help(TerminalWriter* writer);
   // "A call is up on COMn. Quit? (y/n)"
   void ask_quit(TerminalWriter* writer, int port);
+  // A transfer's lines (its dialogue, its progress, its question); its keys
+  // are the transfer's, and `answer` takes it away like the others.
+  void show_panel(TerminalWriter* writer, std::vector<std::string> lines);
+  bool showing_panel() const { return shown_ == Shown::panel; }
+  const std::vector<std::string>& lines() const { return lines_; }
+  void hide();
   // Draws it again (after the terminal was cleared by a resize).
   void redraw(TerminalWriter* writer) const;
   // A key while the overlay is up: y or Y to the question quits; any other
@@ -28,7 +34,7 @@ class DeskOverlay {
   static std::vector<std::string> help_lines();
 
  private:
-  enum class Shown { none, help, quit_question };
+  enum class Shown { none, help, quit_question, panel };
   Shown shown_ = Shown::none;
   std::vector<std::string> lines_;
 };

@@ -54,15 +54,37 @@ int run_desk(const host::DwpcOptions& options) {
   } else {
     shell::boot_shell(m);
   }
+  std::vector<host::transfers::TransferPort> ports;
+  for (int number : {1, 2}) {
+    host::transfers::TransferLine* line = (number == 1 ? session->transfer1 : session->transfer2).get();
+    if (line) ports.push_back({number, line, [line](pc::Nanos now) { return line->status(now).dcd; }});
+  }
+  const std::filesystem::path drive = std::filesystem::absolute(m.config().drive_c.empty() ? std::filesystem::path(".") : m.config().drive_c);
+  host::transfers::TransferDesk transfers(drive, {options.send_cmd, options.receive_cmd},
+                                          std::move(ports));
   host::DeskIo io;
   io.input_fd = STDIN_FILENO;
   io.writer = std::move(writer);
-  io.serial_fds = [&session] { return session->serial_wait_fds(); };
-  io.serial_readable = [&session](int fd) { session->serial_readable(fd); };
+  io.transfers = &transfers;
+  io.serial_fds = [&session, &transfers] {
+    std::vector<int> fds = session->serial_wait_fds();
+    std::vector<int> more = transfers.wait_fds();
+    fds.insert(fds.end(), more.begin(), more.end());
+    return fds;
+  };
+  io.serial_readable = [&session, &transfers](int fd) {
+    session->serial_readable(fd);
+    transfers.readable(fd);
+  };
   io.call_up = [&session] { return session->call_up(); };
   if (session->log) io.after_round = [&session, &m] { session->log->flush(m.now()); };
   host::SessionStatus status(*session);
-  if (options.status_line) io.status.emplace([&status](pc::Nanos now) { return status.view(now); });
+  if (options.status_line) {
+    io.status.emplace([&status, &transfers](pc::Nanos now) {
+      if (std::optional<std::string> text = transfers.status_text(now)) return host::StatusView{*text, true};
+      return status.view(now);
+    });
+  }
   host::DeskLoop loop(m, signals, std::move(io));
   host::DeskResult result = loop.run();
   loop.close_terminal();

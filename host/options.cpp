@@ -137,6 +137,14 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                  "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
                  "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
       ->type_name("COMMAND");
+  app.add_option("--send-cmd", o.send_cmd,
+                 "What CTRL-] s runs on the COM line, through /bin/sh in drive C:'s folder, with the file names\n"
+                 "after it, in place of sz, sb, sx or gkermit; e.g. --send-cmd \"sz -vv -b -e\"")
+      ->type_name("COMMAND");
+  app.add_option("--receive-cmd", o.receive_cmd,
+                 "What CTRL-] r runs in place of rz, rb, rx or gkermit (an XMODEM name follows it);\n"
+                 "e.g. --receive-cmd \"rz -vv -b -R -y\"")
+      ->type_name("COMMAND");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
       ->type_name("DIR");
@@ -162,6 +170,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
              "  dwpc                          the desk in the current folder\n"
              "  dwpc --drive demo --video mda a monochrome desk on folder demo\n"
              "  dwpc --app \"$SHELL\"           the pop-ups over one's own shell\n"
+             "  dwpc --com1 pty:/tmp/com1 --receive-cmd \"rz -vv -b -R -y\"\n"
+             "                                CTRL-] r receives with rz, replacing files of the same name\n"
              "  dwpc run modemcfg             patch ktmodem.exe from config.dwv here\n"
              "  dwpc run keytest ALT-M F1     show key words without the desk");
 

@@ -31,6 +31,10 @@ struct DwpcOptions {
   std::string program;
   std::string tail;
   bool raw = false;
+  // desk: the programs CTRL-] s and CTRL-] r run in place of lrzsz and
+  // gkermit (the file names follow); empty for those.
+  std::string send_cmd;
+  std::string receive_cmd;
   // desk: a Linux command HOST runs as the application after AUTOEXEC.BAT.
   std::optional<std::string> app;
 };

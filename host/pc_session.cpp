@@ -141,7 +141,9 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
   for (int number : {1, 2}) {
     SerialBackend& backend = number == 1 ? session->com1 : session->com2;
     if (!backend.line) continue;
-    (number == 1 ? session->tap1 : session->tap2) = std::make_unique<LineTap>(backend.line.get());
+    auto tap = std::make_unique<LineTap>(backend.line.get());
+    (number == 1 ? session->transfer1 : session->transfer2) = std::make_unique<transfers::TransferLine>(tap.get());
+    (number == 1 ? session->tap1 : session->tap2) = std::move(tap);
   }
 
   session->machine = std::make_unique<pc::Machine>(config);
@@ -166,8 +168,8 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
       b->modem->on_trace = [&m](std::string_view text) { m.trace().write(pc::TraceArea::modem, m.now(), text); };
   shell::register_shell(m.dos());
   session->apps = register_suite(m.dos());
-  m.attach_serial(1, session->tap1.get());
-  m.attach_serial(2, session->tap2.get());
+  m.attach_serial(1, session->transfer1.get());
+  m.attach_serial(2, session->transfer2.get());
   return session;
 }
 

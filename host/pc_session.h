@@ -11,6 +11,7 @@
 #include "host/serial/line_tap.h"
 #include "host/serial/serial_backend.h"
 #include "host/session_log.h"
+#include "host/transfers/transfer_line.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -24,6 +25,8 @@ struct PcSession {
   // DWPC_TRACE_FILE, while the machine traces into it.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> trace_file{nullptr, &std::fclose};
   std::unique_ptr<LineTap> tap1, tap2;  // null for a port with nothing plugged in
+  // Between each UART and its tap: what lends the line to a transfer's program.
+  std::unique_ptr<transfers::TransferLine> transfer1, transfer2;
   std::unique_ptr<pc::Machine> machine;
   // HOST's Linux programs; hung up when the session ends.
   std::shared_ptr<AppLink> apps;

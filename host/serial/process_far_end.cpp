@@ -41,10 +41,11 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
 
   int master = -1;
   std::array<char, 128> slave_name{};
-  std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1};
+  std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1}, error_pipe = {-1, -1};
   auto close_all = [&] {
     close_fd(master);
-    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1]}) close_fd(*fd);
+    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &error_pipe[0], &error_pipe[1]})
+      close_fd(*fd);
   };
 
   if (wiring == Wiring::pty) {
@@ -59,7 +60,8 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
     size.ws_row = kRows;
     size.ws_col = kColumns;
     ioctl(master, TIOCSWINSZ, &size);
-  } else if (pipe2(in_pipe.data(), O_CLOEXEC) != 0 || pipe2(out_pipe.data(), O_CLOEXEC) != 0) {
+  } else if (pipe2(in_pipe.data(), O_CLOEXEC) != 0 || pipe2(out_pipe.data(), O_CLOEXEC) != 0 ||
+             (wiring == Wiring::pipes_and_errors && pipe2(error_pipe.data(), O_CLOEXEC) != 0)) {
     std::string why = describe("cannot make pipes", errno);
     close_all();
     return fail(why);
@@ -71,11 +73,13 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
   } else {
     child_wiring.stdin_fd = in_pipe[0];
     child_wiring.stdout_fd = out_pipe[1];
+    child_wiring.stderr_fd = error_pipe[1];
   }
   std::string why;
   const pid_t pid = start_shell_child(command, folder, child_wiring, nullptr, &why);
   close_fd(in_pipe[0]);
   close_fd(out_pipe[1]);
+  close_fd(error_pipe[1]);
   if (pid < 0) {
     close_all();
     return fail(why);
@@ -85,22 +89,26 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
   if (pidfd >= 0) fcntl(pidfd, F_SETFD, FD_CLOEXEC);
   std::unique_ptr<ProcessFarEnd> far_end;
   if (wiring == Wiring::pty) {
-    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(), FdChannel(master)));
+    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(), FdChannel(master), FdChannel()));
   } else {
-    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(in_pipe[1]), FdChannel(out_pipe[0])));
+    far_end.reset(new ProcessFarEnd(pid, pidfd, FdChannel(in_pipe[1]), FdChannel(out_pipe[0]),
+                                    FdChannel(error_pipe[0])));
     in_pipe[1] = -1;
     out_pipe[0] = -1;
+    error_pipe[0] = -1;
   }
   master = -1;
   far_end_groups::add(pid);
   return far_end;
 }
 
-ProcessFarEnd::ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program)
+ProcessFarEnd::ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program,
+                             FdChannel errors)
     : pid_(pid),
       pidfd_(pidfd),
       to_program_(std::move(to_program)),
       from_program_(std::move(from_program)),
+      errors_(std::move(errors)),
       same_channel_(!to_program_.is_open()) {}
 
 ProcessFarEnd::~ProcessFarEnd() {
@@ -122,6 +130,7 @@ bool ProcessFarEnd::alive() {
 void ProcessFarEnd::poll(pc::Nanos now) {
   if (hung_up_) return;
   const bool read = from_program_.fill(now);
+  errors_.fill(now);
   FdChannel& writer = same_channel_ ? from_program_ : to_program_;
   if (writer.output_pending() && (read || now - last_flush_ >= FdChannel::read_interval)) {
     last_flush_ = now;
@@ -132,6 +141,8 @@ void ProcessFarEnd::poll(pc::Nanos now) {
     // Whatever it wrote before it ended is in the descriptor now.
     from_program_.mark_readable();
     from_program_.fill(now, true);
+    errors_.mark_readable();
+    errors_.fill(now, true);
     drained_ = from_program_.buffered() < FdChannel::input_capacity;
   }
 }
@@ -151,6 +162,7 @@ std::vector<int> ProcessFarEnd::wait_fds() const {
   if (hung_up_) return fds;
   // A descriptor at end of file reads ready for ever; the end is seen by reading.
   if (from_program_.worth_waiting_on()) fds.push_back(from_program_.fd());
+  if (errors_.worth_waiting_on()) fds.push_back(errors_.fd());
   if (!wait_status_ && pidfd_ >= 0) fds.push_back(pidfd_);
   return fds;
 }
@@ -163,6 +175,8 @@ void ProcessFarEnd::readable(int fd) {
     if (wait_status_) from_program_.mark_readable();
   } else if (fd == from_program_.fd()) {
     from_program_.mark_readable();
+  } else if (fd >= 0 && fd == errors_.fd()) {
+    errors_.mark_readable();
   }
 }
 
@@ -175,6 +189,7 @@ void ProcessFarEnd::hang_up() {
   kill(-pid_, SIGCONT);
   to_program_.close();
   from_program_.close();
+  errors_.close();
   if (!wait_status_ && pidfd_ >= 0) {
     pollfd p{pidfd_, POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(hang_up_grace / pc::kMillisecond));

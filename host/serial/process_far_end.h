@@ -7,8 +7,10 @@
 // The command runs through /bin/sh -c in the given working folder, as the leader
 // of a session of its own, so that hanging up reaches the whole job. On pipes its
 // standard error goes to /dev/null (it would corrupt a protocol stream and the
-// user's screen); on a pty everything goes to the terminal, which starts 80x24 in
-// the kernel's usual cooked mode.
+// user's screen) unless it is asked for on a pipe of its own (pipes_and_errors,
+// for the desk's transfers, which read the programs' progress from it); on a
+// pty everything goes to the terminal, which starts 80x24 in the kernel's
+// usual cooked mode.
 //
 // Hanging up sends SIGHUP (and SIGCONT) to the job, waits up to
 // hang_up_grace for the program to end, then sends SIGKILL to the whole group
@@ -30,7 +32,7 @@ namespace host {
 
 class ProcessFarEnd : public pc::FarEnd {
  public:
-  enum class Wiring { pty, pipes };
+  enum class Wiring { pty, pipes, pipes_and_errors };
   static constexpr pc::Nanos hang_up_grace = 200 * pc::kMillisecond;
 
   // Starts the program; nullptr (and *error) when no pty, pipe or process could
@@ -49,6 +51,9 @@ class ProcessFarEnd : public pc::FarEnd {
   pc::Nanos next_event(pc::Nanos now) override;
   void poll(pc::Nanos now) override;
 
+  // What the program wrote to its standard error (pipes_and_errors).
+  std::size_t take_errors(std::span<std::uint8_t> out) { return errors_.take(out); }
+
   pid_t pid() const { return pid_; }
   // The wait status once the program has ended.
   std::optional<int> wait_status() const { return wait_status_; }
@@ -60,7 +65,7 @@ class ProcessFarEnd : public pc::FarEnd {
   void readable(int fd);
 
  private:
-  ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program);
+  ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program, FdChannel errors);
   // Learns whether the program ended, leaving it unreaped.
   void check_ended();
   void reap();
@@ -69,6 +74,7 @@ class ProcessFarEnd : public pc::FarEnd {
   int pidfd_ = -1;
   FdChannel to_program_;    // pty master, or the write end of the program's stdin
   FdChannel from_program_;  // pty master (the same descriptor), or its stdout
+  FdChannel errors_;        // its stderr (pipes_and_errors), else closed
   bool same_channel_ = false;
   std::optional<int> wait_status_;
   bool drained_ = false;  // a read after the program ended found nothing more

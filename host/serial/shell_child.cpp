@@ -67,7 +67,7 @@ struct ChildPlan {
     int null_fd = ::open("/dev/null", O_RDWR);
     dup2(plan.wiring.stdin_fd >= 0 ? plan.wiring.stdin_fd : null_fd, 0);
     dup2(plan.wiring.stdout_fd >= 0 ? plan.wiring.stdout_fd : null_fd, 1);
-    dup2(null_fd, 2);
+    dup2(plan.wiring.stderr_fd >= 0 ? plan.wiring.stderr_fd : null_fd, 2);
   }
   if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
   // Descriptors of the emulator opened elsewhere without close-on-exec stay out.

@@ -19,10 +19,10 @@ struct ShellChildWiring {
   // A pseudo-terminal's slave: opened by the new session's leader it becomes its
   // controlling terminal and its standard input, output and error.
   const char* terminal = nullptr;
-  // Without a terminal: standard input and output (-1: /dev/null); standard
-  // error is always /dev/null then.
+  // Without a terminal: standard input, output and error (-1: /dev/null).
   int stdin_fd = -1;
   int stdout_fd = -1;
+  int stderr_fd = -1;
 };
 
 // The child's pid, or -1 and *error ("cannot enter the working folder: No such

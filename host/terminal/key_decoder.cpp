@@ -138,6 +138,8 @@ constexpr std::array kFallbacks = {
 
 constexpr std::array kPrefixCommands = {
     PrefixCommand{'q', DeskCommand::quit, "quit dwpc (asks first while a call is up)"},
+    PrefixCommand{'s', DeskCommand::send, "send files (ZMODEM, YMODEM, XMODEM, Kermit) on a COM line"},
+    PrefixCommand{'r', DeskCommand::receive, "receive files into the drive folder"},
     PrefixCommand{'?', DeskCommand::help, "this list, over the PC's screen until a key"},
 };
 
@@ -445,7 +447,11 @@ void KeyDecoder::emit(KeyWord w, std::vector<KeyWord>& out) {
       out.push_back(gives);
       return;
     }
-  if (w != named("ESC")) out.push_back(w);  // ESC cancels the prefix
+  if (w != named("ESC")) {
+    out.push_back(w);
+  } else {
+    commands_.push_back(DeskCommand::cancel);  // ESC cancels the prefix, and a transfer
+  }
 }
 
 std::string KeyDecoder::fallback_help() const {
@@ -465,7 +471,7 @@ std::string KeyDecoder::fallback_help() const {
     }
     std::string twice = prefix;
     twice.resize(std::max<std::size_t>(twice.size(), 12), ' ');
-    text += "  " + twice + "for " + prefix + " itself; ESC cancels, other keys come as they are\n";
+    text += "  " + twice + "for " + prefix + " itself; ESC cancels (a running transfer too), other keys come as they are\n";
   }
   text += "ESC alone is ESC after " + std::to_string(options_.escape_timeout / pc::kMillisecond) +
           " ms; ESC followed by a key at once is ALT and that key.\n";

@@ -71,7 +71,9 @@ std::span<const Fallback> fallbacks();
 
 // What the prefix does for dwpc itself rather than the PC: the key after the
 // prefix (as typed, so that "q" quits while "Q" stays ALT-Q) and what it asks.
-enum class DeskCommand { quit, help };
+// ESC after the prefix cancels it, and is also the command `cancel` (a
+// running transfer's).
+enum class DeskCommand { quit, help, send, receive, cancel };
 struct PrefixCommand {
   char after;
   DeskCommand command;
