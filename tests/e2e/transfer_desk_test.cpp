@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "host/serial/line_tap.h"
 #include "host/serial/serial_backend.h"
 #include "host/terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
@@ -73,7 +74,12 @@ class TransferRig {
     backend_ = host::make_serial_backend("modem", d.drive(), &error);
     EXPECT_TRUE(backend_.line) << error;
     line_ = std::make_unique<host::transfers::TransferLine>(backend_.line.get());
-    d.machine().attach_serial(1, line_.get());
+    // What the PC's UART receives, byte for byte.
+    tap_ = std::make_unique<host::LineTap>(line_.get());
+    tap_->on_byte = [this](host::LineDirection dir, std::uint8_t b, Nanos) {
+      if (dir == host::LineDirection::in) pc_received.push_back(static_cast<char>(b));
+    };
+    d.machine().attach_serial(1, tap_.get());
     host::transfers::TransferLine* line = line_.get();
     desk_ = std::make_unique<host::transfers::TransferDesk>(
         d.drive(), host::transfers::TransferCommands{},
@@ -123,6 +129,17 @@ class TransferRig {
     pc_key("F3");
     return run_until([&] { return title() == "ON-LINE"; });
   }
+  // The PC's UART to 115200 baud (divisor 1), as a program could set it: the
+  // transfer runs at the line's speed.
+  void fast_line() {
+    pc::Machine& m = d.machine();
+    const std::uint16_t base = 0x3F8;
+    const std::uint8_t lcr = m.in(base + pc::Uart8250::lcr);
+    m.out(base + pc::Uart8250::lcr, lcr | pc::Uart8250::lcr_dlab);
+    m.out(base + pc::Uart8250::dll, 1);
+    m.out(base + pc::Uart8250::dlm, 0);
+    m.out(base + pc::Uart8250::lcr, lcr);
+  }
   void key(std::string_view name) { desk_->key(word(name), d.machine().now()); }
   void text(std::string_view t) {
     for (char c : t)
@@ -153,10 +170,12 @@ class TransferRig {
   }
 
   desk::Desk d;
+  std::string pc_received;
 
  private:
   host::SerialBackend backend_;
   std::unique_ptr<host::transfers::TransferLine> line_;
+  std::unique_ptr<host::LineTap> tap_;
   std::unique_ptr<host::transfers::TransferDesk> desk_;
 };
 
@@ -174,6 +193,10 @@ constexpr Peer kPeers[] = {
     {Protocol::xmodem_1k, "Xmodem1k", "rx -b -c -y data.bin", "sx -b -k data.bin", true},
     {Protocol::kermit, "Kermit", "gkermit -X -i -q -w -r", "gkermit -X -i -q -s data.bin", false},
 };
+
+// Files larger than this move at 115200 baud, to keep the test short; the
+// 9600-baud megabyte is bench_transfers' (zmodem_receive_lrzsz_ratio).
+constexpr std::size_t kSlowLineBytes = 64 * 1024;
 
 struct Case {
   const Peer* peer;
@@ -219,6 +242,7 @@ TEST_P(TransferWithPeer, ASendArrivesWhole) {
   const std::string data = file_bytes(c.size);
   rig.d.write_file("data.bin", data);
   ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  if (c.size > kSlowLineBytes) rig.fast_line();
   rig.start(Direction::send, c.peer->protocol, "data.bin");
   const std::string result = rig.finish();
   EXPECT_NE(result.find("COM1 complete"), std::string::npos) << result;
@@ -233,6 +257,7 @@ TEST_P(TransferWithPeer, AReceiveArrivesWholeInTheDriveFolder) {
   const std::string data = file_bytes(c.size);
   std::ofstream(rig.d.drive() / "far" / "data.bin", std::ios::binary) << data;
   ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  if (c.size > kSlowLineBytes) rig.fast_line();
   rig.start(Direction::receive, c.peer->protocol, c.peer->padded ? "got.bin" : "");
   const std::string result = rig.finish();
   EXPECT_NE(result.find("COM1 complete"), std::string::npos) << result;
@@ -241,6 +266,140 @@ TEST_P(TransferWithPeer, AReceiveArrivesWholeInTheDriveFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, TransferWithPeer, ::testing::ValuesIn(cases()), case_name);
+
+}  // namespace
+}  // namespace transfers_test
+
+namespace transfers_test {
+namespace {
+
+class TransferDeskFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tools_installed())
+      GTEST_SKIP() << "lrzsz and gkermit are needed (scripts/install-deps.sh)";
+    if (kInstrumented)
+      GTEST_SKIP() << "against the peers' host-time time-outs only at full speed (make test)";
+  }
+  static bool shows(const std::vector<std::string>& lines, std::string_view text) {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(TransferDeskFlow, AZmodemStartFromTheFarEndIsOfferedAndAcceptedAndThePcHasTheLineAfter) {
+  // After the file the far end echoes what the PC sends.
+  TransferRig rig("pipe:cd far && sz -b data.bin; exec cat");
+  const std::string data = file_bytes(5000);
+  std::ofstream(rig.d.drive() / "far" / "data.bin", std::ios::binary) << data;
+  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  ASSERT_TRUE(rig.run_until([&] { return rig.desk().takes_keys(); }, 20 * kSecond));
+  EXPECT_TRUE(shows(rig.desk().overlay_lines(false, 0), "Receive it into the drive folder? (y/n)"));
+  EXPECT_EQ(rig.pc_received.find("B00"), std::string::npos) << "the PC has seen none of the start";
+  rig.text("y");
+  const std::string result = rig.finish();
+  EXPECT_NE(result.find("ZMODEM receive on COM1 complete: 1 file"), std::string::npos) << result;
+  EXPECT_TRUE(read_file(rig.d.drive() / "data.bin") == data);
+  rig.text(" ");  // the result goes
+  EXPECT_FALSE(rig.desk().takes_keys());
+  for (char c : std::string("echo-me")) {
+    rig.d.machine().keyboard().press(host::key_word_from_char(static_cast<std::uint8_t>(c)));
+    rig.wait(40 * kMillisecond);
+  }
+  EXPECT_TRUE(rig.run_until([&] { return rig.d.screen().find("echo-me") != std::string::npos; },
+                            10 * kSecond))
+      << rig.d.screen();
+}
+
+TEST_F(TransferDeskFlow, ADeclinedZmodemStartReachesThePcUnchanged) {
+  TransferRig rig("pipe:cd far && exec sz -b data.bin");
+  std::ofstream(rig.d.drive() / "far" / "data.bin") << "never asked for";
+  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  ASSERT_TRUE(rig.run_until([&] { return rig.desk().takes_keys(); }, 20 * kSecond));
+  EXPECT_EQ(rig.pc_received.find('*'), std::string::npos) << "held while the user is asked";
+  rig.text("n");
+  EXPECT_FALSE(rig.desk().takes_keys());
+  const std::string zrqinit =
+      "rz\r**\x18"
+      "B00000000000000\r\x8a";
+  EXPECT_TRUE(rig.run_until([&] { return rig.pc_received.find(zrqinit) != std::string::npos; },
+                            5 * kSecond))
+      << rig.pc_received;
+  const std::size_t at = rig.pc_received.find(zrqinit);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(rig.pc_received.substr(0, at).find_first_of("*\x18"), std::string::npos)
+      << "nothing of it before: " << rig.pc_received.substr(0, at);
+  // sz asks again; the question does not come back for its repeats.
+  rig.wait(15 * kSecond);
+  EXPECT_FALSE(rig.desk().takes_keys());
+  EXPECT_FALSE(fs::exists(rig.d.drive() / "data.bin"));
+}
+
+TEST_F(TransferDeskFlow, ACancelledReceiveEndsTheProgramAndKeepsThePartialFile) {
+  TransferRig rig(gated("sz -b data.bin"));
+  std::ofstream(rig.d.drive() / "far" / "data.bin", std::ios::binary) << file_bytes(200000);
+  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  rig.start(Direction::receive, Protocol::zmodem, "");
+  ASSERT_TRUE(rig.run_until(
+      [&] {
+        return fs::exists(rig.d.drive() / "data.bin") &&
+               fs::file_size(rig.d.drive() / "data.bin") > 2000;
+      },
+      60 * kSecond));
+  EXPECT_NE(
+      rig.desk().status_text(rig.d.machine().now()).value_or("").find("ZMODEM receive  data.bin"),
+      std::string::npos)
+      << rig.desk().status_text(rig.d.machine().now()).value_or("");
+  rig.key("ESC");
+  EXPECT_NE(rig.desk().status_text(rig.d.machine().now()).value_or("").find("ESC again cancels"),
+            std::string::npos);
+  rig.key("ESC");
+  const std::string result = rig.desk().status_text(rig.d.machine().now()).value_or("");
+  EXPECT_NE(result.find("cancelled; the unfinished file is kept as data.bin.part"),
+            std::string::npos)
+      << result;
+  EXPECT_FALSE(fs::exists(rig.d.drive() / "data.bin"));
+  EXPECT_GT(fs::file_size(rig.d.drive() / "data.bin.part"), 0u);
+  // The far end's sz hears the CANs and ends, and with it the call: the PC sees that.
+  EXPECT_TRUE(
+      rig.run_until([&] { return !rig.line().status(rig.d.machine().now()).dcd; }, 30 * kSecond));
+}
+
+struct Offer {
+  const char* name;
+  Protocol protocol;
+  const char* sender;   // run in far/, drive/x being the file
+  const char* outside;  // where a careless receiver would write, from the drive folder
+};
+
+class SenderOffersAPathOutside : public TransferDeskFlow,
+                                 public ::testing::WithParamInterface<Offer> {};
+
+TEST_P(SenderOffersAPathOutside, NothingIsWrittenOutsideTheDriveFolder) {
+  const Offer o = GetParam();
+  TransferRig rig(gated(o.sender));
+  std::ofstream(rig.d.drive() / "x") << "the sender's file";
+  const fs::path outside = fs::weakly_canonical(rig.d.drive() / o.outside);
+  fs::remove(outside);
+  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  rig.start(Direction::receive, o.protocol, "");
+  const std::string result = rig.finish();
+  EXPECT_EQ(result.find("COM1 complete: 1 file"), std::string::npos) << result;
+  EXPECT_FALSE(fs::exists(outside)) << outside;
+  fs::remove(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, SenderOffersAPathOutside,
+    ::testing::Values(Offer{"ZmodemUp", Protocol::zmodem, "sz -b -f ../x", "../x"},
+                      Offer{"YmodemUp", Protocol::ymodem, "sb -b -f ../x", "../x"},
+                      Offer{"KermitUp", Protocol::kermit,
+                            "gkermit -X -i -q -s ../x -a ../dwpc-kermit-up", "../dwpc-kermit-up"},
+                      Offer{"KermitAbsolute", Protocol::kermit,
+                            "gkermit -X -i -q -P -s ../x -a /tmp/dwpc-kermit-absolute",
+                            "/tmp/dwpc-kermit-absolute"}),
+    [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace transfers_test
