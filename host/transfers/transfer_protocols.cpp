@@ -8,7 +8,7 @@ namespace {
 
 constexpr ProtocolInfo kProtocols[] = {
     {Protocol::zmodem, "ZMODEM", "sz -vv -b", "rz -vv -b -R -E", "rz -vv -b -R -y", true},
-    {Protocol::ymodem, "YMODEM", "sb -vv -b", "rb -vv -b -R -E", "rb -vv -b -R -y", true},
+    {Protocol::ymodem, "YMODEM", "sb -vv -b -k", "rb -vv -b -R -E", "rb -vv -b -R -y", true},
     {Protocol::xmodem_1k, "XMODEM-1K", "sx -vv -b -k", "rx -vv -b -c -R", "rx -vv -b -c -R -y",
      false},
     {Protocol::xmodem_crc, "XMODEM-CRC", "sx -vv -b", "rx -vv -b -c -R", "rx -vv -b -c -R -y",

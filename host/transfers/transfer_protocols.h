@@ -18,7 +18,8 @@ enum class Direction : std::uint8_t { send, receive };
 struct ProtocolInfo {
   Protocol protocol;
   std::string_view name;  // "ZMODEM"
-  // The program and its options; the file names follow a send. -vv asks lrzsz
+  // The program and its options; the file names follow a send. -k sends
+  // YMODEM and XMODEM-1K in blocks of 1024 bytes. -vv asks lrzsz
   // for its progress lines on standard error; -R keeps what rz writes inside
   // its working folder; -E renames an incoming file whose name is taken (-y
   // overwrites instead, when asked). gkermit's -X makes it speak on standard

@@ -85,6 +85,16 @@ class TransferRig {
         d.drive(), host::transfers::TransferCommands{},
         std::vector<host::transfers::TransferPort>{
             {1, line, [line](Nanos now) { return line->status(now).dcd; }}});
+    // The loop waits on the desk's program as well as on the far end, as dwpc's does.
+    waits_.wait_fds = [this] {
+      std::vector<int> fds = backend_.wait_fds();
+      for (int fd : desk_->wait_fds()) fds.push_back(fd);
+      return fds;
+    };
+    waits_.readable = [this](int fd) {
+      backend_.readable(fd);
+      desk_->readable(fd);
+    };
     d.type("ktmodem\r");
     d.type("cls\r");
     pc::Machine& m = d.machine();
@@ -104,7 +114,7 @@ class TransferRig {
 
   bool run_until(const std::function<bool()>& done, Nanos limit = 60 * kSecond) {
     return serial_test::run_against_host(
-        d.machine(), backend_,
+        d.machine(), waits_,
         [&] {
           desk_->poll(d.machine().now());
           return done();
@@ -174,6 +184,7 @@ class TransferRig {
 
  private:
   host::SerialBackend backend_;
+  host::SerialBackend waits_;
   std::unique_ptr<host::transfers::TransferLine> line_;
   std::unique_ptr<host::LineTap> tap_;
   std::unique_ptr<host::transfers::TransferDesk> desk_;
@@ -189,7 +200,7 @@ struct Peer {
 
 constexpr Peer kPeers[] = {
     {Protocol::zmodem, "Zmodem", "rz -b -y", "sz -b data.bin", false},
-    {Protocol::ymodem, "Ymodem", "rb -b -y", "sb -b data.bin", false},
+    {Protocol::ymodem, "Ymodem", "rb -b -y", "sb -b -k data.bin", false},
     {Protocol::xmodem_1k, "Xmodem1k", "rx -b -c -y data.bin", "sx -b -k data.bin", true},
     {Protocol::kermit, "Kermit", "gkermit -X -i -q -w -r", "gkermit -X -i -q -s data.bin", false},
 };
