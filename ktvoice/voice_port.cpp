@@ -1,6 +1,7 @@
 #include "ktvoice/voice_port.h"
 
 #include "ktvoice/ktvoice_window.h"
+#include "pc/port_registers.h"
 
 namespace voice {
 
@@ -10,10 +11,8 @@ constexpr std::string_view kModemSetUp = "AT S8=1 S7=255\r";
 constexpr std::uint8_t kPortParameter = 0x43;  // 300 baud, no parity, 1 stop bit, 8 bits
 
 // 8250 registers and bits.
-constexpr std::uint16_t kData = 0, kMcr = 4, kLsr = 5, kMsr = 6;
-constexpr std::uint8_t kMcrDtrRts = 0x03;
-constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;
-constexpr std::uint8_t kMsrCarrier = 0x80;
+using Uart = pc::Uart8250Registers;
+constexpr std::uint8_t kMcrDtrRts = Uart::mcr_dtr | Uart::mcr_rts;
 
 struct Port {
   std::uint16_t base;
@@ -25,12 +24,12 @@ Port selected_port(pc::Machine& m, std::uint16_t ds) {
 }
 
 void update_mcr(pc::Machine& m, const Port& p, std::uint8_t clear, std::uint8_t set) {
-  const std::uint16_t mcr = static_cast<std::uint16_t>(p.base + kMcr);
+  const std::uint16_t mcr = static_cast<std::uint16_t>(p.base + Uart::mcr);
   m.out(mcr, static_cast<std::uint8_t>((m.in(mcr) & ~clear) | set));
 }
 
 bool carrier_on(pc::Machine& m, const Port& p) {
-  return (m.in(static_cast<std::uint16_t>(p.base + kMsr)) & kMsrCarrier) != 0;
+  return (m.in(static_cast<std::uint16_t>(p.base + Uart::msr)) & Uart::msr_dcd) != 0;
 }
 
 }  // namespace
@@ -60,8 +59,8 @@ void voice_send(pc::Machine& m, std::uint16_t ds, std::string_view text) {
   const Port p = selected_port(m, ds);
   for (char c : text) {
     update_mcr(m, p, 0, kMcrDtrRts);
-    while ((m.in(static_cast<std::uint16_t>(p.base + kLsr)) & kLsrTransmitterEmpty) == 0) m.idle(pc::WaitReason::time);
-    m.out(static_cast<std::uint16_t>(p.base + kData), static_cast<std::uint8_t>(c));
+    while ((m.in(static_cast<std::uint16_t>(p.base + Uart::lsr)) & Uart::lsr_thre) == 0) m.idle(pc::WaitReason::time);
+    m.out(static_cast<std::uint16_t>(p.base + Uart::thr), static_cast<std::uint8_t>(c));
   }
 }
 

@@ -4,24 +4,17 @@
 #include "ktmodem/serial/serial_port.h"
 
 #include "ktmodem/serial/serial_port_guard.h"
+#include "pc/port_registers.h"
 #include "resident/reslib_state.h"
 
 namespace modem {
 
 namespace {
 
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint16_t kPicMask = 0x21;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-
-// 8250 register offsets and bits.
-constexpr std::uint16_t kData = 0, kIer = 1, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6;
-constexpr std::uint8_t kIerReceivedData = 0x01;
-constexpr std::uint8_t kLcrBreak = 0x40, kLcrDivisorLatch = 0x80;
-constexpr std::uint8_t kMcrDtrRts = 0x03, kMcrOpen = 0x0B;  // DTR, RTS and OUT2
-constexpr std::uint8_t kLsrTransmitterEmpty = 0x20;  // holding register empty
-constexpr std::uint8_t kLsrTransmitterIdle = 0x40;   // holding and shift registers empty
-constexpr std::uint8_t kMsrCarrier = 0x80;
+using Uart = pc::Uart8250Registers;
+using Pic = pc::Pic8259Registers;
+constexpr std::uint8_t kMcrDtrRts = Uart::mcr_dtr | Uart::mcr_rts;
+constexpr std::uint8_t kMcrOpen = kMcrDtrRts | Uart::mcr_out2;  // OUT2 lets the interrupt through
 
 std::uint16_t reg(const SerialPortInfo& p, std::uint16_t offset) {
   return static_cast<std::uint16_t>(p.base + offset);
@@ -41,8 +34,8 @@ void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t
                        const SerialPortInfo& port) {
   // The timer and the keyboard may interrupt the rest.
   m.sti();
-  m.in(reg(port, kLsr));  // clears any overrun, parity, framing or break indication
-  const std::uint8_t byte = m.in(reg(port, kData));
+  m.in(reg(port, Uart::lsr));  // clears any overrun, parity, framing or break indication
+  const std::uint8_t byte = m.in(reg(port, Uart::rbr));
 
   const std::uint16_t ds = m.memory().read16(pc::FarPtr{code_segment, resident::code::data_segment_word});
   auto& s = m.memory().object_at<SerialPortState>(pc::FarPtr{ds, state_offset});
@@ -60,13 +53,13 @@ void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t
   // the transmitter busy the next byte tries again. In test mode nothing is
   // transmitted: the foreground shows the XOFF.
   if (s.xon_xoff_enabled && !s.test_mode && s.flow_request == kFlowStop && s.last_flow_char != kXoff &&
-      (m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) != 0) {
-    m.out(reg(port, kData), kXoff);
+      (m.in(reg(port, Uart::lsr)) & Uart::lsr_thre) != 0) {
+    m.out(reg(port, Uart::thr), kXoff);
     s.last_flow_char = kXoff;
   }
 
   m.cli();
-  m.out(kPicCommand, kEndOfInterrupt);
+  m.out(Pic::command_port, Pic::non_specific_eoi);
 }
 
 }  // namespace
@@ -114,16 +107,16 @@ void program_port(const SerialPortContext& c, std::uint8_t parameter) {
   r.ds = c.code_segment;
   r.dx = port.handler_offset;
   m.interrupt(0x21, r);
-  update_register(m, kPicMask, port.irq_mask, 0);
-  update_register(m, reg(port, kLcr), kLcrDivisorLatch, 0);
-  m.out(reg(port, kIer), kIerReceivedData);
-  m.out(reg(port, kMcr), kMcrOpen);
+  update_register(m, Pic::mask_port, port.irq_mask, 0);
+  update_register(m, reg(port, Uart::lcr), Uart::lcr_dlab, 0);
+  m.out(reg(port, Uart::ier), Uart::ier_erbfi);
+  m.out(reg(port, Uart::mcr), kMcrOpen);
   m.sti();
 }
 
 void wait_until_sent(const SerialPortContext& c) {
-  const std::uint16_t lsr = reg(selected_port(c), kLsr);
-  while ((c.m.in(lsr)&kLsrTransmitterIdle) == 0) c.m.idle(pc::WaitReason::time);
+  const std::uint16_t lsr = reg(selected_port(c), Uart::lsr);
+  while ((c.m.in(lsr)&Uart::lsr_temt) == 0) c.m.idle(pc::WaitReason::time);
 }
 
 }  // namespace
@@ -153,10 +146,10 @@ void port_close(const SerialPortContext& c) {
   SerialPortState& s = serial_state(c);
 
   m.cli();
-  update_register(m, kPicMask, 0, port.irq_mask);
-  update_register(m, reg(port, kLcr), kLcrDivisorLatch, 0);
-  m.out(reg(port, kIer), 0x00);
-  m.out(reg(port, kMcr), s.keep_line_on_close ? kMcrDtrRts : 0x00);
+  update_register(m, Pic::mask_port, 0, port.irq_mask);
+  update_register(m, reg(port, Uart::lcr), Uart::lcr_dlab, 0);
+  m.out(reg(port, Uart::ier), 0x00);
+  m.out(reg(port, Uart::mcr), s.keep_line_on_close ? kMcrDtrRts : 0x00);
   m.sti();
 
   // The count is left for port_open to clear.
@@ -164,10 +157,10 @@ void port_close(const SerialPortContext& c) {
 }
 
 bool carrier_detected(const SerialPortContext& c) {
-  return (c.m.in(reg(selected_port(c), kMsr)) & kMsrCarrier) != 0;
+  return (c.m.in(reg(selected_port(c), Uart::msr)) & Uart::msr_dcd) != 0;
 }
 
-void drop_line(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), kMcr), kMcrDtrRts, 0); }
+void drop_line(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), Uart::mcr), kMcrDtrRts, 0); }
 
 void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
   if (serial_state(c).test_mode) {
@@ -175,14 +168,14 @@ void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
     return;
   }
   const SerialPortInfo& port = selected_port(c);
-  update_register(c.m, reg(port, kMcr), 0, kMcrDtrRts);
+  update_register(c.m, reg(port, Uart::mcr), 0, kMcrDtrRts);
   // The receive handler may send an XOFF: the look at the transmitter and the
   // write are one step, so that neither byte is written over the other.
   for (;;) {
     {
       InterruptsOff atomic(c.m);
-      if ((c.m.in(reg(port, kLsr)) & kLsrTransmitterEmpty) != 0) {
-        c.m.out(reg(port, kData), byte);
+      if ((c.m.in(reg(port, Uart::lsr)) & Uart::lsr_thre) != 0) {
+        c.m.out(reg(port, Uart::thr), byte);
         return;
       }
     }
@@ -191,12 +184,12 @@ void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
 }
 
 void send_break(const SerialPortContext& c) {
-  const std::uint16_t lcr = reg(selected_port(c), kLcr);
-  update_register(c.m, lcr, kLcrBreak, 0);
+  const std::uint16_t lcr = reg(selected_port(c), Uart::lcr);
+  update_register(c.m, lcr, Uart::lcr_break, 0);
   delay_units(c.m, 10);
-  update_register(c.m, lcr, 0, kLcrBreak);
+  update_register(c.m, lcr, 0, Uart::lcr_break);
 }
 
-void end_break(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), kLcr), kLcrBreak, 0); }
+void end_break(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), Uart::lcr), Uart::lcr_break, 0); }
 
 }  // namespace modem

@@ -3,6 +3,7 @@
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data.h"
 #include "pc/machine.h"
+#include "pc/port_registers.h"
 
 namespace pc::bios {
 
@@ -47,7 +48,7 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
     m.out(0x61, b & 0x7F);
     Ring ring{m.memory()};
     bool stored = ring.put(static_cast<std::uint16_t>((scan << 8) | ch));
-    m.out(0x20, 0x20);
+    m.out(Pic8259Registers::command_port, Pic8259Registers::non_specific_eoi);
     if (!stored) beep(m);
   }));
 

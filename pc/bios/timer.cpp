@@ -5,6 +5,7 @@
 #include "pc/bios/bios_data.h"
 #include "pc/devices/pit8253.h"
 #include "pc/machine.h"
+#include "pc/port_registers.h"
 
 namespace pc::bios {
 
@@ -37,7 +38,7 @@ void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling) {
   const FarPtr int08 = m.add_handler(layout::bios_segment, [&m](Registers& r) {
     count_ticks(m.memory(), 1);
     m.interrupt(0x1C, r);
-    m.out(0x20, 0x20);
+    m.out(Pic8259Registers::command_port, Pic8259Registers::non_specific_eoi);
   });
   m.set_vector(0x08, int08);
   m.set_bios_tick(int08, m.vector(0x1C), [&m](std::uint64_t ticks) { count_ticks(m.memory(), ticks); });

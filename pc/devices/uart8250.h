@@ -45,33 +45,14 @@
 
 #include "pc/clock.h"
 #include "pc/line/serial_line.h"
+#include "pc/port_registers.h"
 
 namespace pc {
 
-class Uart8250 {
+// The register names are Uart8250Registers' (pc/port_registers.h), which
+// programs address the chip by too.
+class Uart8250 : public Uart8250Registers {
  public:
-  // Register offsets.
-  static constexpr std::uint8_t rbr = 0, thr = 0, dll = 0, ier = 1, dlm = 1, iir = 2, lcr = 3,
-                                mcr = 4, lsr = 5, msr = 6, scr = 7;
-  // IER.
-  static constexpr std::uint8_t ier_erbfi = 0x01, ier_etbei = 0x02, ier_elsi = 0x04,
-                                ier_edssi = 0x08;
-  // IIR.
-  static constexpr std::uint8_t iir_none = 0x01, iir_line_status = 0x06, iir_received_data = 0x04,
-                                iir_thre = 0x02, iir_modem_status = 0x00;
-  // LCR.
-  static constexpr std::uint8_t lcr_stb = 0x04, lcr_pen = 0x08, lcr_eps = 0x10, lcr_stick = 0x20,
-                                lcr_break = 0x40, lcr_dlab = 0x80;
-  // MCR.
-  static constexpr std::uint8_t mcr_dtr = 0x01, mcr_rts = 0x02, mcr_out1 = 0x04, mcr_out2 = 0x08,
-                                mcr_loop = 0x10;
-  // LSR.
-  static constexpr std::uint8_t lsr_dr = 0x01, lsr_oe = 0x02, lsr_pe = 0x04, lsr_fe = 0x08,
-                                lsr_bi = 0x10, lsr_thre = 0x20, lsr_temt = 0x40;
-  // MSR.
-  static constexpr std::uint8_t msr_dcts = 0x01, msr_ddsr = 0x02, msr_teri = 0x04, msr_ddcd = 0x08,
-                                msr_cts = 0x10, msr_dsr = 0x20, msr_ri = 0x40, msr_dcd = 0x80;
-
   static constexpr std::uint32_t clock_hz = 1843200;
 
   // Bus face; both first advance the device to `now`. `processor` is the
