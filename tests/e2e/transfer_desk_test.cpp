@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Offer{"KermitAbsolute", Protocol::kermit,
                             "gkermit -X -i -q -P -s ../x -a /tmp/dwpc-kermit-absolute",
                             "/tmp/dwpc-kermit-absolute"}),
-    [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Offer>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace transfers_test
