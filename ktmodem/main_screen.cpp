@@ -13,6 +13,7 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -162,42 +163,20 @@ void select_item(const MainScreen& s, std::uint16_t step) {
   draw_menu(s);
 }
 
-void move(const MainScreen& s, std::uint16_t step) {
-  screen::move_window(s.w, static_cast<std::uint16_t>((s.d.window_position + step) % 4));
-  // The cursor goes along with the status line.
-  screen::window_cursor(s.w, kStatusRow, kStatusColumn);
-}
-
 // Scan codes are looked at first, so that an invocation key on one of them
-// runs its command here.
-bool scan_code_key(const MainScreen& s, std::uint8_t scan) {
+// runs its command here. After a move the cursor goes along with the status line.
+bool scan_code_key(const MainScreen& s, std::uint16_t key) {
+  const std::uint8_t scan = screen::key_scan_code(key);
   if (scan >= kF1 && scan <= kF8) {
     run_item(s, static_cast<std::uint16_t>(scan - kF1));
     return true;
   }
-  switch (scan) {
-    case kNumpadPlus:
-      select_item(s, 1);
-      return true;
-    case kNumpadMinus:
-      select_item(s, kMenuItems - 1);
-      return true;
-    case kCtrlLeft:
-      move(s, 3);
-      return true;
-    case kCtrlRight:
-      move(s, 1);
-      return true;
-    default:
-      return false;
-  }
+  return screen::take_menu_key(
+      s.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }, {{kStatusRow, kStatusColumn}});
 }
 
 bool character_key(const MainScreen& s, std::uint8_t character) {
   switch (character) {
-    case kCtrlC:
-      screen::switch_colour(s.w);
-      return true;
     case kEsc:
       close_modem_window(s.m, s.ds);
       resident::return_to_application(s.m, s.ds);
@@ -235,7 +214,7 @@ void run_main_screen(pc::Machine& m, std::uint16_t ds) {
     const std::uint16_t key = screen::read_key(m);
     const std::uint8_t scan = screen::key_scan_code(key);
     const std::uint8_t character = screen::key_character(key);
-    if (scan_code_key(s, scan)) continue;
+    if (scan_code_key(s, key)) continue;
     if (character == 0 && scan == s.d.reslib.invocation_scan_code) {
       close_modem_window(m, ds);
       resident::feed_invocation_key_and_return(m, ds);

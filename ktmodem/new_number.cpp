@@ -14,6 +14,7 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -298,44 +299,32 @@ Outcome run_item(const Entry& e, std::uint16_t item) {
   return Outcome::next_key;
 }
 
-void move(const Entry& e, std::uint16_t step) {
-  screen::move_window(e.w, static_cast<std::uint16_t>((e.d.window_position + step) % 4));
-}
-
-std::optional<Outcome> scan_code_key(Entry& e, std::uint8_t scan) {
-  switch (scan) {
+std::optional<Outcome> scan_code_key(Entry& e, std::uint16_t key) {
+  switch (screen::key_scan_code(key)) {
     case kF1:
       return run_item(e, 0);
     case kF2:
       return run_item(e, 1);
-    case kNumpadPlus:
-    case kNumpadMinus:
-      e.selection() = static_cast<std::uint16_t>((e.selection() + 1) % kMenuItems);
-      draw_menu(e);
-      return Outcome::next_key;
-    case kCtrlLeft:
-      move(e, 3);
-      return Outcome::next_key;
-    case kCtrlRight:
-      move(e, 1);
-      return Outcome::next_key;
     default:
-      return std::nullopt;
+      break;
   }
+  // Two items: numpad + and - both go to the other one.
+  const bool taken = screen::take_menu_key(e.w, key, [&](int) {
+    e.selection() = static_cast<std::uint16_t>((e.selection() + 1) % kMenuItems);
+    draw_menu(e);
+  });
+  return taken ? std::optional<Outcome>(Outcome::next_key) : std::nullopt;
 }
 
 Outcome take_key(Entry& e, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);
   const std::uint8_t character = screen::key_character(key);
-  if (const std::optional<Outcome> done = scan_code_key(e, scan)) return *done;
+  if (const std::optional<Outcome> done = scan_code_key(e, key)) return *done;
   if (character == 0 && scan == e.d.reslib.invocation_scan_code) {
     close_modem_window(e.m, e.ds);
     resident::feed_invocation_key_and_return(e.m, e.ds);
   }
   switch (character) {
-    case kCtrlC:
-      screen::switch_colour(e.w);
-      return Outcome::next_key;
     case kCtrlE:
       return run_item(e, e.selection());
     case kEsc:

@@ -8,6 +8,7 @@
 #include "ktvoice/voice_port.h"
 #include "resident/bios_clock.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -119,16 +120,11 @@ std::optional<VoiceScreen> take_key(DialScreen& s, std::uint16_t key) {
     case kF3:
       repeat(s);
       return std::nullopt;
-    case kNumpadPlus:
-      select_item(s, 1);
-      return std::nullopt;
-    case kNumpadMinus:
-      select_item(s, kMenuItems - 1);
-      return std::nullopt;
     default:
       break;
   }
-  if (move_key(p, scan)) return std::nullopt;
+  if (screen::take_menu_key(p.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }))
+    return std::nullopt;
   if (is_invocation_key(p, key)) leave_with_invocation_key(p);
   switch (screen::key_character(key)) {
     case 'T':
@@ -148,9 +144,6 @@ std::optional<VoiceScreen> take_key(DialScreen& s, std::uint16_t key) {
     case kEsc:
       voice_send(p.m, p.ds, kEndOfCommand);
       leave(p);
-    case kCtrlC:
-      screen::switch_colour(p.w);
-      return std::nullopt;
     default:
       screen::beep(p.m);
       return std::nullopt;

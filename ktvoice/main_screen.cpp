@@ -7,6 +7,7 @@
 #include "ktvoice/screens.h"
 #include "ktvoice/voice_port.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -92,11 +93,7 @@ VoiceScreen main_screen(const VoicePopUp& p) {
       if (auto next = run_item(p, static_cast<std::uint16_t>(scan - kF1))) return *next;
       continue;
     }
-    if (scan == kNumpadPlus || scan == kNumpadMinus) {
-      select_item(p, scan == kNumpadPlus ? 1 : kMenuItems - 1);
-      continue;
-    }
-    if (move_key(p, scan)) continue;
+    if (screen::take_menu_key(p.w, key, [&](int step) { select_item(p, step > 0 ? 1 : kMenuItems - 1); })) continue;
     if (is_invocation_key(p, key)) leave_with_invocation_key(p);
     switch (screen::key_character(key)) {
       case kCtrlE:
@@ -104,9 +101,6 @@ VoiceScreen main_screen(const VoicePopUp& p) {
         continue;
       case kEsc:
         leave(p);
-      case kCtrlC:
-        screen::switch_colour(p.w);
-        continue;
       default:
         screen::beep(p.m);
     }

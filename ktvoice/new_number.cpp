@@ -10,6 +10,7 @@
 #include "ktvoice/voice_port.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -205,9 +206,6 @@ std::optional<VoiceScreen> take_character(NewNumber& s, std::uint8_t k) {
       return std::nullopt;
     case kEsc:
       leave(s.p);
-    case kCtrlC:
-      screen::switch_colour(s.p.w);
-      return std::nullopt;
     default:
       screen::beep(s.p.m);
       return std::nullopt;
@@ -223,15 +221,15 @@ std::optional<VoiceScreen> take_key(NewNumber& s, std::uint16_t key) {
       return std::nullopt;
     case kF2:
       return dial_entry_zero(s);
-    case kNumpadPlus:
-    case kNumpadMinus:
-      p.d.new_menu_selection = static_cast<std::uint16_t>((p.d.new_menu_selection + 1) % kMenuItems);
-      screen::draw_menu(p.w, kNewMenu, p.d.new_menu_selection);
-      return std::nullopt;
     default:
       break;
   }
-  if (move_key(p, scan)) return std::nullopt;
+  // Two items: numpad + and - both go to the other one.
+  if (screen::take_menu_key(p.w, key, [&](int) {
+        p.d.new_menu_selection = static_cast<std::uint16_t>((p.d.new_menu_selection + 1) % kMenuItems);
+        screen::draw_menu(p.w, kNewMenu, p.d.new_menu_selection);
+      }))
+    return std::nullopt;
   if (is_invocation_key(p, key)) leave_with_invocation_key(p);
   return take_character(s, screen::key_character(key));
 }

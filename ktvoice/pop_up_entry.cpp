@@ -50,13 +50,6 @@ void pop_up_entry(pc::Machine& m, std::uint16_t ds) {
   run_screens(m, ds);
 }
 
-bool move_key(const VoicePopUp& p, std::uint8_t scan) {
-  if (scan != kCtrlLeft && scan != kCtrlRight) return false;
-  const std::uint16_t step = scan == kCtrlLeft ? 3 : 1;
-  screen::move_window(p.w, static_cast<std::uint16_t>((p.d.window_position + step) % 4));
-  return true;
-}
-
 bool is_invocation_key(const VoicePopUp& p, std::uint16_t key) {
   return screen::key_character(key) == 0 && screen::key_scan_code(key) == p.d.reslib.invocation_scan_code;
 }

@@ -56,21 +56,15 @@ void wait_watching_esc(const VoicePopUp& p, std::int16_t n);
 
 // ---- what the screens share ---------------------------------------------------
 
-// The keys every screen reads the same way.
-using screen::key_codes::kCtrlC;
+// The keys the screens read the same way; numpad + and -, CTRL ← and CTRL →
+// and CTRL-C are screen::take_menu_key's.
 using screen::key_codes::kCtrlE;
-using screen::key_codes::kCtrlLeft;
-using screen::key_codes::kCtrlRight;
 using screen::key_codes::kEsc;
 using screen::key_codes::kF1;
 using screen::key_codes::kF2;
 using screen::key_codes::kF3;
 using screen::key_codes::kF6;
-using screen::key_codes::kNumpadMinus;
-using screen::key_codes::kNumpadPlus;
 
-// CTRL ← and CTRL →: the window one place back or on; false for other keys.
-bool move_key(const VoicePopUp& p, std::uint8_t scan);
 // Character 0 with the invocation scan code.
 bool is_invocation_key(const VoicePopUp& p, std::uint16_t key);
 // Closes the window and hands the application the invocation key.

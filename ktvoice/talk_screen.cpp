@@ -13,6 +13,7 @@
 #include "resident/reslib.h"
 #include "screen/call_time.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -60,15 +61,15 @@ std::optional<VoiceScreen> take_key(const VoicePopUp& p, std::uint16_t key) {
       return VoiceScreen::new_number;
     case kFKey:
       feed_call(p);
-    case kNumpadPlus:
-    case kNumpadMinus:
-      p.d.talk_menu_selection = static_cast<std::uint16_t>((p.d.talk_menu_selection + 1) % kMenuItems);
-      screen::draw_menu(p.w, kTalkMenu, p.d.talk_menu_selection);
-      return std::nullopt;
     default:
       break;
   }
-  if (move_key(p, scan)) return std::nullopt;
+  // Two items: numpad + and - both go to the other one.
+  if (screen::take_menu_key(p.w, key, [&](int) {
+        p.d.talk_menu_selection = static_cast<std::uint16_t>((p.d.talk_menu_selection + 1) % kMenuItems);
+        screen::draw_menu(p.w, kTalkMenu, p.d.talk_menu_selection);
+      }))
+    return std::nullopt;
   if (is_invocation_key(p, key)) leave_with_invocation_key(p);
   switch (screen::key_character(key)) {
     case 'T':
@@ -81,9 +82,6 @@ std::optional<VoiceScreen> take_key(const VoicePopUp& p, std::uint16_t key) {
       return std::nullopt;
     case kEsc:
       leave(p);
-    case kCtrlC:
-      screen::switch_colour(p.w);
-      return std::nullopt;
     default:
       screen::beep(p.m);
       return std::nullopt;

@@ -19,6 +19,7 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -209,40 +210,18 @@ void select_item(DialScreen& s, std::uint16_t step) {
   screen::draw_menu(s.w, kDialMenu, s.menu_selection);
 }
 
-void move(DialScreen& s, std::uint16_t step) {
-  screen::move_window(s.w, static_cast<std::uint16_t>((s.d.window_position + step) % 4));
-  screen::window_cursor(s.w, kCursorRow, kCursorColumn);
-}
-
-bool scan_code_key(DialScreen& s, std::uint8_t scan) {
-  switch (scan) {
-    case kF1:
-    case kF2:
-    case kF3:
-      kItems[scan - kF1](s);
-      return true;
-    case kNumpadPlus:
-      select_item(s, 1);
-      return true;
-    case kNumpadMinus:
-      select_item(s, kMenuItems - 1);
-      return true;
-    case kCtrlLeft:
-      move(s, 3);
-      return true;
-    case kCtrlRight:
-      move(s, 1);
-      return true;
-    default:
-      return false;
+bool scan_code_key(DialScreen& s, std::uint16_t key) {
+  const std::uint8_t scan = screen::key_scan_code(key);
+  if (scan >= kF1 && scan <= kF3) {
+    kItems[scan - kF1](s);
+    return true;
   }
+  return screen::take_menu_key(
+      s.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }, {{kCursorRow, kCursorColumn}});
 }
 
 bool character_key(DialScreen& s, std::uint8_t character) {
   switch (character) {
-    case kCtrlC:
-      screen::switch_colour(s.w);
-      return true;
     case kEsc:
       close_modem_window(s.m, s.ds);
       resident::return_to_application(s.m, s.ds);
@@ -256,14 +235,14 @@ bool character_key(DialScreen& s, std::uint8_t character) {
 }
 
 // The keys the window acts on, whatever is typed ahead for on-line mode.
-constexpr std::array<std::uint8_t, 7> kCommandScanCodes = {kF1, kF2, kF3, kNumpadPlus, kNumpadMinus, kCtrlLeft,
-                                                           kCtrlRight};
-constexpr std::array<std::uint8_t, 4> kCommandCharacters = {kCtrlC, kEsc, kReturn, kCtrlE};
+constexpr std::array<std::uint8_t, 3> kCommandScanCodes = {kF1, kF2, kF3};
+constexpr std::array<std::uint8_t, 3> kCommandCharacters = {kEsc, kReturn, kCtrlE};
 
 bool is_command_key(const DialScreen& s, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);
   const std::uint8_t character = screen::key_character(key);
   if (character == 0 && scan == s.d.reslib.invocation_scan_code) return true;
+  if (screen::is_menu_key(key)) return true;
   if (std::find(kCommandScanCodes.begin(), kCommandScanCodes.end(), scan) != kCommandScanCodes.end()) return true;
   return std::find(kCommandCharacters.begin(), kCommandCharacters.end(), character) != kCommandCharacters.end();
 }
@@ -271,7 +250,7 @@ bool is_command_key(const DialScreen& s, std::uint16_t key) {
 void take_key(DialScreen& s, std::uint16_t key) {
   const std::uint8_t scan = screen::key_scan_code(key);
   const std::uint8_t character = screen::key_character(key);
-  if (scan_code_key(s, scan)) return;
+  if (scan_code_key(s, key)) return;
   if (character == 0 && scan == s.d.reslib.invocation_scan_code) {
     close_modem_window(s.m, s.ds);
     resident::feed_invocation_key_and_return(s.m, s.ds);

@@ -10,6 +10,7 @@
 #include "ktmodem/transfer/transfer.h"
 #include "resident/reslib.h"
 #include "resident/reslib_state.h"
+#include "screen/key_codes.h"
 #include "screen/keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
@@ -18,18 +19,7 @@ namespace modem {
 
 namespace {
 
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF2 = 0x3C;
-constexpr std::uint8_t kF3 = 0x3D;
-constexpr std::uint8_t kF4 = 0x3E;
-constexpr std::uint8_t kF5 = 0x3F;
-constexpr std::uint8_t kF6 = 0x40;
-constexpr std::uint8_t kF7 = 0x41;
-constexpr std::uint8_t kF8 = 0x42;
-constexpr std::uint8_t kF9 = 0x43;
-constexpr std::uint8_t kF10 = 0x44;
-constexpr std::uint8_t kCtrlLeft = 0x73;
-constexpr std::uint8_t kCtrlRight = 0x74;
+using namespace screen::key_codes;
 
 KeyOutcome help(OnlineSession& s) {
   screen::show_help(s.w, modem_help(), kHelpOnLinePage);

@@ -5,6 +5,7 @@
 #include "screen/cells.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
+#include "screen/menu_keys.h"
 #include "screen/menu.h"
 #include "screen/window_ops.h"
 
@@ -67,6 +68,11 @@ void SetupScreen::run() {
   // The saved rows come onto the screen for a moment; draw() covers them.
   if (full) swap_bottom_rows();
   draw();
+  const auto select = [this](int step) {
+    selection_ = static_cast<std::uint16_t>((selection_ + (step > 0 ? 1 : kSetupItems - 1)) % kSetupItems);
+    const SetupMenu items = menu();
+    screen::draw_menu(w, items, selection_);
+  };
   for (;;) {
     cursor_to_message_line();
     const std::uint16_t key = screen::read_key(m);
@@ -74,16 +80,10 @@ void SetupScreen::run() {
     const std::uint8_t character = screen::key_character(key);
     if (scan >= kF1 && scan <= kF6) {
       take_item(scan - kF1);
-    } else if (scan == kNumpadPlus || scan == kNumpadMinus) {
-      selection_ = static_cast<std::uint16_t>((selection_ + (scan == kNumpadPlus ? 1 : kSetupItems - 1)) % kSetupItems);
-      const SetupMenu items = menu();
-      screen::draw_menu(w, items, selection_);
-    } else if (scan == kCtrlRight || scan == kCtrlLeft) {
-      screen::move_window(w, static_cast<std::uint16_t>((d.window_position + (scan == kCtrlRight ? 1 : 3)) % 4));
+    } else if (screen::take_menu_key(w, key, select)) {
+      continue;
     } else if (character == kReturn || character == kCtrlE) {
       take_item(selection_ % kSetupItems);
-    } else if (character == kCtrlC) {
-      screen::switch_colour(w);
     } else if (character == kEsc) {
       break;
     } else {
