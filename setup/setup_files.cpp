@@ -8,33 +8,16 @@
 namespace setup {
 namespace {
 
-constexpr std::uint16_t kTransferOffset = offsetof(SetupData, transfer);
-constexpr std::uint16_t kNameOffset = offsetof(SetupData, file_name);
-constexpr std::uint16_t kNewNameOffset = offsetof(SetupData, new_name);
-
-constexpr std::uint8_t kReadOnly = 0;
-constexpr std::uint8_t kReadWrite = 2;
-constexpr std::uint16_t kFileNotFound = 2;
+constexpr std::size_t kTransferOffset = offsetof(SetupData, transfer);
+constexpr std::size_t kNameOffset = offsetof(SetupData, file_name);
+constexpr std::size_t kNewNameOffset = offsetof(SetupData, new_name);
 
 }  // namespace
 
-SetupFiles::SetupFiles(pc::Machine& m, std::uint16_t data_segment) : m_(m), ds_(data_segment) {
-  pc::Registers r = registers();
-  r.ax = 0x3000;  // DOS version -> AL major
-  int21(r);
-  dos1_ = r.al() < 2;
-}
+SetupFiles::SetupFiles(pc::Machine& m, std::uint16_t data_segment)
+    : m_(m), ds_(data_segment), dos_(m), dos1_(dos_.version_major() < 2) {}
 
 SetupData& SetupFiles::data() { return m_.memory().object_at<SetupData>(pc::FarPtr{ds_, 0}); }
-
-pc::Registers SetupFiles::registers() const {
-  pc::Registers r = m_.registers();
-  r.ds = ds_;
-  r.es = ds_;
-  return r;
-}
-
-void SetupFiles::int21(pc::Registers& r) { m_.interrupt(0x21, r); }
 
 namespace {
 
@@ -73,59 +56,18 @@ bool SetupFiles::rename(std::string_view from, std::string_view to) {
 
 // ---- handle calls ------------------------------------------------------------------------
 
-std::optional<std::uint16_t> SetupFiles::open_handle(std::uint8_t access, std::uint16_t* error) {
-  pc::Registers r = registers();
-  r.ax = static_cast<std::uint16_t>(0x3D00 | access);  // open DS:DX
-  r.dx = kNameOffset;
-  int21(r);
-  if (r.cf()) {
-    if (error) *error = r.ax;
-    return std::nullopt;
-  }
-  return r.ax;
-}
-
-std::optional<std::uint16_t> SetupFiles::create_handle() {
-  pc::Registers r = registers();
-  r.ax = 0x3C00;  // create DS:DX with attributes CX
-  r.cx = 0;
-  r.dx = kNameOffset;
-  int21(r);
-  if (r.cf()) return std::nullopt;
-  return r.ax;
-}
-
-bool SetupFiles::close_handle(std::uint16_t handle) {
-  pc::Registers r = registers();
-  r.ax = 0x3E00;
-  r.bx = handle;
-  int21(r);
-  return !r.cf();
-}
-
 std::optional<std::uint16_t> SetupFiles::read_chunk(std::uint16_t handle) {
-  pc::Registers r = registers();
-  r.ax = 0x3F00;  // read CX bytes to DS:DX -> AX
-  r.bx = handle;
-  r.cx = kSetupTransferSize;
-  r.dx = kTransferOffset;
-  int21(r);
-  if (r.cf() || r.ax > kSetupTransferSize) return std::nullopt;
-  return r.ax;
+  return dos_.read(handle, at(kTransferOffset), kSetupTransferSize);
 }
 
 // No bytes make no call: to DOS a write of nothing cuts the file there.
 bool SetupFiles::write_all(std::uint16_t handle, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
-    const std::uint16_t n = static_cast<std::uint16_t>(std::min(bytes.size() - done, kSetupTransferSize));
+    const std::uint16_t n =
+        static_cast<std::uint16_t>(std::min(bytes.size() - done, kSetupTransferSize));
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n, data().transfer.begin());
-    pc::Registers r = registers();
-    r.ax = 0x4000;  // write CX bytes from DS:DX -> AX
-    r.bx = handle;
-    r.cx = n;
-    r.dx = kTransferOffset;
-    int21(r);
-    if (r.cf() || r.ax != n) return false;  // an error, or the disk is full
+    if (dos_.write(handle, at(kTransferOffset), n) != n)
+      return false;  // an error, or the disk is full
     done += n;
   }
   return true;
@@ -133,30 +75,30 @@ bool SetupFiles::write_all(std::uint16_t handle, std::string_view bytes) {
 
 std::optional<std::string> SetupFiles::read_handle(std::string_view name) {
   if (!set_name(name)) return std::nullopt;
-  std::optional<std::uint16_t> handle = open_handle(kReadOnly, nullptr);
+  std::optional<std::uint16_t> handle = dos_.open(at(kNameOffset), doslib::kReadOnly);
   if (!handle) return std::nullopt;
   std::string text;
   while (std::optional<std::uint16_t> n = read_chunk(*handle)) {
     if (*n == 0) break;
     text.append(data().transfer.begin(), data().transfer.begin() + *n);
   }
-  close_handle(*handle);
+  dos_.close(*handle);
   return text;
 }
 
 bool SetupFiles::create_with_handle(std::string_view name, std::string_view bytes) {
   if (!set_name(name)) return false;
-  std::optional<std::uint16_t> handle = create_handle();
+  std::optional<std::uint16_t> handle = dos_.create(at(kNameOffset));
   if (!handle) return false;
   const bool written = write_all(*handle, bytes);
-  return close_handle(*handle) && written;
+  return dos_.close(*handle) && written;
 }
 
 bool SetupFiles::append_with_handle(std::string_view name, std::string_view bytes) {
   if (!set_name(name)) return false;
   std::uint16_t error = 0;
-  std::optional<std::uint16_t> handle = open_handle(kReadWrite, &error);
-  if (!handle) return error == kFileNotFound && create_with_handle(name, bytes);
+  std::optional<std::uint16_t> handle = dos_.open(at(kNameOffset), doslib::kReadWrite, &error);
+  if (!handle) return error == doslib::kFileNotFound && create_with_handle(name, bytes);
 
   // The position of the first end byte, or the end of the file.
   std::uint32_t position = 0;
@@ -174,35 +116,16 @@ bool SetupFiles::append_with_handle(std::string_view name, std::string_view byte
     position += static_cast<std::uint32_t>(end_byte - begin);
     found = end_byte != begin + *n;
   }
-  if (ok) {
-    pc::Registers r = registers();
-    r.ax = 0x4200;  // seek from the start to CX:DX
-    r.bx = *handle;
-    r.cx = static_cast<std::uint16_t>(position >> 16);
-    r.dx = static_cast<std::uint16_t>(position);
-    int21(r);
-    ok = !r.cf() && write_all(*handle, bytes);
-  }
-  return close_handle(*handle) && ok;
+  ok = ok && dos_.seek(*handle, doslib::kFromStart, position) && write_all(*handle, bytes);
+  return dos_.close(*handle) && ok;
 }
 
 bool SetupFiles::remove_with_handle(std::string_view name) {
-  if (!set_name(name)) return false;
-  pc::Registers r = registers();
-  r.ax = 0x4100;  // delete DS:DX
-  r.dx = kNameOffset;
-  int21(r);
-  return !r.cf();
+  return set_name(name) && dos_.remove(at(kNameOffset));
 }
 
 bool SetupFiles::rename_with_handle(std::string_view from, std::string_view to) {
-  if (!set_name(from) || !set_new_name(to)) return false;
-  pc::Registers r = registers();
-  r.ax = 0x5600;  // rename DS:DX to ES:DI
-  r.dx = kNameOffset;
-  r.di = kNewNameOffset;
-  int21(r);
-  return !r.cf();
+  return set_name(from) && set_new_name(to) && dos_.rename(at(kNameOffset), at(kNewNameOffset));
 }
 
 }  // namespace setup

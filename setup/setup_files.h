@@ -1,5 +1,5 @@
 #pragma once
-// DWVSETUP's files through INT 21h: handles from DOS 2 on, file-control blocks
+// DWVSETUP's files through INT 21h (doslib): handles from DOS 2 on, file-control blocks
 // with one-byte records on DOS 1. Names, the block and the transfer buffer
 // live in the program's data segment.
 #include <array>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "doslib/dos_calls.h"
 #include "pc/dos/dos_files_layout.h"
 #include "pc/le_types.h"
 #include "pc/machine.h"
@@ -56,15 +57,11 @@ class SetupFiles {
 
  private:
   SetupData& data();
-  pc::Registers registers() const;
-  void int21(pc::Registers& r);
+  pc::FarPtr at(std::size_t offset) const { return {ds_, static_cast<std::uint16_t>(offset)}; }
   bool set_name(std::string_view name);
   bool set_new_name(std::string_view name);
 
   // ---- handles (setup_files.cpp) ----
-  std::optional<std::uint16_t> open_handle(std::uint8_t access, std::uint16_t* error);
-  std::optional<std::uint16_t> create_handle();
-  bool close_handle(std::uint16_t handle);
   std::optional<std::uint16_t> read_chunk(std::uint16_t handle);
   bool write_all(std::uint16_t handle, std::string_view bytes);
   std::optional<std::string> read_handle(std::string_view name);
@@ -83,12 +80,13 @@ class SetupFiles {
   bool create_fcb(std::string_view name, std::string_view bytes);
   bool append_fcb(std::string_view name, std::string_view bytes);
   // Parses the name into the FCB at the offset (function 29h).
-  bool parse_fcb(std::string_view name, std::uint16_t fcb_offset);
+  bool parse_fcb(std::string_view name, std::size_t fcb_offset);
   bool remove_fcb(std::string_view name);
   bool rename_fcb(std::string_view from, std::string_view to);
 
   pc::Machine& m_;
   std::uint16_t ds_;
+  doslib::DosCalls dos_;
   bool dos1_ = false;
 };
 

@@ -1,0 +1,104 @@
+#pragma once
+// INT 21h as the suite's programs call it: one member function for each
+// function they use, the registers set as a DOS program sets them. Names and
+// buffers are far addresses in the program's own memory; handles serve DOS 2
+// and later, file-control blocks DOS 1 (and any DOS).
+//
+// The results are DOS's, unjudged: each caller keeps its own error handling
+// and messages.
+#include <cstdint>
+#include <optional>
+
+#include "pc/dos/dos_files_layout.h"
+#include "pc/far_ptr.h"
+#include "pc/machine.h"
+
+namespace doslib {
+
+// Stands around every call: the caller's critical-error handling (its own
+// INT 24h handler in place while DOS works) goes here.
+class CallGuard {
+ public:
+  virtual ~CallGuard() = default;
+  virtual void before() = 0;
+  virtual void after() = 0;
+};
+
+// Function 3Dh's access codes.
+inline constexpr std::uint8_t kReadOnly = 0;
+inline constexpr std::uint8_t kReadWrite = 2;
+// Function 42h's origins.
+inline constexpr std::uint8_t kFromStart = 0;
+inline constexpr std::uint8_t kFromEnd = 2;
+inline constexpr std::uint16_t kStandardOutput = 1;
+// Function 3Dh's error for a name that is not there.
+inline constexpr std::uint16_t kFileNotFound = 2;
+
+// The FCB functions' results in AL.
+inline constexpr std::uint8_t kFcbDone = 0x00;
+inline constexpr std::uint8_t kFcbEndOfFile = 0x01;
+inline constexpr std::uint8_t kFcbPartialRecord = 0x03;  // a read that met the end of the file
+// A rename FCB (function 17h) carries the new drive and name from this offset on.
+inline constexpr std::uint16_t kFcbRenameTo = 0x10;
+inline constexpr std::uint32_t kRecordsPerBlock = 128;
+
+// Function 29h: AL (0 a name, 1 with wildcards, FFh a bad drive) and where
+// the parse stopped in the text.
+struct Parsed {
+  std::uint8_t result;
+  pc::FarPtr end;
+};
+
+class DosCalls {
+ public:
+  explicit DosCalls(pc::Machine& m, CallGuard* guard = nullptr) : m_(m), guard_(guard) {}
+
+  std::uint8_t version_major();  // 30h
+  void put_char(char c);         // 02h
+
+  // ---- handles (dos_calls.cpp) ----
+  // Open (3Dh) sets *error to DOS's error code when it fails.
+  std::optional<std::uint16_t> open(pc::FarPtr name, std::uint8_t access,
+                                    std::uint16_t* error = nullptr);
+  std::optional<std::uint16_t> create(pc::FarPtr name, std::uint16_t attributes = 0);  // 3Ch
+  bool close(std::uint16_t handle);                                                    // 3Eh
+  // Bytes moved (3Fh, 40h); nullopt on an error or a count past the asked one.
+  // A write of no bytes cuts the file at its position.
+  std::optional<std::uint16_t> read(std::uint16_t handle, pc::FarPtr buffer, std::uint16_t count);
+  std::optional<std::uint16_t> write(std::uint16_t handle, pc::FarPtr buffer, std::uint16_t count);
+  // The new position from the start (42h).
+  std::optional<std::uint32_t> seek(std::uint16_t handle, std::uint8_t origin,
+                                    std::uint32_t offset);
+  bool remove(pc::FarPtr name);                 // 41h
+  bool rename(pc::FarPtr from, pc::FarPtr to);  // 56h
+
+  // ---- file-control blocks (dos_calls_fcb.cpp); each returns AL ----
+  Parsed parse_name(pc::FarPtr text, pc::FarPtr fcb, std::uint8_t options = 0);  // 29h
+  void set_transfer(pc::FarPtr area);                                            // 1Ah
+  std::uint8_t fcb_open(pc::FarPtr fcb) { return fcb_call(0x0F, fcb); }
+  std::uint8_t fcb_close(pc::FarPtr fcb) { return fcb_call(0x10, fcb); }
+  std::uint8_t fcb_find_first(pc::FarPtr fcb) { return fcb_call(0x11, fcb); }
+  std::uint8_t fcb_find_next(pc::FarPtr fcb) { return fcb_call(0x12, fcb); }
+  std::uint8_t fcb_remove(pc::FarPtr fcb) { return fcb_call(0x13, fcb); }
+  // Sequential read and write of the current record, stepping to the next.
+  std::uint8_t fcb_read(pc::FarPtr fcb) { return fcb_call(0x14, fcb); }
+  std::uint8_t fcb_write(pc::FarPtr fcb) { return fcb_call(0x15, fcb); }
+  std::uint8_t fcb_create(pc::FarPtr fcb) { return fcb_call(0x16, fcb); }
+  // The new name stands at kFcbRenameTo in the same block.
+  std::uint8_t fcb_rename(pc::FarPtr fcb) { return fcb_call(0x17, fcb); }
+
+  // The block's current block and record as one record number.
+  static std::uint32_t record(const pc::Fcb& fcb);
+  static void set_record(pc::Fcb& fcb, std::uint32_t record);
+
+ private:
+  std::uint8_t fcb_call(std::uint8_t function, pc::FarPtr fcb);
+  // The caller's registers with DS and ES at the segment.
+  pc::Registers registers(std::uint16_t segment) const;
+  void call(pc::Registers& r);
+
+  pc::Machine& m_;
+  CallGuard* guard_;
+};
+
+}  // namespace doslib
