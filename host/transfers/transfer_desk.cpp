@@ -12,6 +12,31 @@ const std::string kCancelBytes = std::string(8, '\x18') + std::string(8, '\b');
 
 std::string direction_text(Direction d) { return d == Direction::send ? "send" : "receive"; }
 
+// The overlay's lines are at most this wide.
+constexpr std::size_t kOverlayWidth = 76;
+
+// A long line as lines of the overlay's width, broken after "; " and blanks.
+std::vector<std::string> wrapped(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (rest.size() > kOverlayWidth) {
+    std::size_t cut = rest.rfind("; ", kOverlayWidth);
+    std::size_t skip = 2;
+    if (cut == std::string::npos || cut == 0) {
+      cut = rest.rfind(' ', kOverlayWidth);
+      skip = 1;
+    }
+    if (cut == std::string::npos || cut == 0) {
+      cut = kOverlayWidth;
+      skip = 0;
+    }
+    lines.push_back(rest.substr(0, cut + (skip == 2 ? 1 : 0)));
+    rest.erase(0, cut + skip);
+  }
+  lines.push_back(rest);
+  return lines;
+}
+
 }  // namespace
 
 TransferDesk::TransferDesk(std::filesystem::path drive, TransferCommands commands,
@@ -137,7 +162,7 @@ void TransferDesk::end_transfer(pc::Nanos now) {
   result_ = std::string(protocol_info(r.protocol).name) + " " + direction_text(r.direction) +
             " on COM" + std::to_string(running_port_) + " " + program_->result();
   if (program_->succeeded()) result_ += ": " + files;
-  result_ += "  (a key goes back to the PC)";
+  result_ += ".  A key goes back to the PC.";
   program_.reset();
   state_ = State::result;
 }
@@ -174,16 +199,16 @@ std::vector<std::string> TransferDesk::overlay_lines(bool status_line, pc::Nanos
               "Receive it into the drive folder? (y/n)"};
     case State::running:
       if (status_line) return {};
-      return {running_text(now), "", "ESC twice cancels"};
+      return {running_text(now), "", escape_once_ ? "ESC again cancels" : "ESC twice cancels"};
     case State::result:
       if (status_line) return {};
-      return {result_};
+      return wrapped(result_);
   }
   return {};
 }
 
 std::optional<std::string> TransferDesk::status_text(pc::Nanos now) const {
-  if (state_ == State::running) return running_text(now) + "  ESC ESC cancels";
+  if (state_ == State::running) return (escape_once_ ? "ESC again cancels  " : "") + running_text(now);
   if (state_ == State::result) return result_;
   return std::nullopt;
 }

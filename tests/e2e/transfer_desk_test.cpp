@@ -173,7 +173,7 @@ class TransferRig {
     run_until(
         [&] {
           return !desk_->takes_keys() ||
-                 desk_->status_text(0).value_or("").find("(a key") != std::string::npos;
+                 desk_->status_text(0).value_or("").find("A key goes back") != std::string::npos;
         },
         limit);
     return desk_->status_text(d.machine().now()).value_or("(no result)");
