@@ -7,7 +7,7 @@
 
 #include "setup/setup_answers.h"
 #include "setup/setup_files.h"
-#include "setup/setup_screen.h"
+#include "setup/dialogue_screen.h"
 
 namespace setup {
 

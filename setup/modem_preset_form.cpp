@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "setup/login_script.h"
+#include "setup/login_script_check.h"
 
 namespace setup {
 namespace {

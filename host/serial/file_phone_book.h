@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/serial/call_commands.h"
-#include "host/serial/phone_book_file.h"
+#include "host/serial/phone_book_parser.h"
 #include "pc/line/phone_book.h"
 
 namespace host {

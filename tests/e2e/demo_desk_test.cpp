@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demo_support.h"
-#include "host/serial/phone_book_file.h"
+#include "host/serial/phone_book_parser.h"
 #include "ktmodem/ktmodem_data.h"
 #include "ktvoice/ktvoice_data.h"
 #include "pc/program_image.h"

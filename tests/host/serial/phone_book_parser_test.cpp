@@ -1,4 +1,4 @@
-#include "host/serial/phone_book_file.h"
+#include "host/serial/phone_book_parser.h"
 
 #include <gtest/gtest.h>
 

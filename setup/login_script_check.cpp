@@ -1,4 +1,4 @@
-#include "setup/login_script.h"
+#include "setup/login_script_check.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "setup/setup_screen.h"
+#include "setup/dialogue_screen.h"
 
 #include <algorithm>
 
