@@ -39,8 +39,18 @@ bool fits(const std::string& pending, unsigned char byte) {
 
 }  // namespace
 
+// ASCII, most of what comes, goes across in runs.
 void Cp437Text::convert(std::string_view bytes, std::string& out) {
-  for (char c : bytes) take(static_cast<unsigned char>(c), out);
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (pending_.empty()) {
+      std::size_t end = at;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      out.append(bytes.substr(at, end - at));
+      at = end;
+      if (at == bytes.size()) break;
+    }
+    take(static_cast<unsigned char>(bytes[at++]), out);
+  }
 }
 
 void Cp437Text::flush(std::string& out) {
