@@ -1,5 +1,6 @@
 #include "ktmodem/terminal/ansi_terminal.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ktmodem/terminal/terminal_cursor.h"
@@ -11,7 +12,6 @@ namespace modem {
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 
 pcterm::PcDisplay display_of(const Terminal& t) {
   return t.screen.monochrome() ? pcterm::PcDisplay::monochrome : pcterm::PcDisplay::colour;
