@@ -234,7 +234,7 @@ void DeskLoop::run_commands() {
         }
         break;
       case DeskCommand::help:
-        overlay_.show_help(io_.writer.get());
+        overlay_.show_help(io_.writer.get(), prefix_name(decoder_.options().prefix.value_or(0x1D)));
         break;
       case DeskCommand::send:
       case DeskCommand::receive:

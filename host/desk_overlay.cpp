@@ -6,19 +6,19 @@
 
 namespace host {
 
-std::vector<std::string> DeskOverlay::help_lines() {
+std::vector<std::string> DeskOverlay::help_lines(const std::string& prefix) {
   auto column = [](std::string text, std::size_t width) {
     text.resize(std::max(text.size(), width), ' ');
     return text;
   };
-  std::vector<std::string> lines = {"dwpc keys: press CTRL-], then", ""};
+  std::vector<std::string> lines = {"dwpc keys: press " + prefix + ", then", ""};
   for (const PrefixCommand& c : prefix_commands())
     lines.push_back("  " + column(std::string(1, c.after), 10) + std::string(c.what));
   lines.push_back("");
   // The PC's keys a terminal may not send, two to a line.
   std::vector<std::string> pairs;
   for (const Fallback& f : fallbacks()) pairs.push_back(column(std::string(f.after), 10) + std::string(f.gives));
-  pairs.push_back(column("CTRL-]", 10) + "CTRL-] itself");
+  pairs.push_back(column(prefix, 10) + prefix + " itself");
   pairs.push_back(column("ESC", 10) + "nothing: the prefix is cancelled");
   const std::size_t half = (pairs.size() + 1) / 2;
   for (std::size_t i = 0; i < half; ++i)
@@ -30,9 +30,9 @@ std::vector<std::string> DeskOverlay::help_lines() {
   return lines;
 }
 
-void DeskOverlay::show_help(TerminalWriter* writer) {
+void DeskOverlay::show_help(TerminalWriter* writer, const std::string& prefix) {
   shown_ = Shown::help;
-  lines_ = help_lines();
+  lines_ = help_lines(prefix);
   redraw(writer);
 }
 

@@ -15,7 +15,8 @@ class DeskOverlay {
   enum class Answer { none, dismissed, quit };
 
   bool active() const { return shown_ != Shown::none; }
-  void show_help(TerminalWriter* writer);
+  // `prefix` names the prefix key ("CTRL-]").
+  void show_help(TerminalWriter* writer, const std::string& prefix);
   // "A call is up on COMn. Quit? (y/n)"
   void ask_quit(TerminalWriter* writer, int port);
   // A transfer's lines (its dialogue, its progress, its question); its keys
@@ -31,7 +32,7 @@ class DeskOverlay {
   Answer answer(KeyWord key);
 
   // The lines of the prefix table.
-  static std::vector<std::string> help_lines();
+  static std::vector<std::string> help_lines(const std::string& prefix = "CTRL-]");
 
  private:
   enum class Shown { none, help, quit_question, panel };

@@ -85,7 +85,9 @@ int run_desk(const host::DwpcOptions& options) {
       return status.view(now);
     });
   }
-  host::DeskLoop loop(m, signals, std::move(io));
+  host::KeyDecoderOptions keys;
+  keys.prefix = options.escape;
+  host::DeskLoop loop(m, signals, std::move(io), keys);
   host::DeskResult result = loop.run();
   loop.close_terminal();
 

@@ -162,7 +162,9 @@ int headless_run(const DwpcOptions& options) {
     shown = writer != nullptr;
     return writer;
   };
-  DeskLoop loop(m, signals, std::move(io));
+  KeyDecoderOptions keys;
+  keys.prefix = options.escape;
+  DeskLoop loop(m, signals, std::move(io), keys);
   DeskResult result = loop.run();
   loop.close_terminal();
   // The terminal gets its own screen back; the program's last words stay on

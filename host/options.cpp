@@ -137,6 +137,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                  "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
                  "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
       ->type_name("COMMAND");
+  std::string escape_text;
+  app.add_option("--escape", escape_text,
+                 "The prefix key for dwpc's own keys and the PC's keys a terminal cannot send: CTRL-A..CTRL-_,\n"
+                 "also written C-a or ^A (default CTRL-])")
+      ->type_name("KEY");
   app.add_option("--send-cmd", o.send_cmd,
                  "What CTRL-] s runs on the COM line, through /bin/sh in drive C:'s folder, with the file names\n"
                  "after it, in place of sz, sb, sx or gkermit; e.g. --send-cmd \"sz -vv -b -e\"")
@@ -197,6 +202,11 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     std::error_code ec;
     if (!folder->empty() && !std::filesystem::is_directory(*folder, ec))
       return fail(std::string(name) + ": " + folder->string() + " is not a folder");
+  }
+  if (!escape_text.empty()) {
+    std::optional<std::uint8_t> prefix = prefix_from_name(escape_text);
+    if (!prefix) return fail("--escape: " + escape_text + " is not a control key from CTRL-A to CTRL-_ (ESC cannot be it)");
+    o.escape = *prefix;
   }
   bool dos_found = false;
   for (const DosChoice& d : kDosChoices) {

@@ -34,6 +34,7 @@ struct DwpcOptions {
   // desk: the programs CTRL-] s and CTRL-] r run in place of lrzsz and
   // gkermit (the file names follow); empty for those.
   std::string send_cmd;
+  std::uint8_t escape = 0x1D;  // --escape: the prefix key's byte (CTRL-])
   std::string receive_cmd;
   // desk: a Linux command HOST runs as the application after AUTOEXEC.BAT.
   std::optional<std::string> app;

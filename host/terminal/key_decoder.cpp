@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <stdexcept>
 
 #include "pcterm/cp437.h"
@@ -271,6 +272,20 @@ KeyWord upper_case_letter(KeyWord w) {
 std::span<const TerminalSequence> terminal_sequences() { return kSequences; }
 std::span<const Fallback> fallbacks() { return kFallbacks; }
 std::span<const PrefixCommand> prefix_commands() { return kPrefixCommands; }
+
+std::optional<std::uint8_t> prefix_from_name(std::string_view name) {
+  std::string upper;
+  for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (std::string_view lead : {"CTRL-", "C-", "^"}) {
+    if (upper.size() != lead.size() + 1 || upper.compare(0, lead.size(), lead) != 0) continue;
+    const char key = upper.back();
+    if (key < '@' || key > '_' || key == '[') return std::nullopt;  // CTRL-[ is ESC
+    return static_cast<std::uint8_t>(key & 0x1F);
+  }
+  return std::nullopt;
+}
+
+std::string prefix_name(std::uint8_t byte) { return key_name(terminal_byte(byte)); }
 
 KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {
   for (const Fallback& f : kFallbacks) {

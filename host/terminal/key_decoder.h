@@ -81,6 +81,12 @@ struct PrefixCommand {
 };
 std::span<const PrefixCommand> prefix_commands();
 
+// The byte of a prefix key as --escape names it: CTRL-A, C-a or ^A for 01h,
+// up to CTRL-_ (1Fh); ESC itself cannot be the prefix. nullopt for others.
+std::optional<std::uint8_t> prefix_from_name(std::string_view name);
+// "CTRL-]" for 1Dh.
+std::string prefix_name(std::uint8_t byte);
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(KeyDecoderOptions options = {});
@@ -100,6 +106,8 @@ class KeyDecoder {
   bool prefix_pending() const { return prefix_armed_; }
   // The commands typed since the last call, oldest first.
   std::vector<DeskCommand> take_commands() { return std::exchange(commands_, {}); }
+
+  const KeyDecoderOptions& options() const { return options_; }
 
   // The text for `dwpc --help`: the prefix, its fallbacks and the ESC rule.
   std::string fallback_help() const;

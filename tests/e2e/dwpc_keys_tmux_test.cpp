@@ -37,6 +37,18 @@ TEST_F(TmuxDesk, CtrlBracketQuestionMarkShowsThePrefixTableUntilAKey) {
   ASSERT_TRUE(wait_for_text("C>ver\n")) << screen();
 }
 
+TEST_F(TmuxDesk, EscapeChoosesAnotherPrefixAndCtrlBracketGoesToThePc) {
+  start("--escape C-a");
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"C-a", "?"});
+  ASSERT_TRUE(wait_for_text("dwpc keys: press CTRL-A, then")) << screen();
+  keys({"x"});
+  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("dwpc keys") == std::string::npos; })) << screen();
+  keys({"C-]", "q"});  // no longer dwpc's: the prompt gets CTRL-] and q
+  keys({"C-a", "q"});
+  ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+}
+
 TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {
   drive_.write("TWICE.BAT", "@echo off\r\necho first of three\r\necho second of three\r\necho third of three\r\n");
   start();

@@ -300,6 +300,8 @@ TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
       {"\x1dQ", {"ALT-Q"}, {}},  // the capital is still the PC's key
       {"a\x1d?b\x1dqc", {"a", "b", "c"}, {DeskCommand::help, DeskCommand::quit}},
       {"\x1d\x1dq", {"CTRL-]", "q"}, {}},  // the prefix twice is the prefix key
+      {"\x1ds\x1dr\x1dS", {"ALT-S"}, {DeskCommand::send, DeskCommand::receive}},
+      {"\x1d\x1b", {}, {DeskCommand::cancel}},  // ESC after the prefix: nothing for the PC
   };
   for (const CommandCase& c : cases) {
     KeyDecoder d;
@@ -310,6 +312,21 @@ TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
     EXPECT_EQ(d.take_commands(), c.commands) << testing::PrintToString(std::string(c.bytes));
     EXPECT_TRUE(d.take_commands().empty());
   }
+}
+
+TEST(KeyDecoder, EscapeNamesGiveThePrefixByte) {
+  for (std::string_view name : {"CTRL-A", "C-a", "^A", "ctrl-a"}) EXPECT_EQ(prefix_from_name(name), 0x01) << name;
+  EXPECT_EQ(prefix_from_name("C-]"), 0x1D);
+  EXPECT_EQ(prefix_from_name("^_"), 0x1F);
+  for (std::string_view name : {"C-[", "a", "CTRL-", "C-ab", "M-a", "^1", ""})
+    EXPECT_EQ(prefix_from_name(name), std::nullopt) << name;
+  EXPECT_EQ(prefix_name(0x01), "CTRL-A");
+  // Another prefix: CTRL-A's key after it, CTRL-] is the PC's own.
+  KeyDecoder d({.prefix = 0x01});
+  Keys got = d.feed("\x01q\x1d\x01\x01", 0);
+  EXPECT_EQ(d.take_commands(), std::vector<DeskCommand>{DeskCommand::quit});
+  EXPECT_EQ(names(got), names(keys({"CTRL-]", "CTRL-A"})));
+  EXPECT_NE(d.fallback_help().find("press CTRL-A"), std::string::npos);
 }
 
 TEST(KeyDecoder, HelpListsThePrefixAndItsFallbacks) {
