@@ -9,42 +9,27 @@ namespace configure {
 
 namespace {
 
-constexpr std::uint16_t kTransferOffset = offsetof(ConfiguratorData, transfer);
-constexpr std::uint16_t kNameOffset = offsetof(ConfiguratorData, file_name);
-constexpr std::uint16_t kFcbOffset = offsetof(ConfiguratorData, fcb);
+constexpr std::size_t kTransferOffset = offsetof(ConfiguratorData, transfer);
+constexpr std::size_t kNameOffset = offsetof(ConfiguratorData, file_name);
+constexpr std::size_t kFcbOffset = offsetof(ConfiguratorData, fcb);
 
-constexpr std::uint32_t kRecordsPerBlock = 128;
+using doslib::kFcbDone;
+using doslib::kFcbPartialRecord;
 
-// Results in AL.
-constexpr std::uint8_t kDone = 0x00;
-constexpr std::uint8_t kPartialRecord = 0x03;  // a read that met the end of the file
-
-bool record_read(std::uint8_t result) { return result == kDone || result == kPartialRecord; }
+bool record_read(std::uint8_t result) { return result == kFcbDone || result == kFcbPartialRecord; }
 
 }  // namespace
 
 bool DosConfiguratorIo::open_fcb(std::string_view name) {
   if (!set_name(name)) return false;
   data().fcb = pc::Fcb{};
-  pc::Registers r = registers();
-  r.ax = 0x2900;  // parse the name into the FCB
-  r.si = kNameOffset;
-  r.di = kFcbOffset;
-  int21(r);
+  const doslib::Parsed parsed = dos_.parse_name(at(kNameOffset), at(kFcbOffset));
   // FFh is a bad drive, 01h wildcards; and the whole name must have been taken.
-  if (r.al() != 0 || m_.memory().read8(pc::FarPtr{ds_, r.si}) != 0) return false;
-
-  r = registers();
-  r.ax = 0x0F00;
-  r.dx = kFcbOffset;
-  int21(r);
-  if (r.al() != kDone) return false;
+  if (parsed.result != 0 || m_.memory().read8(parsed.end) != 0) return false;
+  if (dos_.fcb_open(at(kFcbOffset)) != kFcbDone) return false;
   data().fcb.record_size = kFcbRecordSize;
-
-  r = registers();
-  r.ax = 0x1A00;  // the records come and go through the transfer buffer
-  r.dx = kTransferOffset;
-  int21(r);
+  // The records come and go through the transfer buffer.
+  dos_.set_transfer(at(kTransferOffset));
   return true;
 }
 
@@ -52,33 +37,17 @@ bool DosConfiguratorIo::close_fcb(std::uint32_t length) {
   // DOS 1 writes the FCB's length into the directory: the length this program
   // made, which also cuts off the tail of a last record written whole.
   data().fcb.file_size = length;
-  pc::Registers r = registers();
-  r.ax = 0x1000;
-  r.dx = kFcbOffset;
-  int21(r);
-  return r.al() == kDone;
+  return dos_.fcb_close(at(kFcbOffset)) == kFcbDone;
 }
 
 std::uint8_t DosConfiguratorIo::read_record(std::uint32_t record) {
-  pc::Fcb& fcb = data().fcb;
-  fcb.current_block = static_cast<std::uint16_t>(record / kRecordsPerBlock);
-  fcb.current_record = static_cast<std::uint8_t>(record % kRecordsPerBlock);
-  pc::Registers r = registers();
-  r.ax = 0x1400;
-  r.dx = kFcbOffset;
-  int21(r);
-  return r.al();
+  doslib::DosCalls::set_record(data().fcb, record);
+  return dos_.fcb_read(at(kFcbOffset));
 }
 
 std::uint8_t DosConfiguratorIo::write_record(std::uint32_t record) {
-  pc::Fcb& fcb = data().fcb;
-  fcb.current_block = static_cast<std::uint16_t>(record / kRecordsPerBlock);
-  fcb.current_record = static_cast<std::uint8_t>(record % kRecordsPerBlock);
-  pc::Registers r = registers();
-  r.ax = 0x1500;
-  r.dx = kFcbOffset;
-  int21(r);
-  return r.al();
+  doslib::DosCalls::set_record(data().fcb, record);
+  return dos_.fcb_write(at(kFcbOffset));
 }
 
 bool DosConfiguratorIo::read_record_for_rewrite(std::uint32_t record) {
@@ -106,7 +75,7 @@ std::optional<std::string> DosConfiguratorIo::read_text_fcb(std::string_view nam
     }
     std::size_t n = std::min<std::size_t>(kFcbRecordSize, size - text.size());
     text.append(data().transfer.begin(), data().transfer.begin() + static_cast<std::ptrdiff_t>(n));
-    if (result == kPartialRecord || text_complete(text)) break;
+    if (result == kFcbPartialRecord || text_complete(text)) break;
   }
   // Nothing was written, so a failed close loses nothing.
   close_fcb(size);
@@ -148,7 +117,7 @@ bool DosConfiguratorIo::write_executable_fcb(std::uint32_t offset,
     if (n < kFcbRecordSize && !read_record_for_rewrite(record)) return false;
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n,
                 data().transfer.begin() + static_cast<std::ptrdiff_t>(in_record));
-    if (write_record(record) != kDone) return false;
+    if (write_record(record) != kFcbDone) return false;
     fcb_written_ = true;
     size_ = std::max<std::uint32_t>(size_, position + static_cast<std::uint32_t>(n));
     done += n;
@@ -161,7 +130,7 @@ bool DosConfiguratorIo::truncate_executable_fcb(std::uint32_t size) {
   // unwritten file gets the record at its new end written back as it is.
   if (size < size_ && !fcb_written_) {
     const std::uint32_t record = size / kFcbRecordSize;
-    if (!read_record_for_rewrite(record) || write_record(record) != kDone) return false;
+    if (!read_record_for_rewrite(record) || write_record(record) != kFcbDone) return false;
     fcb_written_ = true;
   }
   size_ = size;

@@ -7,14 +7,11 @@ namespace configure {
 
 namespace {
 
-constexpr std::uint16_t kTransferOffset = offsetof(ConfiguratorData, transfer);
-constexpr std::uint16_t kNameOffset = offsetof(ConfiguratorData, file_name);
+constexpr std::size_t kTransferOffset = offsetof(ConfiguratorData, transfer);
+constexpr std::size_t kNameOffset = offsetof(ConfiguratorData, file_name);
 
-constexpr std::uint8_t kReadOnly = 0;
-constexpr std::uint8_t kReadWrite = 2;
-constexpr std::uint8_t kFromStart = 0;
-constexpr std::uint8_t kFromEnd = 2;
-constexpr std::uint16_t kStandardOutput = 1;
+using doslib::kFromEnd;
+using doslib::kFromStart;
 
 std::uint16_t chunk(std::size_t remaining) {
   return static_cast<std::uint16_t>(std::min(remaining, kTransferSize));
@@ -23,25 +20,11 @@ std::uint16_t chunk(std::size_t remaining) {
 }  // namespace
 
 DosConfiguratorIo::DosConfiguratorIo(pc::Machine& m, std::uint16_t data_segment)
-    : m_(m), ds_(data_segment) {
-  pc::Registers r = registers();
-  r.ax = 0x3000;
-  int21(r);
-  dos1_ = r.al() < 2;
-}
+    : m_(m), ds_(data_segment), dos_(m), dos1_(dos_.version_major() < 2) {}
 
 ConfiguratorData& DosConfiguratorIo::data() {
   return m_.memory().object_at<ConfiguratorData>(pc::FarPtr{ds_, 0});
 }
-
-pc::Registers DosConfiguratorIo::registers() const {
-  pc::Registers r = m_.registers();
-  r.ds = ds_;
-  r.es = ds_;
-  return r;
-}
-
-void DosConfiguratorIo::int21(pc::Registers& r) { m_.interrupt(0x21, r); }
 
 bool DosConfiguratorIo::set_name(std::string_view name) {
   if (name.size() >= kDosNameSize || name.find('\0') != std::string_view::npos) return false;
@@ -85,23 +68,18 @@ bool DosConfiguratorIo::truncate_executable(std::uint32_t size) {
 bool DosConfiguratorIo::close_executable() {
   if (!open_) return false;
   open_ = false;
-  return dos1_ ? close_fcb(size_) : close_handle(handle_);
+  return dos1_ ? close_fcb(size_) : dos_.close(handle_);
 }
 
 void DosConfiguratorIo::print(std::string_view text) {
   if (dos1_) {  // no handles; function 09h would stop at a '$'
-    for (char c : text) {
-      pc::Registers r = registers();
-      r.ax = 0x0200;
-      r.dx = static_cast<std::uint8_t>(c);
-      int21(r);
-    }
+    for (char c : text) dos_.put_char(c);
     return;
   }
   for (std::size_t done = 0; done < text.size();) {
     std::uint16_t n = chunk(text.size() - done);
     std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(done), n, data().transfer.begin());
-    std::optional<std::uint16_t> written = write_handle(kStandardOutput, n);
+    std::optional<std::uint16_t> written = write_handle(doslib::kStandardOutput, n);
     if (!written || *written != n) return;  // nowhere left to report it
     done += n;
   }
@@ -112,56 +90,17 @@ void DosConfiguratorIo::print(std::string_view text) {
 std::optional<std::uint16_t> DosConfiguratorIo::open_handle(std::string_view name,
                                                             std::uint8_t access) {
   if (!set_name(name)) return std::nullopt;
-  pc::Registers r = registers();
-  r.ax = static_cast<std::uint16_t>(0x3D00 | access);
-  r.dx = kNameOffset;
-  int21(r);
-  if (r.cf()) return std::nullopt;
-  return r.ax;
-}
-
-bool DosConfiguratorIo::close_handle(std::uint16_t handle) {
-  pc::Registers r = registers();
-  r.ax = 0x3E00;
-  r.bx = handle;
-  int21(r);
-  return !r.cf();
-}
-
-std::optional<std::uint32_t> DosConfiguratorIo::seek(std::uint16_t handle, std::uint8_t origin,
-                                                     std::uint32_t offset) {
-  pc::Registers r = registers();
-  r.ax = static_cast<std::uint16_t>(0x4200 | origin);
-  r.bx = handle;
-  r.cx = static_cast<std::uint16_t>(offset >> 16);
-  r.dx = static_cast<std::uint16_t>(offset);
-  int21(r);
-  if (r.cf()) return std::nullopt;
-  return (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
+  return dos_.open(at(kNameOffset), access);
 }
 
 std::optional<std::uint16_t> DosConfiguratorIo::read_handle(std::uint16_t handle,
                                                             std::uint16_t count) {
-  pc::Registers r = registers();
-  r.ax = 0x3F00;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = kTransferOffset;
-  int21(r);
-  if (r.cf() || r.ax > count) return std::nullopt;
-  return r.ax;
+  return dos_.read(handle, at(kTransferOffset), count);
 }
 
 std::optional<std::uint16_t> DosConfiguratorIo::write_handle(std::uint16_t handle,
                                                              std::uint16_t count) {
-  pc::Registers r = registers();
-  r.ax = 0x4000;
-  r.bx = handle;
-  r.cx = count;
-  r.dx = kTransferOffset;
-  int21(r);
-  if (r.cf() || r.ax > count) return std::nullopt;
-  return r.ax;
+  return dos_.write(handle, at(kTransferOffset), count);
 }
 
 // ---- the operations through handles --------------------------------------------------------
@@ -174,7 +113,7 @@ bool text_complete(std::string& text) {
 }
 
 std::optional<std::string> DosConfiguratorIo::read_text_handle(std::string_view name) {
-  std::optional<std::uint16_t> handle = open_handle(name, kReadOnly);
+  std::optional<std::uint16_t> handle = open_handle(name, doslib::kReadOnly);
   if (!handle) return std::nullopt;
   std::string text;
   bool whole = true;
@@ -189,18 +128,18 @@ std::optional<std::string> DosConfiguratorIo::read_text_handle(std::string_view 
     if (text_complete(text)) break;
   }
   // Nothing was written through this handle, so a failed close loses nothing.
-  close_handle(*handle);
+  dos_.close(*handle);
   // Half a configuration would build a block nobody asked for.
   if (!whole) return std::nullopt;
   return text;
 }
 
 bool DosConfiguratorIo::open_executable_handle(std::string_view name) {
-  std::optional<std::uint16_t> handle = open_handle(name, kReadWrite);
+  std::optional<std::uint16_t> handle = open_handle(name, doslib::kReadWrite);
   if (!handle) return false;
-  std::optional<std::uint32_t> size = seek(*handle, kFromEnd, 0);
+  std::optional<std::uint32_t> size = dos_.seek(*handle, kFromEnd, 0);
   if (!size) {
-    close_handle(*handle);
+    dos_.close(*handle);
     return false;
   }
   handle_ = *handle;
@@ -210,7 +149,7 @@ bool DosConfiguratorIo::open_executable_handle(std::string_view name) {
 
 std::size_t DosConfiguratorIo::read_executable_handle(std::uint32_t offset,
                                                       std::span<std::uint8_t> buffer) {
-  if (seek(handle_, kFromStart, offset) != offset) return 0;
+  if (dos_.seek(handle_, kFromStart, offset) != offset) return 0;
   std::size_t done = 0;
   while (done < buffer.size()) {
     std::uint16_t want = chunk(buffer.size() - done);
@@ -226,7 +165,7 @@ std::size_t DosConfiguratorIo::read_executable_handle(std::uint32_t offset,
 // No bytes make no call: to DOS a write of nothing would cut the file.
 bool DosConfiguratorIo::write_executable_handle(std::uint32_t offset,
                                                 std::span<const std::uint8_t> bytes) {
-  if (seek(handle_, kFromStart, offset) != offset) return false;
+  if (dos_.seek(handle_, kFromStart, offset) != offset) return false;
   for (std::size_t done = 0; done < bytes.size();) {
     std::uint16_t n = chunk(bytes.size() - done);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n, data().transfer.begin());
@@ -240,7 +179,7 @@ bool DosConfiguratorIo::write_executable_handle(std::uint32_t offset,
 }
 
 bool DosConfiguratorIo::truncate_executable_handle(std::uint32_t size) {
-  if (seek(handle_, kFromStart, size) != size) return false;
+  if (dos_.seek(handle_, kFromStart, size) != size) return false;
   if (write_handle(handle_, 0) != 0) return false;
   size_ = size;
   return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The configurators' ConfiguratorIo as a DOS program has it: every file and
-// output operation is an INT 21h call, with the file name, the file-control
+// output operation is an INT 21h call (doslib), with the file name, the file-control
 // block and the transfer buffer in the program's data segment.
 //
 // From DOS 2 on files go through handles. DOS 1 has only file-control blocks:
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "configure/configurator_io.h"
+#include "doslib/dos_calls.h"
 #include "pc/dos/dos_files_layout.h"
 #include "pc/le_types.h"
 #include "pc/machine.h"
@@ -68,14 +69,11 @@ class DosConfiguratorIo : public ConfiguratorIo {
 
  private:
   ConfiguratorData& data();
-  pc::Registers registers() const;
-  void int21(pc::Registers& r);
+  pc::FarPtr at(std::size_t offset) const { return {ds_, static_cast<std::uint16_t>(offset)}; }
   bool set_name(std::string_view name);
 
   // ---- handles (dos_configurator_io.cpp) ----
   std::optional<std::uint16_t> open_handle(std::string_view name, std::uint8_t access);
-  bool close_handle(std::uint16_t handle);
-  std::optional<std::uint32_t> seek(std::uint16_t handle, std::uint8_t origin, std::uint32_t offset);
   // Bytes moved between the file and the transfer buffer, nullopt on an error.
   std::optional<std::uint16_t> read_handle(std::uint16_t handle, std::uint16_t count);
   std::optional<std::uint16_t> write_handle(std::uint16_t handle, std::uint16_t count);
@@ -102,6 +100,7 @@ class DosConfiguratorIo : public ConfiguratorIo {
 
   pc::Machine& m_;
   std::uint16_t ds_;
+  doslib::DosCalls dos_;
   bool dos1_ = false;
   bool open_ = false;
   std::uint16_t handle_ = 0;

@@ -63,12 +63,7 @@ Registers Shell::regs() const {
 }
 
 void Shell::print(const std::string& text) {
-  for (char c : text) {
-    Registers r = regs();
-    r.set_ah(0x02);
-    r.set_dl(static_cast<std::uint8_t>(c));
-    m_.interrupt(0x21, r);
-  }
+  for (char c : text) dos_.put_char(c);
 }
 
 std::uint8_t Shell::cursor_column() {

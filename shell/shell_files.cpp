@@ -1,6 +1,6 @@
 // The shell's file commands. They reach files only through DOS's
-// file-control-block functions, which every DOS version has and which keep
-// every name inside the drive's folder.
+// file-control-block functions (doslib), which every DOS version has and which
+// keep every name inside the drive's folder.
 #include <algorithm>
 #include <cstdio>
 
@@ -13,14 +13,11 @@ using pc::Registers;
 
 namespace {
 
-// Offsets in a file-control block.
-constexpr std::uint16_t kFcbName = 0x01;         // 8 + 3 characters, blank-filled
-constexpr std::uint16_t kFcbCurrentBlock = 0x0C;
-constexpr std::uint16_t kFcbRecordSize = 0x0E;
-constexpr std::uint16_t kFcbFileSize = 0x10;
-constexpr std::uint16_t kFcbRenameTo = 0x10;     // function 17h: drive and new name
-constexpr std::uint16_t kFcbCurrentRecord = 0x20;
 constexpr std::uint16_t kRecordBytes = 128;
+// Function 29h: a leading separator is skipped.
+constexpr std::uint8_t kSkipSeparators = 0x01;
+// A search answers with an unopened FCB: the drive, then the directory entry.
+constexpr std::uint16_t kFoundEntry = kTransfer + 1;
 
 // "NAME.EXT" as the 11 characters of a file-control block; '*' fills its field with '?'.
 std::string fcb_fields(const std::string& name) {
@@ -76,82 +73,69 @@ bool Shell::fcb_parse(const std::string& name, std::uint16_t fcb) {
   pc::Memory& mem = m_.memory();
   std::string text = name.substr(0, 100) + '\r';
   mem.write_block(FarPtr{ds_, kTransfer}.linear(), text.data(), text.size());
-  mem.fill(FarPtr{ds_, fcb}.linear(), 0, 37);
-  Registers r = regs();
-  r.ax = 0x2901;
-  r.si = kTransfer;
-  r.di = fcb;
-  m_.interrupt(0x21, r);
-  return r.al() != 0xFF;
+  mem.fill(FarPtr{ds_, fcb}.linear(), 0, sizeof(pc::Fcb));
+  return dos_.parse_name(FarPtr{ds_, kTransfer}, FarPtr{ds_, fcb}, kSkipSeparators).result != 0xFF;
 }
 
-void Shell::set_transfer() {
-  Registers r = regs();
-  r.set_ah(0x1A);
-  r.dx = kTransfer;
-  m_.interrupt(0x21, r);
-}
-
-std::uint8_t Shell::fcb_call(std::uint8_t function, std::uint16_t fcb) {
-  Registers r = regs();
-  r.set_ah(function);
-  r.dx = fcb;
-  m_.interrupt(0x21, r);
-  return r.al();
-}
+pc::Fcb& Shell::fcb() { return m_.memory().object_at<pc::Fcb>(FarPtr{ds_, kFcb}); }
 
 bool Shell::read_file(const std::string& name, std::string* out) {
   if (!fcb_parse(name)) return false;
-  if (fcb_call(0x0F) != 0) return false;
+  if (dos_.fcb_open(FarPtr{ds_, kFcb}) != doslib::kFcbDone) return false;
   pc::Memory& mem = m_.memory();
-  std::uint32_t size = mem.read32(FarPtr{ds_, kFcb + kFcbFileSize}.linear());
-  mem.write16(FarPtr{ds_, kFcb + kFcbRecordSize}, kRecordBytes);
-  mem.write8(FarPtr{ds_, kFcb + kFcbCurrentRecord}, 0);
-  set_transfer();
+  std::uint32_t size = fcb().file_size;
+  fcb().record_size = kRecordBytes;
+  fcb().current_record = 0;
+  dos_.set_transfer(FarPtr{ds_, kTransfer});
   out->clear();
   while (out->size() < size) {
-    std::uint8_t result = fcb_call(0x14);
-    if (result == 1) break;
+    std::uint8_t result = dos_.fcb_read(FarPtr{ds_, kFcb});
+    if (result == doslib::kFcbEndOfFile) break;
     std::size_t n = std::min<std::size_t>(kRecordBytes, size - out->size());
     for (std::size_t i = 0; i < n; ++i)
       out->push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + i)})));
-    if (result != 0) break;
+    if (result != doslib::kFcbDone) break;
   }
-  fcb_call(0x10);
+  dos_.fcb_close(FarPtr{ds_, kFcb});
   return true;
 }
 
 bool Shell::write_file(const std::string& name, const std::string& bytes) {
-  if (!fcb_parse(name) || fcb_call(0x16) != 0) return false;
+  if (!fcb_parse(name) || dos_.fcb_create(FarPtr{ds_, kFcb}) != doslib::kFcbDone) return false;
   pc::Memory& mem = m_.memory();
-  mem.write16(FarPtr{ds_, kFcb + kFcbCurrentBlock}, 0);
-  mem.write16(FarPtr{ds_, kFcb + kFcbRecordSize}, kRecordBytes);
-  mem.write8(FarPtr{ds_, kFcb + kFcbCurrentRecord}, 0);
-  set_transfer();
+  doslib::DosCalls::set_record(fcb(), 0);
+  fcb().record_size = kRecordBytes;
+  dos_.set_transfer(FarPtr{ds_, kTransfer});
   bool written = true;
   for (std::size_t at = 0; at < bytes.size() && written; at += kRecordBytes) {
     std::size_t n = std::min<std::size_t>(kRecordBytes, bytes.size() - at);
     mem.fill(FarPtr{ds_, kTransfer}.linear(), 0, kRecordBytes);
     mem.write_block(FarPtr{ds_, kTransfer}.linear(), bytes.data() + at, n);
-    written = fcb_call(0x15) == 0;
+    written = dos_.fcb_write(FarPtr{ds_, kFcb}) == doslib::kFcbDone;
   }
   // Whole records went out; the size at close is the file's.
-  mem.write32(FarPtr{ds_, kFcb + kFcbFileSize}.linear(), static_cast<std::uint32_t>(bytes.size()));
-  fcb_call(0x10);
+  fcb().file_size = static_cast<std::uint32_t>(bytes.size());
+  dos_.fcb_close(FarPtr{ds_, kFcb});
   return written;
+}
+
+// The directory entries of the files matching the pattern in the FCB, in directory order.
+void Shell::each_found(const std::function<void(const pc::DirEntry&)>& visit) {
+  dos_.set_transfer(FarPtr{ds_, kTransfer});
+  const FarPtr fcb_at{ds_, kFcb};
+  for (std::uint8_t result = dos_.fcb_find_first(fcb_at); result == doslib::kFcbDone;
+       result = dos_.fcb_find_next(fcb_at))
+    visit(m_.memory().object_at<pc::DirEntry>(FarPtr{ds_, kFoundEntry}));
 }
 
 std::vector<std::string> Shell::matching(const std::string& pattern) {
   std::vector<std::string> names;
   if (!fcb_parse(pattern)) return names;
-  set_transfer();
-  pc::Memory& mem = m_.memory();
-  for (std::uint8_t result = fcb_call(0x11); result == 0; result = fcb_call(0x12)) {
-    std::string fields;
-    for (int i = 0; i < 11; ++i)
-      fields.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + kFcbName + i)})));
+  each_found([&](const pc::DirEntry& entry) {
+    std::string fields(entry.name.begin(), entry.name.end());
+    fields.append(entry.ext.begin(), entry.ext.end());
     names.push_back(dotted(fields));
-  }
+  });
   return names;
 }
 
@@ -165,18 +149,14 @@ void Shell::dir(const std::string& args) {
     print("Invalid drive specification\r\n");
     return;
   }
-  set_transfer();
-  pc::Memory& mem = m_.memory();
   int files = 0;
-  for (std::uint8_t result = fcb_call(0x11); result == 0; result = fcb_call(0x12)) {
-    std::string name, ext;
-    for (int i = 0; i < 8; ++i) name.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + 1 + i)})));
-    for (int i = 0; i < 3; ++i) ext.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + 9 + i)})));
-    std::uint32_t size = mem.read32(FarPtr{ds_, kTransfer + 0x1D}.linear());
-    std::string size_text = std::to_string(size);
+  each_found([&](const pc::DirEntry& entry) {
+    const std::string name(entry.name.begin(), entry.name.end()),
+        ext(entry.ext.begin(), entry.ext.end());
+    std::string size_text = std::to_string(static_cast<std::uint32_t>(entry.size));
     print(name + " " + ext + std::string(size_text.size() < 10 ? 10 - size_text.size() : 0, ' ') + size_text + "\r\n");
     ++files;
-  }
+  });
   if (files == 0) print("File not found\r\n");
   print(std::string(files < 10 ? 8 : 7, ' ') + std::to_string(files) + " File(s)\r\n");
 }
@@ -262,7 +242,8 @@ void Shell::del(const std::string& args) {
     std::size_t at = answer.find_first_not_of(' ');
     if (at == std::string::npos || answer[at] != 'Y') return;
   }
-  if (!fcb_parse(names[0]) || fcb_call(0x13) != 0) print("File not found\r\n");
+  if (!fcb_parse(names[0]) || dos_.fcb_remove(FarPtr{ds_, kFcb}) != doslib::kFcbDone)
+    print("File not found\r\n");
 }
 
 void Shell::ren(const std::string& args) {
@@ -271,7 +252,8 @@ void Shell::ren(const std::string& args) {
     print("Invalid number of parameters\r\n");
     return;
   }
-  if (!fcb_parse(names[0]) || !fcb_parse(names[1], kFcb + kFcbRenameTo) || fcb_call(0x17) != 0)
+  if (!fcb_parse(names[0]) || !fcb_parse(names[1], kFcb + doslib::kFcbRenameTo) ||
+      dos_.fcb_rename(FarPtr{ds_, kFcb}) != doslib::kFcbDone)
     print("Duplicate file name or File not found\r\n");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doslib/dos_calls.h"
 #include "pc/dos/dos.h"
 
 namespace shell {
@@ -22,7 +23,7 @@ inline constexpr std::uint16_t kDataParagraphs = 0x50;  // the areas above and a
 
 class Shell {
  public:
-  Shell(pc::Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment) {}
+  Shell(pc::Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment), dos_(m) {}
 
   // With an application, it runs after AUTOEXEC.BAT in place of the prompt.
   int run(bool autoexec, const std::function<void()>* application = nullptr);
@@ -52,8 +53,8 @@ class Shell {
 
   // shell_files.cpp: file-control blocks and the file commands.
   bool fcb_parse(const std::string& name, std::uint16_t fcb = kFcb);
-  void set_transfer();
-  std::uint8_t fcb_call(std::uint8_t function, std::uint16_t fcb = kFcb);
+  pc::Fcb& fcb();
+  void each_found(const std::function<void(const pc::DirEntry&)>& visit);
   bool read_file(const std::string& name, std::string* out);
   bool write_file(const std::string& name, const std::string& bytes);
   // Names (NAME.EXT) of the files matching a pattern, in directory order.
@@ -71,6 +72,7 @@ class Shell {
 
   pc::Machine& m_;
   std::uint16_t ds_;
+  doslib::DosCalls dos_;
   bool exit_ = false;
   bool echo_ = true;
   // CLS leaves the prompt for the top row, with no blank line before it.
