@@ -59,8 +59,7 @@ TEST(LoginExec, PresetOnesScriptLogsInToARealLoginByItself) {
   d.type("cls\r");
 
   pc::Machine& m = d.machine();
-  const std::uint16_t ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
-  settings::ModemSettingsBlock& block = m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0}).settings.block;
+  settings::ModemSettingsBlock& block = d.resident_data<modem::KtModemData>().settings.block;
   block.dial.entry_number[1].assign("555-0001");
   block.entry_baud[1] = 0xA0;  // 2400 baud
   block.entry_screen[1] = 0;

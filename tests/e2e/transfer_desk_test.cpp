@@ -97,16 +97,14 @@ class TransferRig {
     };
     d.type("ktmodem\r");
     d.type("cls\r");
-    pc::Machine& m = d.machine();
-    const std::uint16_t ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
-    modem::KtModemData& k = m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
+    modem::KtModemData& k = d.resident_data<modem::KtModemData>();
     k.settings.block.dial.entry_number[1].assign("77");
     k.settings.block.entry_baud[1] = speed_code;
     k.settings.block.entry_parity[1] = 0x03;
     k.settings.block.entry_screen[1] = 0;
     // KTMODEM's XON on going on line would wait in the pipe for the far end's
     // program: lrzsz's rx on pipes cannot find its way past a stray byte.
-    modem::set_xon_xoff(modem::serial_context(m, ds), false);
+    modem::set_xon_xoff(modem::serial_context(d.machine(), d.resident_segment()), false);
   }
 
   host::transfers::TransferDesk& desk() { return *desk_; }

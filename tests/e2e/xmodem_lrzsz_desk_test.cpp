@@ -58,11 +58,7 @@ class LrzszDesk {
     k.settings.block.entry_screen[1] = 0;
   }
 
-  modem::KtModemData& data() {
-    pc::Machine& m = d.machine();
-    const std::uint16_t ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
-    return m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
-  }
+  modem::KtModemData& data() { return d.resident_data<modem::KtModemData>(); }
   std::string status() {
     std::string s;
     for (int c = 2; c < 61; ++c) s.push_back(static_cast<char>(d.cell(10, c).character));

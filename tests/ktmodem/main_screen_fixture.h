@@ -57,12 +57,7 @@ struct Application {
     desk.run();
   }
 
-  modem::KtModemData& data() {
-    pc::Machine& m = desk.machine();
-    std::uint16_t cs = m.vector(0x16).segment;
-    std::uint16_t ds = m.memory().read16(pc::FarPtr{cs, 0});
-    return m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
-  }
+  modem::KtModemData& data() { return desk.resident_data<modem::KtModemData>(); }
 };
 
 // Rows first to first + count - 1, trailing blanks dropped, joined by '\n'.
@@ -76,10 +71,6 @@ inline std::string rows(const desk::Desk& d, int first, int count) {
   return out;
 }
 
-inline std::string chars(const desk::Desk& d, int row, int column, int n) {
-  std::string out;
-  for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(row, c).character));
-  return out;
-}
+inline std::string chars(const desk::Desk& d, int row, int column, int n) { return d.text(row, column, n); }
 
 }  // namespace modemtest

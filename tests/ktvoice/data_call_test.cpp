@@ -74,7 +74,7 @@ struct DataCallDesk {
     d.machine().attach_serial(1, &line);
     d.type("ktmodem\r");
     pc::Machine& m = d.machine();
-    modem_ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
+    modem_ds = d.resident_segment();
     d.type("ktvoice\r");
     d.type("cls\r");
     modem::KtModemData& k = m.memory().object_at<modem::KtModemData>(pc::FarPtr{modem_ds, 0});

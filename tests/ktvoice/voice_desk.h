@@ -85,31 +85,13 @@ class VoiceDesk {
   }
 
   pc::Machine& machine() { return d.machine(); }
-  voice::KtVoiceData& data() {
-    pc::Machine& m = d.machine();
-    const std::uint16_t cs = m.vector(0x16).segment;
-    const std::uint16_t ds = m.memory().read16(pc::FarPtr{cs, 0});
-    return m.memory().object_at<voice::KtVoiceData>(pc::FarPtr{ds, 0});
-  }
+  voice::KtVoiceData& data() { return d.resident_data<voice::KtVoiceData>(); }
   settings::DialSettings& dial() { return data().settings.block.dial; }
 
   void pop_up() { d.press("ALT-V"); }
   // The key goes in and the machine runs for `time`.
-  void key(std::string_view name, Nanos time = 200 * kMillisecond) {
-    const auto word = host::key_word_from_name(name);
-    ASSERT_TRUE(word.has_value()) << name;
-    d.machine().keyboard().press(*word);
-    d.advance(time);
-  }
-  void keys(std::string_view names, Nanos each = 200 * kMillisecond) {
-    std::size_t at = 0;
-    while (at < names.size()) {
-      std::size_t end = names.find(' ', at);
-      if (end == std::string_view::npos) end = names.size();
-      if (end > at) key(names.substr(at, end - at), each);
-      at = end + 1;
-    }
-  }
+  void key(std::string_view name, Nanos time = 200 * kMillisecond) { d.key(name, time); }
+  void keys(std::string_view names, Nanos each = 200 * kMillisecond) { d.keys(names, each); }
   void advance(Nanos time) { d.advance(time); }
   std::uint64_t beeps() { return d.machine().speaker().tones_started(); }
 
@@ -117,9 +99,7 @@ class VoiceDesk {
   Place place() { return kPlaces[data().window_position & 3]; }
   std::string text(int row, int column, int n) {
     const Place p = place();
-    std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(p.row + row, p.column + c).character));
-    return out;
+    return d.text(p.row + row, p.column + column, n);
   }
   std::string trimmed(int row, int column, int n) {
     std::string out = text(row, column, n);

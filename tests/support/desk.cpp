@@ -102,6 +102,40 @@ void Desk::keys(std::string_view names) {
   }
 }
 
+void Desk::key(std::string_view name, pc::Nanos time) {
+  const auto word = host::key_word_from_name(name);
+  ASSERT_TRUE(word.has_value()) << "no key named " << name;
+  machine_->keyboard().press(*word);
+  advance(time);
+}
+
+void Desk::keys(std::string_view names, pc::Nanos each) {
+  std::size_t pos = 0;
+  while (pos < names.size()) {
+    std::size_t end = names.find(' ', pos);
+    if (end == std::string_view::npos) end = names.size();
+    if (end > pos) key(names.substr(pos, end - pos), each);
+    pos = end + 1;
+  }
+}
+
+std::string Desk::text(int r, int column, int n) const {
+  std::string out;
+  for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(cell(r, c).character));
+  return out;
+}
+
+std::string Desk::trimmed(int r, int column, int n) const {
+  std::string out = text(r, column, n);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
+std::uint16_t Desk::resident_segment() const {
+  const pc::Machine& m = *machine_;
+  return m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
+}
+
 void Desk::run() {
   // A DOS side that keeps polling without waiting gets two minutes of machine time.
   machine_->run_until_idle(120 * pc::kSecond);

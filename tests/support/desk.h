@@ -51,6 +51,11 @@ class Desk {
   void keys(std::string_view names);
   void press_word(std::uint16_t key_word);
 
+  // Timed keys, for screens that go on running while they wait (on line,
+  // dialing, talking): the key goes in and the machine runs for `time`.
+  void key(std::string_view name, pc::Nanos time);
+  void keys(std::string_view names, pc::Nanos each);
+
   // Runs until the DOS side waits for a key with nothing else to come. Fails the
   // test when the machine stopped or a guest call was not implemented.
   void run();
@@ -61,6 +66,18 @@ class Desk {
   std::string screen() const;  // all 25 rows joined by '\n', trailing blanks trimmed
   Cell cell(int r, int c) const;
   std::pair<int, int> cursor() const;  // row, column of the active page
+  // n characters (code page 437 bytes) of row r from `column` on, and the
+  // same with trailing blanks dropped.
+  std::string text(int r, int column, int n) const;
+  std::string trimmed(int r, int column, int n) const;
+
+  // The data segment of the resident program INT 16h leads to now (the last
+  // installed), as its frame keeps it: the first word of its code segment.
+  std::uint16_t resident_segment() const;
+  template <typename Data>
+  Data& resident_data() {
+    return machine_->memory().object_at<Data>(pc::FarPtr{resident_segment(), 0});
+  }
 
  private:
   DeskOptions options_;

@@ -38,23 +38,13 @@ class DialDesk {
   }
 
   pc::Machine& machine() { return d.machine(); }
-  modem::KtModemData& data() {
-    pc::Machine& m = d.machine();
-    const std::uint16_t cs = m.vector(0x16).segment;
-    const std::uint16_t ds = m.memory().read16(pc::FarPtr{cs, 0});
-    return m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
-  }
+  modem::KtModemData& data() { return d.resident_data<modem::KtModemData>(); }
   settings::ModemSettingsBlock& block() { return data().settings.block; }
   settings::DialSettings& dial() { return block().dial; }
 
   void pop_up() { d.press("ALT-M"); }
   // The key goes in and the machine runs for `time`.
-  void key(std::string_view name, Nanos time = 100 * kMillisecond) {
-    const auto word = host::key_word_from_name(name);
-    ASSERT_TRUE(word.has_value()) << name;
-    d.machine().keyboard().press(*word);
-    d.advance(time);
-  }
+  void key(std::string_view name, Nanos time = 100 * kMillisecond) { d.key(name, time); }
   void advance(Nanos time) { d.advance(time); }
   // Runs in steps until `done` holds; false when `limit` passed first.
   template <typename Done>
@@ -73,16 +63,8 @@ class DialDesk {
     return line;
   }
   // Characters (code page 437) of a row from a column on.
-  std::string text(int r, int column, int n) {
-    std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(r, c).character));
-    return out;
-  }
-  std::string trimmed(int r, int column, int n) {
-    std::string out = text(r, column, n);
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-  }
+  std::string text(int r, int column, int n) { return d.text(r, column, n); }
+  std::string trimmed(int r, int column, int n) { return d.trimmed(r, column, n); }
   // The small window's title, message line and call time at the top position.
   std::string title() { return trimmed(1, 2, 9); }
   std::string status() { return trimmed(10, 2, 59); }

@@ -44,21 +44,8 @@ class MarkingDesk {
     app.desk.advance(static_cast<Nanos>(text.size()) * 40 * kMillisecond + 500 * kMillisecond);
   }
   // Keys by name, separated by blanks, each followed by `time`.
-  void keys(std::string_view names, Nanos time = 50 * kMillisecond) {
-    std::size_t at = 0;
-    while (at < names.size()) {
-      std::size_t end = names.find(' ', at);
-      if (end == std::string_view::npos) end = names.size();
-      if (end > at) key(names.substr(at, end - at), time);
-      at = end + 1;
-    }
-  }
-  void key(std::string_view name, Nanos time = 50 * kMillisecond) {
-    const auto word = host::key_word_from_name(name);
-    ASSERT_TRUE(word.has_value()) << name;
-    app.desk.machine().keyboard().press(*word);
-    app.desk.advance(time);
-  }
+  void keys(std::string_view names, Nanos time = 50 * kMillisecond) { app.desk.keys(names, time); }
+  void key(std::string_view name, Nanos time = 50 * kMillisecond) { app.desk.key(name, time); }
 
   // Text typed, each character as its key.
   void type(std::string_view text) {
@@ -80,11 +67,7 @@ class MarkingDesk {
   // Work-area cells of the small window at its first position.
   desk::Cell work_cell(int row, int column) { return app.desk.cell(3 + row, 1 + column); }
   std::string status() { return trimmed(10, 2, 70); }
-  std::string trimmed(int row, int column, int n) {
-    std::string s = modemtest::chars(app.desk, row, column, n);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-  }
+  std::string trimmed(int row, int column, int n) { return app.desk.trimmed(row, column, n); }
 
   pc::ScriptedLine line;
   modemtest::Application app;

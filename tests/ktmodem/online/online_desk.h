@@ -31,23 +31,13 @@ class OnlineDesk {
   }
 
   pc::Machine& machine() { return d.machine(); }
-  std::uint16_t ds() {
-    pc::Machine& m = d.machine();
-    return m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
-  }
-  modem::KtModemData& data() {
-    return machine().memory().object_at<modem::KtModemData>(pc::FarPtr{ds(), 0});
-  }
+  std::uint16_t ds() { return d.resident_segment(); }
+  modem::KtModemData& data() { return d.resident_data<modem::KtModemData>(); }
   modem::OnlineState& online() { return data().online; }
   settings::ModemSettingsBlock& block() { return data().settings.block; }
 
   // The key goes in and the machine runs for `time`.
-  void key(std::string_view name, Nanos time = 100 * kMillisecond) {
-    const auto word = host::key_word_from_name(name);
-    ASSERT_TRUE(word.has_value()) << name;
-    d.machine().keyboard().press(*word);
-    d.advance(time);
-  }
+  void key(std::string_view name, Nanos time = 100 * kMillisecond) { d.key(name, time); }
   // Each key has the time a character takes at 300 baud.
   void type(std::string_view text) {
     for (char c : text) {
@@ -59,17 +49,8 @@ class OnlineDesk {
 
   // Characters (code page 437) of a row from a column on, and the same with
   // trailing blanks dropped.
-  std::string text(int r, int column, int n) {
-    std::string out;
-    for (int c = column; c < column + n; ++c)
-      out.push_back(static_cast<char>(d.cell(r, c).character));
-    return out;
-  }
-  std::string trimmed(int r, int column, int n) {
-    std::string out = text(r, column, n);
-    out.erase(out.find_last_not_of(' ') + 1);
-    return out;
-  }
+  std::string text(int r, int column, int n) { return d.text(r, column, n); }
+  std::string trimmed(int r, int column, int n) { return d.trimmed(r, column, n); }
   // The small window at its first position: title, work-area rows, message
   // line and call time.
   std::string title() { return trimmed(1, 2, 9); }
