@@ -246,6 +246,9 @@ void DeskLoop::run_commands() {
       case DeskCommand::cancel:
         if (io_.transfers) io_.transfers->cancel(m_.now());
         break;
+      case DeskCommand::send_break:
+        if (io_.transfers) io_.transfers->send_break(m_.now());
+        break;
     }
   }
   show_transfer();

@@ -24,8 +24,8 @@ std::vector<std::string> DeskOverlay::help_lines(const std::string& prefix) {
   for (std::size_t i = 0; i < half; ++i)
     lines.push_back("  " + column(pairs[i], 28) + (i + half < pairs.size() ? pairs[i + half] : ""));
   lines.push_back("");
-  lines.push_back("Letters after the prefix give ALT and the letter; q, s and r are dwpc's own,");
-  lines.push_back("Q, S and R give ALT-Q, ALT-S and ALT-R. ESC ESC cancels a transfer.");
+  lines.push_back("Letters after the prefix give ALT and the letter; q, s, r and b are dwpc's");
+  lines.push_back("own, their capitals give ALT. ESC ESC cancels a transfer.");
   lines.push_back("Any key goes back to the PC.");
   return lines;
 }

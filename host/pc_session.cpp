@@ -162,6 +162,10 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
       if (log) log->dtr(number, on, now);
       trace.write(pc::TraceArea::serial, now, "COM" + std::to_string(number) + (on ? " DTR on" : " DTR off"));
     };
+    tap->on_break = [log, &trace, number](bool on, pc::Nanos now) {
+      if (log) log->line_break(number, on, now);
+      trace.write(pc::TraceArea::serial, now, "COM" + std::to_string(number) + (on ? " break on" : " break off"));
+    };
   }
   for (SerialBackend* b : {&session->com1, &session->com2})
     if (b->modem && trace.on(pc::TraceArea::modem))

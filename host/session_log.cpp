@@ -104,6 +104,10 @@ void SessionLog::dtr(int port, bool on, pc::Nanos now) {
   write(stamp(now) + " COM" + std::to_string(port) + " DTR " + (on ? "on" : "off") + "\n");
 }
 
+void SessionLog::line_break(int port, bool on, pc::Nanos now) {
+  write(stamp(now) + " COM" + std::to_string(port) + " break " + (on ? "on" : "off") + "\n");
+}
+
 void SessionLog::flush(pc::Nanos now) {
   // Oldest first, so that the file keeps the order the lines began in.
   for (;;) {

@@ -40,6 +40,7 @@ class SessionLog {
 
   void byte(int port, LineDirection direction, std::uint8_t b, pc::Nanos now);
   void dtr(int port, bool on, pc::Nanos now);
+  void line_break(int port, bool on, pc::Nanos now);
   // Writes out the lines open for kPause or longer, and those ended by a CR
   // whose LF has not come for kLineFeedWait.
   void flush(pc::Nanos now);

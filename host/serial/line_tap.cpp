@@ -24,6 +24,12 @@ void LineTap::set_dtr(bool on, pc::Nanos now) {
   if (inner_) inner_->set_dtr(on, now);
 }
 
+void LineTap::set_break(bool on, pc::Nanos now) {
+  if (on != break_ && on_break) on_break(on, now);
+  break_ = on;
+  if (inner_) inner_->set_break(on, now);
+}
+
 void LineTap::set_rts(bool on, pc::Nanos now) {
   rts_ = on;
   if (inner_) inner_->set_rts(on, now);

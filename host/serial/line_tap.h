@@ -20,6 +20,7 @@ class LineTap : public pc::SerialLine {
   // Every byte and every change of DTR, as it happens.
   std::function<void(LineDirection, std::uint8_t, pc::Nanos)> on_byte;
   std::function<void(bool dtr, pc::Nanos)> on_dtr;
+  std::function<void(bool on, pc::Nanos)> on_break;
 
   void transmit(std::uint8_t byte, pc::Nanos now) override;
   std::optional<std::uint8_t> receive(pc::Nanos now) override;
@@ -30,9 +31,7 @@ class LineTap : public pc::SerialLine {
   }
   void set_dtr(bool on, pc::Nanos now) override;
   void set_rts(bool on, pc::Nanos now) override;
-  void set_break(bool on, pc::Nanos now) override {
-    if (inner_) inner_->set_break(on, now);
-  }
+  void set_break(bool on, pc::Nanos now) override;
   void set_format(const pc::LineFormat& format, pc::Nanos now) override;
   pc::ModemStatusLines status(pc::Nanos now) const override { return inner_ ? inner_->status(now) : pc::ModemStatusLines{}; }
 
@@ -45,7 +44,7 @@ class LineTap : public pc::SerialLine {
  private:
   pc::SerialLine* inner_;
   std::uint64_t bytes_out_ = 0, bytes_in_ = 0;
-  bool dtr_ = false, rts_ = false;
+  bool dtr_ = false, rts_ = false, break_ = false;
   pc::LineFormat format_;
 };
 

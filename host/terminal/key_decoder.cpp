@@ -141,6 +141,7 @@ constexpr std::array kPrefixCommands = {
     PrefixCommand{'q', DeskCommand::quit, "quit dwpc (asks first while a call is up)"},
     PrefixCommand{'s', DeskCommand::send, "send files (ZMODEM, YMODEM, XMODEM, Kermit) on a COM line"},
     PrefixCommand{'r', DeskCommand::receive, "receive files into the drive folder"},
+    PrefixCommand{'b', DeskCommand::send_break, "a break on the COM line (the one with a carrier first)"},
     PrefixCommand{'?', DeskCommand::help, "this list, over the PC's screen until a key"},
 };
 

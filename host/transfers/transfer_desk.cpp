@@ -153,6 +153,21 @@ void TransferDesk::cancel(pc::Nanos now) {
   end_transfer(now);
 }
 
+void TransferDesk::send_break(pc::Nanos now) {
+  if (ports_.empty()) {
+    result_ = "Nothing is plugged into COM1 or COM2: no break.  A key goes back to the PC.";
+    state_ = State::result;
+    return;
+  }
+  const TransferPort* chosen = &ports_.front();
+  for (const TransferPort& p : ports_)
+    if (p.carrier && p.carrier(now)) {
+      chosen = &p;
+      break;
+    }
+  chosen->line->send_break(now);
+}
+
 void TransferDesk::end_transfer(pc::Nanos now) {
   port(running_port_)->line->attach(nullptr, now);
   const TransferRequest& r = program_->request();

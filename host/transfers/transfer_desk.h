@@ -43,6 +43,8 @@ class TransferDesk {
   bool takes_keys() const { return state_ != State::idle; }
   void key(KeyWord key, pc::Nanos now);
   void cancel(pc::Nanos now);
+  // CTRL-] b: a break on the port with a carrier, else the first.
+  void send_break(pc::Nanos now);
   // Notices a program's end and a ZMODEM start; call once a round.
   void poll(pc::Nanos now);
   bool running() const { return state_ == State::running; }

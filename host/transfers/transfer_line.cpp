@@ -13,6 +13,16 @@ void TransferLine::send_now(const std::string& bytes, pc::Nanos now) {
   for (char c : bytes) inner_->transmit(static_cast<std::uint8_t>(c), now);
 }
 
+void TransferLine::send_break(pc::Nanos now) {
+  if (break_until_ == pc::kNever && !pc_break_) inner_->set_break(true, now);
+  break_until_ = now + kBreakLength;
+}
+
+void TransferLine::set_break(bool on, pc::Nanos now) {
+  pc_break_ = on;
+  if (break_until_ == pc::kNever) inner_->set_break(on, now);
+}
+
 pc::Nanos TransferLine::char_time() const {
   if (format_.baud != 0) return format_.char_time();
   pc::LineFormat f = format_;
@@ -42,17 +52,18 @@ std::optional<std::uint8_t> TransferLine::receive(pc::Nanos now) {
 }
 
 pc::Nanos TransferLine::next_event(pc::Nanos now) {
+  const pc::Nanos break_end = break_until_ == pc::kNever ? pc::kNever : std::max(now, break_until_);
   if (!user_) {
     if (!to_pc_.empty()) return now;
-    if (watch_.started()) return pc::kNever;
-    return std::min(inner_->next_event(now), std::max(now, watch_.deadline()));
+    if (watch_.started()) return break_end;
+    return std::min({inner_->next_event(now), std::max(now, watch_.deadline()), break_end});
   }
   pc::Nanos t =
       std::min(user_->next_event(now), inner_->next_event(now) == pc::kNever
                                            ? pc::kNever
                                            : std::max({now, inner_->next_event(now), rx_due_}));
   if (user_->has_for_line()) t = std::min(t, std::max(now, tx_due_));
-  return t;
+  return std::min(t, break_end);
 }
 
 std::size_t TransferLine::backlog() const {
@@ -62,6 +73,10 @@ std::size_t TransferLine::backlog() const {
 }
 
 void TransferLine::poll(pc::Nanos now) {
+  if (now >= break_until_) {
+    break_until_ = pc::kNever;
+    if (!pc_break_) inner_->set_break(false, now);
+  }
   inner_->poll(now);
   if (user_) move_bytes(now);
 }

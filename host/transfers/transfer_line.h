@@ -43,6 +43,10 @@ class TransferLine : public pc::SerialLine {
   bool in_use() const { return user_ != nullptr; }
   // Bytes straight to the far end, outside the pacing (a cancel's CANs).
   void send_now(const std::string& bytes, pc::Nanos now);
+  // A break of kBreakLength on the line (CTRL-] b), as the UART's break bit
+  // would make it; the PC's own break holds on beyond it.
+  static constexpr pc::Nanos kBreakLength = 250 * pc::kMillisecond;
+  void send_break(pc::Nanos now);
 
   // The far end started a ZMODEM send; asked once per start.
   std::function<void()> on_zmodem_start;
@@ -59,7 +63,7 @@ class TransferLine : public pc::SerialLine {
   void poll(pc::Nanos now) override;
   void set_dtr(bool on, pc::Nanos now) override { inner_->set_dtr(on, now); }
   void set_rts(bool on, pc::Nanos now) override { inner_->set_rts(on, now); }
-  void set_break(bool on, pc::Nanos now) override { inner_->set_break(on, now); }
+  void set_break(bool on, pc::Nanos now) override;
   void set_format(const pc::LineFormat& format, pc::Nanos now) override;
   pc::ModemStatusLines status(pc::Nanos now) const override { return inner_->status(now); }
 
@@ -71,6 +75,8 @@ class TransferLine : public pc::SerialLine {
   LineUser* user_ = nullptr;
   pc::LineFormat format_;
   pc::Nanos tx_due_ = 0, rx_due_ = 0;
+  bool pc_break_ = false;
+  pc::Nanos break_until_ = pc::kNever;  // a CTRL-] b break ends then
   ZmodemStartWatch watch_;
   std::deque<std::uint8_t> to_pc_;
 };

@@ -151,5 +151,22 @@ TEST_F(TransferDesk, ADeclinedZmodemStartGoesToThePc) {
   EXPECT_FALSE(fs::exists(drive_.path() / "big.bin"));
 }
 
+TEST_F(TmuxDesk, CtrlBracketBSendsABreakOnTheLine) {
+  const std::filesystem::path log = drive_.path() / "session.log";
+  start("--com1 loopback --log " + log.string());
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  keys({"C-]", "b"});
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string text = read_all(log);
+    seen = text.find("COM1 break on") != std::string::npos && text.find("COM1 break off") != std::string::npos;
+  }
+  EXPECT_TRUE(seen) << read_all(log);
+  type("ver");
+  EXPECT_TRUE(wait_for_text("Version 3.30")) << "no key reached the PC before: " << screen();
+  EXPECT_EQ(screen().find("C>b"), std::string::npos) << screen();
+}
+
 }  // namespace
 }  // namespace e2e
