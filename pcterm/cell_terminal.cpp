@@ -56,7 +56,7 @@ CellTerminal::CellTerminal(int rows, int columns, PcDisplay display)
 CellTerminal::~CellTerminal() { vterm_free(vt_); }
 
 void CellTerminal::feed(std::string_view bytes) {
-  if (!bytes.empty()) guard_.write(vt_, bytes);
+  if (!bytes.empty()) guard_.write(vt_, bytes, &CellTerminal::may_repeat, this);
 }
 
 void CellTerminal::resize(int rows, int columns) {
@@ -259,8 +259,13 @@ void CellTerminal::erase(VTermRect rect, bool selective) {
   damage(top, bottom, left, right);
 }
 
+bool CellTerminal::may_repeat(const void* user) {
+  return static_cast<const CellTerminal*>(user)->last_glyph_width_ > 0;
+}
+
 int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   auto* t = static_cast<CellTerminal*>(user);
+  t->last_glyph_width_ = info->width;
   if (pos.row < 0 || pos.row >= t->rows_ || pos.col < 0 || pos.col >= t->columns_) return 1;
   Row& row = t->screen()[static_cast<std::size_t>(pos.row)];
   Cell& cell = row[static_cast<std::size_t>(pos.col)];

@@ -104,6 +104,7 @@ class CellTerminal {
     VTermColor fg{}, bg{};
   };
 
+  static bool may_repeat(const void* user);
   static int on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user);
   static int on_move_cursor(VTermPos pos, VTermPos old, int visible, void* user);
   static int on_scroll(VTermRect rect, int downward, int rightward, void* user);
@@ -131,6 +132,7 @@ class CellTerminal {
   int rows_, columns_;
   PcDisplay display_;
   VtInputGuard guard_;
+  int last_glyph_width_ = 0;  // what REP would repeat
   VTerm* vt_ = nullptr;
   VTermState* state_ = nullptr;
   std::vector<Row> primary_rows_, alternate_rows_;

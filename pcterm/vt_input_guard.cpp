@@ -12,6 +12,7 @@ constexpr std::uint8_t kC1Sos = 0x98, kC1Pm = 0x9E, kC1Apc = 0x9F;
 constexpr char32_t kCodePoints = 0x110000;
 constexpr char32_t kFirstMark = 0x300;  // nothing below joins the character before it
 constexpr int kMaxZeros = 8;
+constexpr std::size_t kMaxSetting = 2;  // the longest name of a setting libvterm answers for
 
 bool is_continuation(std::uint8_t c) { return c >= 0x80 && c <= 0xBF; }
 bool is_intermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
@@ -61,20 +62,35 @@ VtInputGuard::~VtInputGuard() {
   if (probe_) vterm_free(probe_);
 }
 
-void VtInputGuard::write(VTerm* vt, std::string_view bytes) {
+void VtInputGuard::write(VTerm* vt, std::string_view bytes, RepeatCheck may_repeat,
+                         const void* user) {
   pending_.clear();
+  repeats_.clear();
   filter(bytes, pending_);
+  std::size_t next = 0;  // the next repeat's place
   for (std::size_t at = 0; at < pending_.size();) {
-    std::size_t n = std::min(kMaxWrite, pending_.size() - at);
-    // A UTF-8 sequence goes in one write.
-    for (std::size_t cut = n; at + n < pending_.size() && cut > n - 4; --cut) {
-      if (!is_continuation(static_cast<std::uint8_t>(pending_[at + cut]))) {
-        n = cut;
-        break;
+    std::size_t end = std::min(pending_.size(), at + kMaxWrite);
+    if (next < repeats_.size() && repeats_[next].offset < end) {
+      end = repeats_[next].offset;
+    } else {
+      // A UTF-8 sequence goes in one write.
+      for (std::size_t cut = end; end < pending_.size() && cut > end - 4; --cut) {
+        if (!is_continuation(static_cast<std::uint8_t>(pending_[cut]))) {
+          end = cut;
+          break;
+        }
       }
     }
-    vterm_input_write(vt, pending_.data() + at, n);
-    at += n;
+    if (end > at) vterm_input_write(vt, pending_.data() + at, end - at);
+    at = end;
+    if (next < repeats_.size() && repeats_[next].offset == at) {
+      // libvterm repeats a glyph of no width for ever: the sequence is
+      // cancelled instead, as it is after DECALN (whose glyphs it does not count).
+      const bool repeat = !repeats_[next].after_alignment && (!may_repeat || may_repeat(user));
+      vterm_input_write(vt, repeat ? "b" : "\x18", 1);
+      ++at;
+      ++next;
+    }
   }
 }
 
@@ -101,6 +117,9 @@ void VtInputGuard::byte(std::uint8_t c, std::string& out) {
       case State::ignored_escape:
         state_ = State::ignored_escape;
         return;
+      case State::query:
+        state_ = State::query_escape;
+        return;
       case State::ground:
         break;
       case State::escape:
@@ -120,10 +139,15 @@ void VtInputGuard::byte(std::uint8_t c, std::string& out) {
     state_ = State::ground;
     return;
   }
+  if (c == kBel && state_ == State::query) {
+    finish_query(out, "\a");
+    return;
+  }
   if (c < 0x20) {
     // Done at once inside a sequence too; libvterm would ring a bell after
     // ESC in a string without ending the string, which cannot be had here.
-    if (!ignoring && !(c == kBel && state_ == State::string_escape)) out += static_cast<char>(c);
+    const bool after_escape = state_ == State::string_escape || state_ == State::query_escape;
+    if (!ignoring && !(c == kBel && after_escape)) out += static_cast<char>(c);
     return;
   }
   switch (state_) {
@@ -145,6 +169,19 @@ void VtInputGuard::byte(std::uint8_t c, std::string& out) {
       return;
     case State::ignored:
       if (!utf8_ && c == kC1St) state_ = State::ground;
+      return;
+    case State::query:
+      query_byte(c, out);
+      return;
+    case State::query_escape:
+      if (c == '\\') {  // ST
+        finish_query(out, "\x1b\\");
+        return;
+      }
+      // Any other escape drops the request (libvterm has not seen it).
+      state_ = State::escape;
+      escape_held_ = true;
+      escape_byte(c, out);
       return;
     case State::ignored_escape:
       if (c == '\\') {  // ST
@@ -174,14 +211,27 @@ void VtInputGuard::escape_byte(std::uint8_t c, std::string& out) {
     state_ = State::ignored;
     return;
   }
-  if (first) out += static_cast<char>(kEsc);
+  if (c == 'P') {  // DCS, whatever intermediates came before it
+    if (!first) out += static_cast<char>(kCan);
+    escape_held_ = false;
+    state_ = State::query;
+    query_.clear();
+    return;
+  }
+  if (first) {
+    out += static_cast<char>(kEsc);
+    escape_intermediates_.clear();
+  }
   escape_held_ = false;
   state_ = State::escape;
   out += static_cast<char>(c);
-  if (c == '[') {  // CSI
+  if (is_intermediate(c) && escape_intermediates_.size() < 2)
+    escape_intermediates_ += static_cast<char>(c);
+  if (c == '8' && escape_intermediates_ == "#") aligned_ = true;  // DECALN
+  if (c == '[') {                                                 // CSI
     state_ = State::csi_leader;
     start_sequence();
-  } else if (c == 'P' || c == ']') {  // DCS, OSC
+  } else if (c == ']') {  // OSC
     state_ = State::string;
   } else if (!is_intermediate(c) && c < 0x7F) {
     state_ = State::ground;
@@ -193,6 +243,7 @@ void VtInputGuard::csi_byte(std::uint8_t c, std::string& out) {
   if (state_ == State::csi_leader) {
     if (c >= 0x3C && c <= 0x3F) {  // private leader: < = > ?
       out += static_cast<char>(c);
+      plain_ = false;
       return;
     }
     state_ = State::csi_parameters;
@@ -221,14 +272,48 @@ void VtInputGuard::csi_byte(std::uint8_t c, std::string& out) {
     end_parameter();
     state_ = State::csi_intermediates;
   }
+  if (is_intermediate(c)) {
+    plain_ = false;
+    out += static_cast<char>(c);
+    return;
+  }
+  if (c == 'b' && plain_) repeats_.push_back({out.size(), aligned_});  // REP
   out += static_cast<char>(c);
   // The final byte, or one that ends the sequence unfinished (libvterm drops it).
-  if (!is_intermediate(c)) state_ = State::ground;
+  state_ = State::ground;
 }
 
 void VtInputGuard::start_sequence() {
   separators_ = 0;
+  plain_ = true;
   end_parameter();
+}
+
+// A DCS is held until it shows whether it is "$q" and a setting.
+void VtInputGuard::query_byte(std::uint8_t c, std::string& out) {
+  if (!utf8_ && c == kC1St) {
+    finish_query(out, "\x9c");
+    return;
+  }
+  query_ += static_cast<char>(c);
+  const std::string_view request = "$q";
+  if (query_.size() <= request.size() && !request.starts_with(query_)) {
+    out += "\x1bP" + query_;  // not a request: handed on as it comes
+    state_ = State::string;
+  } else if (query_.size() > request.size() + kMaxSetting) {
+    state_ = State::ignored;  // longer than any setting
+  }
+}
+
+void VtInputGuard::finish_query(std::string& out, std::string_view terminator) {
+  static constexpr std::string_view kAnswered[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+  state_ = State::ground;
+  for (std::string_view known : kAnswered) {
+    if (query_ != known) continue;
+    out += "\x1bP" + query_;
+    out += terminator;
+    return;
+  }
 }
 
 void VtInputGuard::end_parameter() {
@@ -247,6 +332,7 @@ void VtInputGuard::ground_byte(std::uint8_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
     marks_ = 0;
+    aligned_ = false;
     return;
   }
   if (utf8_) {
@@ -260,8 +346,8 @@ void VtInputGuard::ground_byte(std::uint8_t c, std::string& out) {
       start_sequence();
       return;
     case kC1Dcs:
-      out += "\x1bP";
-      state_ = State::string;
+      state_ = State::query;
+      query_.clear();
       return;
     case kC1Osc:
       out += "\x1b]";
@@ -310,6 +396,7 @@ void VtInputGuard::flush_sequence(std::string& out) {
 void VtInputGuard::replacement(std::string& out) {
   out += "\xEF\xBF\xBD";  // U+FFFD
   marks_ = 0;
+  aligned_ = false;
 }
 
 void VtInputGuard::code_point(char32_t c, std::string_view encoded, std::string& out) {
@@ -322,6 +409,7 @@ void VtInputGuard::code_point(char32_t c, std::string_view encoded, std::string&
     marks_ = 0;
   }
   out += encoded;
+  aligned_ = false;
 }
 
 // libvterm's table of combining marks is its own: the probe, a terminal of

@@ -20,6 +20,11 @@
 //     joins to the character before them;
 //   - drops SOS, PM and APC strings whole, as terminals do (libvterm would
 //     show their contents as text);
+//   - passes on only the requests for a setting (DECRQSS) that libvterm
+//     answers: it formats its refusal of the others with an int read as a
+//     string;
+//   - cancels REP where the glyph it would repeat has no width (libvterm then
+//     loops for ever), as the terminal that owns the guard tells;
 //   - writes at most kMaxWrite bytes at a time.
 // The guard follows libvterm's parser through every byte so that it knows
 // which of these applies; everything else passes unchanged. The same guard
@@ -48,8 +53,13 @@ class VtInputGuard {
   VtInputGuard(const VtInputGuard&) = delete;
   VtInputGuard& operator=(const VtInputGuard&) = delete;
 
+  // Whether libvterm's last glyph had a width: REP repeats it, and for ever
+  // when it had none (a lone combining mark). Without it REP passes.
+  using RepeatCheck = bool (*)(const void* user);
+
   // The program's output, any amount, split anywhere: filtered into vt.
-  void write(VTerm* vt, std::string_view bytes);
+  void write(VTerm* vt, std::string_view bytes, RepeatCheck may_repeat = nullptr,
+             const void* user = nullptr);
   // What write hands libvterm for these bytes, appended to out. A sequence
   // that is not finished yet is held until the bytes that finish it.
   void filter(std::string_view bytes, std::string& out);
@@ -68,11 +78,15 @@ class VtInputGuard {
     string_escape,  // ESC inside one (held back)
     ignored,        // SOS, PM or APC: dropped
     ignored_escape,
+    query,  // DCS: held while it may be a request for a setting (DECRQSS)
+    query_escape,
   };
 
   void byte(std::uint8_t c, std::string& out);
   void escape_byte(std::uint8_t c, std::string& out);
   void csi_byte(std::uint8_t c, std::string& out);
+  void query_byte(std::uint8_t c, std::string& out);
+  void finish_query(std::string& out, std::string_view terminator);
   void ground_byte(std::uint8_t c, std::string& out);
   void utf8_byte(std::uint8_t c, std::string& out);
   void start_sequence();
@@ -100,6 +114,15 @@ class VtInputGuard {
   VTerm* probe_ = nullptr;
   bool probe_joined_ = false;
   std::vector<std::uint64_t> asked_, joining_;
+  std::string query_;
+  std::string escape_intermediates_;
+  bool plain_ = true;     // a control sequence without leader or intermediates
+  bool aligned_ = false;  // DECALN since the last text
+  struct Repeat {
+    std::size_t offset;
+    bool after_alignment;
+  };
+  std::vector<Repeat> repeats_;  // REP's final bytes in pending_
   std::string pending_;
 };
 

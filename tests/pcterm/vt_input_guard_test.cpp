@@ -46,7 +46,8 @@ TEST(VtInputGuard, CapsDropsAndMendsWhatLibvtermCannotTake) {
       {"sub-parameters count", "\x1b[" + repeat("1:", 20) + "2m",
        "\x1b[" + repeat("1:", 15) + "1m"},
       {"empty parameters count", "\x1b[" + repeat(";", 30) + "H", "\x1b[" + repeat(";", 15) + "H"},
-      {"values are capped", "\x1b[99999999999999999999999C\x1b[65536;70000H", "\x1b[9999C\x1b[6553;7000H"},
+      {"values are capped", "\x1b[99999999999999999999999C\x1b[65536;70000H",
+       "\x1b[9999C\x1b[6553;7000H"},
       {"values are written as they came", "\x1b[01;034m\x1b[" + std::string(30, '0') + "1C",
        "\x1b[01;034m\x1b[000000001C"},
       {"leader and intermediates stay", "\x1b[?25l\x1b[2 q\x1b[>c", "\x1b[?25l\x1b[2 q\x1b[>c"},
@@ -64,7 +65,14 @@ TEST(VtInputGuard, CapsDropsAndMendsWhatLibvtermCannotTake) {
       {"five marks stay on a character", "e" + repeat(e, 9) + "x" + e,
        "e" + repeat(e, 5) + "x" + e},
       {"OSC passes", "\x1b]0;title\a\x1b]2;t\x1b\\", "\x1b]0;title\a\x1b]2;t\x1b\\"},
-      {"DCS passes", "\x1bP$qm\x1b\\", "\x1bP$qm\x1b\\"},
+      {"requests for settings libvterm answers pass", "\x1bP$qm\x1b\\\x1bP$q q\a",
+       "\x1bP$qm\x1b\\\x1bP$q q\a"},
+      // libvterm formats its refusal of the others with an int read as a string.
+      {"requests for other settings go",
+       "a\x1bP$qzz\x1b\\b\x1b(P$q\x1b\\c\x1bP$q" + repeat("m", 99) + "\x1b\\d",
+       "ab\x1b(\x18"
+       "cd"},
+      {"other DCS strings pass", "\x1bP1;2|x\x1b\\", "\x1bP1;2|x\x1b\\"},
       {"APC, PM and SOS go whole", "a\x1b_hidden\x1b\\b\x1b^pm\x1b\\c\x1bXsos\x1b\\d", "abcd"},
       {"APC ends with CAN or another escape",
        "a\x1b_x\x18"
@@ -120,6 +128,12 @@ TEST(VtInputGuard, TheTerminalShowsHostileOutputAsATerminalWould) {
       // The 18th parameter once wrote over libvterm's callbacks.
       {"eighteen parameters", "\x1b[" + repeat("1;", 17) + "1mbold", "bold", 4},
       {"hundreds of parameters", "\x1b[" + repeat("7;", 500) + "31mred", "red", 3},
+      // libvterm repeated a glyph of no width for ever.
+      {"REP with nothing to repeat", "\x1b[3bx", "x", 1},
+      {"REP after a lone combining mark", "\r\xCC\x81\x1b[5bok", "ok", 2},
+      {"REP after DECALN", "\x1b#8\x1b[H\x1b[2J\x1b[4b", "", 0},
+      {"REP repeats a glyph", "ab\x1b[3bc", "abbbbc", 6},
+      {"a request for an unknown setting", "\x1bP$qzz\x1b\\ok", "ok", 2},
       {"a C1 control as UTF-8",
        "ab\xC2\x85\xC2\x9B"
        "c\xC2\x90\td",
