@@ -280,9 +280,11 @@ int CellTerminal::on_put_glyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     row[static_cast<std::size_t>(c)].written = true;
     row[static_cast<std::size_t>(c)].wide_right = true;
   }
+  // A lone combining mark is a glyph of no width that still fills its cell.
+  const int width = std::max(info->width, 1);
   const Span& s = t->row_damage_[static_cast<std::size_t>(pos.row)];
-  if (s.left >= s.right || pos.col < s.left || pos.col + info->width > s.right)
-    t->damage(pos.row, pos.row + 1, pos.col, pos.col + info->width);
+  if (s.left >= s.right || pos.col < s.left || pos.col + width > s.right)
+    t->damage(pos.row, pos.row + 1, pos.col, pos.col + width);
   return 1;
 }
 

@@ -118,6 +118,16 @@ std::string row_text(const CellTerminal& t, int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
+TEST(VtInputGuard, ALoneCombiningMarkDamagesTheCellItFills) {
+  CellTerminal t(25, 80);
+  t.take_damage();
+  t.feed("\xCC\x81");  // U+0301 with nothing to join
+  const CellRect d = t.take_damage();
+  EXPECT_FALSE(d.empty());
+  EXPECT_EQ(d.left, 0);
+  EXPECT_NE(t.cell(0, 0).character, ' ');
+}
+
 TEST(VtInputGuard, TheTerminalShowsHostileOutputAsATerminalWould) {
   struct Case {
     const char* name;
