@@ -190,4 +190,28 @@ TEST(LoginScript, AResumedCallRunsNoScript) {
   EXPECT_EQ(t.sent(), "once");
 }
 
+// The ANSI terminal under the script: a coloured prompt is found in what
+// comes in and drawn in its colours, the password typed is masked, and on
+// line afterwards the keys go as an xterm sends them.
+TEST(LoginScript, UnderTheAnsiTerminalTheScriptFindsAColouredPrompt) {
+  LoginDesk t;
+  t.k.block().entry_terminal[1] = modem::kTerminalAnsi;
+  t.call(R"(W("ogin:")S("guest\r")W("assword:")K("Password?"))");
+  t.line.send_at(t.k.machine().now(), "\x1b[1;36mlogin:\x1b[0m ");
+  t.k.advance(kSecond);
+  EXPECT_EQ(t.sent(), "guest\r");
+  EXPECT_EQ(t.k.work_row(0), "login:");
+  EXPECT_EQ(t.k.d.cell(3, 1).attribute, 0x0B) << "bright cyan";
+  t.line.send_at(t.k.machine().now(), "\r\nPassword:");
+  t.k.advance(kSecond);
+  EXPECT_EQ(t.k.status(), "Password?");
+  t.k.type("pw\r");
+  t.k.advance(kSecond);
+  EXPECT_EQ(t.sent(), "guest\rpw\r");
+  EXPECT_EQ(t.k.title(), "ON-LINE");
+  t.k.key("UP");
+  t.k.advance(kSecond);
+  EXPECT_EQ(t.sent(), "guest\rpw\r\x1b[A");
+}
+
 }  // namespace
