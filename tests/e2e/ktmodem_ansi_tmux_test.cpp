@@ -60,10 +60,11 @@ TEST_F(AnsiTmuxDesk, VimScrollsAsOnAnXtermAndTheViewSwitchKeepsItsScreen) {
   std::string text;
   for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
   drive_.write("lines.txt", text);
-  // The far end starts vim when asked. XON/XOFF goes off first, as for any
+  // The far end starts vim when asked, without a viminfo file (a vim hung up
+  // leaves a temporary one behind). XON/XOFF goes off first, as for any
   // program that reads CTRL-Q (vim's visual block); the XON sent as the call
   // began goes to the line the script reads.
-  drive_.write("vim.sh", "stty -echo\necho ready\nread line\nexec env TERM=vt100 vim -u NONE -N " +
+  drive_.write("vim.sh", "stty -echo\necho ready\nread line\nexec env TERM=vt100 vim -u NONE -N -i NONE " +
                              (drive_.path() / "lines.txt").string() + "\n");
   set_up("sh " + (drive_.path() / "vim.sh").string(), "true");
   call("F3", "ready");
