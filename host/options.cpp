@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <ctime>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -250,6 +251,17 @@ pc::MachineConfig machine_config(const DwpcOptions& options) {
   c.dos = options.dos;
   c.rom_date = options.rom_date;
   c.drive_c = options.drive.empty() ? std::filesystem::current_path() : options.drive;
+  // The host's clock as a clock card's, in local time.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) {
+    c.start_time = pc::CalendarTime{static_cast<std::uint16_t>(local.tm_year + 1900),
+                                    static_cast<std::uint8_t>(local.tm_mon + 1),
+                                    static_cast<std::uint8_t>(local.tm_mday),
+                                    static_cast<std::uint8_t>(local.tm_hour),
+                                    static_cast<std::uint8_t>(local.tm_min),
+                                    static_cast<std::uint8_t>(local.tm_sec)};
+  }
   c.print_file = options.print_file.empty() ? c.drive_c / "PRINTER.OUT" : options.print_file;
   c.print_limit_bytes = options.print_limit_bytes;
   return c;

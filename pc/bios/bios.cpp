@@ -22,6 +22,12 @@ void install(Machine& m) {
   mem.write16(bda::base + bda::kbd_start, bda::kbd_buffer);
   mem.write16(bda::base + bda::kbd_end, bda::kbd_buffer + 32);
 
+  // The time of day as ticks since midnight: 1193180 / 65536 a second.
+  if (const auto& t = m.config().start_time) {
+    const std::uint64_t seconds = t->hour * 3600ull + t->minute * 60ull + t->second;
+    mem.write32(bda::base + bda::timer_count, static_cast<std::uint32_t>(seconds * 1193180 / 65536));
+  }
+
   std::string date = m.config().rom_date;
   date.resize(8, ' ');
   mem.write_block(FarPtr{layout::bios_segment, layout::rom_date_offset}.linear(), date.data(), 8);

@@ -34,6 +34,12 @@ constexpr std::uint16_t kArenaEnd = 0xA000;
 
 Dos::Dos(Machine& m)
     : m_(m), arena_(m.memory(), arena_start, kArenaEnd), files_(std::make_unique<DosFiles>(m, *this)) {
+  // DOS keeps dates from 1980 to 2099.
+  if (const auto& t = m.config().start_time; t && t->year >= 1980 && t->year <= 2099) {
+    year_ = t->year;
+    month_ = t->month;
+    day_ = t->day;
+  }
   install_kernel();
 }
 

@@ -1,6 +1,7 @@
 // INT 21h 2Ah-2Dh: the date DOS keeps and the time of day, which is the BIOS
 // tick count at 0040:006C. The date moves on when DOS sees the BIOS's midnight
-// flag, as DOS did; a PC without a clock card boots on 1 January 1980.
+// flag, as DOS did; a PC without a clock card boots on 1 January 1980, one
+// with a card (MachineConfig::start_time) on the card's date.
 #include <algorithm>
 
 #include "pc/bios/bios_data.h"

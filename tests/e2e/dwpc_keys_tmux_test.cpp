@@ -2,6 +2,7 @@
 // call is up), CTRL-] ? shows the prefix table until a key.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,6 +48,36 @@ TEST_F(TmuxDesk, EscapeChoosesAnotherPrefixAndCtrlBracketGoesToThePc) {
   keys({"C-]", "q"});  // no longer dwpc's: the prompt gets CTRL-] and q
   keys({"C-a", "q"});
   ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
+}
+
+// The date and hour as the shell's DATE and TIME print them, now.
+std::pair<std::string, std::string> host_date_and_hour() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[32], hour[16];
+  std::snprintf(date, sizeof date, "%2d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  std::snprintf(hour, sizeof hour, "time is %2d:", local.tm_hour);
+  return {date, hour};
+}
+
+TEST_F(TmuxDesk, TheDosDateAndTimeAreTheHostsClock) {
+  // Read before and after, so that a midnight or an hour passing meanwhile
+  // finds one of them.
+  const auto before = host_date_and_hour();
+  start();
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  type("date");
+  ASSERT_TRUE(wait_for_text("Enter new date")) << screen();
+  keys({"Enter"});
+  type("time");
+  ASSERT_TRUE(wait_for_text("Enter new time")) << screen();
+  const auto after = host_date_and_hour();
+  const std::string s = screen();
+  EXPECT_TRUE(s.find(before.first) != std::string::npos || s.find(after.first) != std::string::npos)
+      << before.first << "\n" << s;
+  EXPECT_TRUE(s.find(before.second) != std::string::npos || s.find(after.second) != std::string::npos)
+      << before.second << "\n" << s;
 }
 
 TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {

@@ -27,6 +27,35 @@ TEST(DosKernel, VersionByBootChoice) {
   }
 }
 
+TEST(DosKernel, APcWithAClockCardStartsAtItsDateAndTime) {
+  pc::MachineConfig config;
+  config.start_time = pc::CalendarTime{2027, 1, 2, 23, 59, 58};
+  pc::Machine m(config);
+  Registers r;
+  r.ax = 0x2A00;  // get date
+  m.interrupt(0x21, r);
+  EXPECT_EQ(r.cx, 2027);
+  EXPECT_EQ(r.dh(), 1);
+  EXPECT_EQ(r.dl(), 2);
+  EXPECT_EQ(r.al(), 6) << "a Saturday";
+  r.ax = 0x2C00;  // get time
+  m.interrupt(0x21, r);
+  EXPECT_EQ(r.ch(), 23);
+  EXPECT_EQ(r.cl(), 59);
+  EXPECT_GE(r.dh(), 57);  // the tick's 55 ms grain
+  // Past midnight the date moves on, as it does from the BIOS's flag.
+  m.run_for(3 * pc::kSecond);
+  r.ax = 0x2A00;
+  m.interrupt(0x21, r);
+  EXPECT_EQ(r.dl(), 3);
+  EXPECT_EQ(r.al(), 0);
+
+  pc::Machine without{pc::MachineConfig{}};
+  r.ax = 0x2A00;
+  without.interrupt(0x21, r);
+  EXPECT_EQ(r.cx, 1980) << "without a card: 1 January 1980";
+}
+
 // The resident frame looks for exactly these bytes at the INT 21h vector.
 std::optional<std::uint16_t> find_dos1_stack_words(pc::Machine& m) {
   pc::FarPtr v = m.vector(0x21);
