@@ -1,8 +1,9 @@
 #pragma once
 // modemcfg and voicecfg as programs of the virtual PC: their native entries and
 // their program files.
-#include "pc/dos/dos.h"
+#include "pc/machine.h"
 #include "pc/program_image.h"
+#include "pc/program_start.h"
 
 namespace configure {
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/dos/dos.h"
+#include "pc/machine.h"
+#include "pc/program_start.h"
 
 namespace voice {
 

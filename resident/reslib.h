@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/dos/dos.h"
+#include "pc/machine.h"
+#include "pc/program_start.h"
 #include "resident/reslib_state.h"
 
 namespace resident {

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos/dos.h"
+#include "pc/machine.h"
 #include "pc/program_image.h"
+#include "pc/program_start.h"
 #include "resident/reslib_state.h"
 
 namespace resident {

@@ -1,7 +1,8 @@
 #pragma once
 // DWVSETUP as a program of the virtual PC: its native entry and its program file.
-#include "pc/dos/dos.h"
+#include "pc/machine.h"
 #include "pc/program_image.h"
+#include "pc/program_start.h"
 
 namespace setup {
 

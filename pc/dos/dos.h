@@ -16,25 +16,13 @@
 #include <vector>
 
 #include "pc/dos/arena.h"
-#include "pc/program_image.h"
 #include "pc/machine.h"
+#include "pc/program_image.h"
+#include "pc/program_start.h"
 
 namespace pc {
 
 class DosFiles;
-
-// What a native program gets when it is started.
-struct ProgramStart {
-  std::string name;            // program name from the image header
-  std::string tail;            // command tail as in the PSP, without the leading count byte or CR
-  std::uint16_t psp_segment = 0;
-  std::uint16_t code_segment = 0;
-  std::uint16_t data_segment = 0;
-  std::uint16_t memory_end = 0;  // first segment after the program's memory block
-};
-
-// The native code of a program; its return value is the exit code.
-using ProgramEntry = std::function<int(Machine&, const ProgramStart&)>;
 
 class Dos {
  public:
