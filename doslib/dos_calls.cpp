@@ -16,11 +16,11 @@ void DosCalls::call(pc::Registers& r) {
   if (guard_) guard_->after();
 }
 
-std::uint8_t DosCalls::version_major() {
+Version DosCalls::version() {
   pc::Registers r = m_.registers();
   r.ax = 0x3000;  // -> AL major, AH minor
   call(r);
-  return r.al();
+  return {r.al(), r.ah()};
 }
 
 void DosCalls::put_char(char c) {
@@ -28,6 +28,26 @@ void DosCalls::put_char(char c) {
   r.ax = 0x0200;
   r.dx = static_cast<std::uint8_t>(c);
   call(r);
+}
+
+bool DosCalls::resize(std::uint16_t segment, std::uint16_t paragraphs) {
+  pc::Registers r = m_.registers();
+  r.ax = 0x4A00;  // the block at ES to BX paragraphs
+  r.es = segment;
+  r.bx = paragraphs;
+  call(r);
+  return !r.cf();
+}
+
+bool DosCalls::exec(pc::FarPtr name, pc::FarPtr parameters, std::uint16_t* error) {
+  pc::Registers r = registers(name.segment);
+  r.ax = 0x4B00;  // load and run DS:DX with the parameter block ES:BX
+  r.dx = name.offset;
+  r.es = parameters.segment;
+  r.bx = parameters.offset;
+  call(r);
+  if (r.cf() && error) *error = r.ax;
+  return !r.cf();
 }
 
 std::optional<std::uint16_t> DosCalls::open(pc::FarPtr name, std::uint8_t access,

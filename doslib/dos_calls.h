@@ -6,11 +6,13 @@
 //
 // The results are DOS's, unjudged: each caller keeps its own error handling
 // and messages.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "pc/dos/dos_files_layout.h"
 #include "pc/far_ptr.h"
+#include "pc/le_types.h"
 #include "pc/machine.h"
 
 namespace doslib {
@@ -49,12 +51,35 @@ struct Parsed {
   pc::FarPtr end;
 };
 
+// Function 4Bh's parameter block: the environment, the command tail (a count,
+// the text, CR) and the two FCBs for the new PSP.
+struct ExecParameters {
+  pc::le16 environment;  // 0: the parent's
+  pc::le32 tail;         // far pointers, offset in the low word
+  pc::le32 first_fcb;
+  pc::le32 second_fcb;
+};
+static_assert(offsetof(ExecParameters, tail) == 0x02);
+static_assert(offsetof(ExecParameters, first_fcb) == 0x06);
+static_assert(sizeof(ExecParameters) == 0x0E);
+
+struct Version {
+  std::uint8_t major;  // 0 on DOS 1, which has no function 30h
+  std::uint8_t minor;
+};
+
 class DosCalls {
  public:
   explicit DosCalls(pc::Machine& m, CallGuard* guard = nullptr) : m_(m), guard_(guard) {}
 
-  std::uint8_t version_major();  // 30h
-  void put_char(char c);         // 02h
+  Version version();  // 30h
+  std::uint8_t version_major() { return version().major; }
+  void put_char(char c);  // 02h
+  // The program's memory block at the segment made this many paragraphs (4Ah).
+  bool resize(std::uint16_t segment, std::uint16_t paragraphs);
+  // Runs the program file named at `name` (4Bh AL 0) and comes back when it
+  // ends; false with DOS's error code in *error when it cannot be run.
+  bool exec(pc::FarPtr name, pc::FarPtr parameters, std::uint16_t* error);
 
   // ---- handles (dos_calls.cpp) ----
   // Open (3Dh) sets *error to DOS's error code when it fails.

@@ -130,8 +130,7 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
       return;
     }
     std::uint16_t error = 0;
-    auto code = m_.dos().exec(name, tail, &error);
-    if (code) {
+    if (exec(name, tail, &error)) {
       // A program that left its last line open gets the line ended, so the
       // next output (a batch file's next program) starts on a line of its own.
       if (cursor_column() != 0) print("\r\n");
@@ -146,6 +145,27 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
     return;
   }
   print("Bad command or file name\r\n");
+}
+
+bool Shell::exec(const std::string& name, const std::string& tail, std::uint16_t* error) {
+  if (dos_.version_major() < 2) return m_.dos().exec(name, tail, error).has_value();
+  if (name.size() >= kExecParameters - kExecName) {  // no 8.3 name is this long
+    *error = pc::dos_error::file_not_found;
+    return false;
+  }
+  pc::Memory& mem = m_.memory();
+  const std::string& path = name;
+  mem.write_block(FarPtr{ds_, kExecName}.linear(), path.c_str(), path.size() + 1);
+  const std::string text = tail.substr(0, kExecTailSize);
+  mem.write8(FarPtr{ds_, kExecTail}, static_cast<std::uint8_t>(text.size()));
+  mem.write_block(FarPtr{ds_, kExecTail + 1}.linear(), text.data(), text.size());
+  mem.write8(FarPtr{ds_, static_cast<std::uint16_t>(kExecTail + 1 + text.size())}, '\r');
+  auto& block = mem.object_at<doslib::ExecParameters>(FarPtr{ds_, kExecParameters});
+  block.environment = 0;
+  block.tail = FarPtr{ds_, kExecTail}.as_dword();
+  block.first_fcb = FarPtr{ds_, kFcb}.as_dword();
+  block.second_fcb = FarPtr{ds_, kSecondFcb}.as_dword();
+  return dos_.exec(FarPtr{ds_, kExecName}, FarPtr{ds_, kExecParameters}, error);
 }
 
 namespace {
@@ -226,7 +246,10 @@ void Shell::cls(const std::string&) {
 }
 
 void Shell::ver(const std::string&) {
-  pc::DosVersion v = m_.dos().version();
+  // DOS 1 has no function 30h; its command interpreter knows the system's version.
+  const doslib::Version asked = dos_.version();
+  const pc::DosVersion v =
+      asked.major < 2 ? m_.dos().version() : pc::DosVersion{asked.major, asked.minor};
   char text[64];
   std::snprintf(text, sizeof text, "\r\nDialWave PC-DOS Version %d.%02d\r\n", v.major, v.minor);
   print(text);
@@ -255,12 +278,8 @@ namespace {
 int run_shell_then(Machine& m, const pc::ProgramStart& start, const std::function<void()>* application) {
   // Give back the memory DOS handed over whole, keeping data and a stack.
   const std::uint16_t keep = static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
-  if (m.dos().version().major >= 2) {
-    Registers r = m.registers();
-    r.set_ah(0x4A);
-    r.es = start.psp_segment;
-    r.bx = keep;
-    m.interrupt(0x21, r);
+  if (doslib::DosCalls(m).version_major() >= 2) {
+    doslib::DosCalls(m).resize(start.psp_segment, keep);
   } else {
     // DOS 1 has no memory functions; the shell is part of DOS and sizes its own block.
     m.dos().arena().resize(start.psp_segment, keep);

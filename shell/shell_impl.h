@@ -19,7 +19,14 @@ inline constexpr std::uint16_t kFcb = 0x0100;          // file-control block (37
 inline constexpr std::uint16_t kSecondFcb = 0x0140;    // the destination of COPY
 inline constexpr std::uint16_t kTransfer = 0x0180;     // transfer area, 128 bytes
 inline constexpr std::uint16_t kReplyBuffer = 0x0200;  // INT 21h 0Ah buffer for DATE and TIME
+inline constexpr std::uint16_t kExecName = 0x0220;     // INT 21h 4Bh: the program file, ASCIIZ
+inline constexpr std::uint16_t kExecParameters = 0x02A0;  // its parameter block
+inline constexpr std::uint16_t kExecTail = 0x02B0;  // its command tail: a count, 127 characters, CR
+inline constexpr std::uint16_t kExecTailSize = 127;
 inline constexpr std::uint16_t kDataParagraphs = 0x50;  // the areas above and a stack
+static_assert(kExecParameters + sizeof(doslib::ExecParameters) <= kExecTail);
+static_assert(kExecTail + 1 + kExecTailSize + 1 <= kDataParagraphs * 16 - 0x100,
+              "a stack stays above the areas");
 
 class Shell {
  public:
@@ -44,6 +51,9 @@ class Shell {
   std::string read_line(std::uint16_t buffer = kLineBuffer, std::uint8_t size = 127);
   void execute(const std::string& line);
   void run_program(const std::string& word, const std::string& tail);
+  // Runs the program file through INT 21h 4Bh; DOS 1, which has none, runs it
+  // itself, as its command interpreter is part of the system.
+  bool exec(const std::string& name, const std::string& tail, std::uint16_t* error);
   void run_batch(const std::string& name, const std::string& tail);
   void cls(const std::string&);
   void ver(const std::string&);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_files.h"
@@ -278,8 +279,13 @@ bool Dos::fn_exec(Registers& r) {
   FarPtr tail_at = mem.read_far(FarPtr{r.es, static_cast<std::uint16_t>(r.bx + 2)});
   std::uint8_t length = mem.read8(tail_at);
   std::string tail = mem.read_until(tail_at + 1, '\r', length);
+  // The program's own calls use the kernel stack this call's frame stands on.
+  const FarPtr frame{r.ss, r.sp};
+  std::vector<std::uint8_t> caller(kernel_stack_top > r.sp ? kernel_stack_top - r.sp : 0);
+  mem.read_block(frame.linear(), caller.data(), caller.size());
   std::uint16_t error = 0;
   auto code = exec(path, tail, &error);
+  mem.write_block(frame.linear(), caller.data(), caller.size());
   r.set_cf(!code);
   if (!code) r.ax = error;
   return true;

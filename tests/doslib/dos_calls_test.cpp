@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "pc/dos/dos_files.h"
 #include "tests/support/desk.h"
 
 namespace {
@@ -23,6 +24,9 @@ void run_program(desk::Desk& d, Body body) {
   d.add_program(
       "DOSTEST",
       [body](pc::Machine& m, const pc::ProgramStart& s) {
+        // The program keeps its data, leaving the rest to a program it runs.
+        const auto keep = static_cast<std::uint16_t>(s.data_segment - s.psp_segment + 0x40);
+        EXPECT_TRUE(doslib::DosCalls(m).resize(s.psp_segment, keep));
         body(m, s.data_segment);
         return 0;
       },
@@ -161,6 +165,57 @@ TEST(DosCalls, FileControlBlocksCarryRecordsThroughTheTransferArea) {
   EXPECT_TRUE(d.file_exists("NEW.DAT"));
   EXPECT_FALSE(d.file_exists("OLD.DAT"));
   EXPECT_FALSE(d.file_exists("RECORDS.DAT"));
+}
+
+// The child's own calls use the kernel stack that the parent's 4Bh frame
+// stands on; the parent still gets its own registers back.
+TEST(DosCalls, ExecRunsAProgramWithItsTailAndGivesTheCallerItsRegistersBack) {
+  desk::Desk d({.dos = {3, 30}, .boot_shell = false});
+  std::string child_tail;
+  d.add_program("CHILD", [&](pc::Machine& m, const pc::ProgramStart& s) {
+    child_tail = s.tail;
+    doslib::DosCalls dos(m);
+    dos.put_char('x');
+    dos.version();
+    return 7;
+  });
+  pc::Registers before, after;
+  std::uint16_t exit_code = 0;
+  run_program(d, [&](pc::Machine& m, std::uint16_t ds) {
+    put(m, {ds, kName}, "CHILD.EXE");
+    put(m, {ds, kBuffer}, "\x06 a b c\r");
+    auto& block = m.memory().object_at<doslib::ExecParameters>(pc::FarPtr{ds, kFcb});
+    block.tail = pc::FarPtr{ds, kBuffer}.as_dword();
+    pc::Registers r = m.registers();
+    r.ax = 0x4B00;
+    r.ds = ds;
+    r.dx = kName;
+    r.es = ds;
+    r.bx = kFcb;
+    r.si = 0x1234;
+    r.di = 0x5678;
+    r.bp = 0x9ABC;
+    before = r;
+    m.interrupt(0x21, r);
+    after = r;
+    pc::Registers code = m.registers();
+    code.ax = 0x4D00;
+    m.interrupt(0x21, code);
+    exit_code = code.al();
+    std::uint16_t error = 0;
+    EXPECT_FALSE(doslib::DosCalls(m).exec({ds, kOtherName}, {ds, kFcb}, &error)) << "no name";
+    EXPECT_EQ(error, pc::dos_error::file_not_found);
+  });
+  EXPECT_EQ(child_tail, " a b c");
+  EXPECT_FALSE(after.cf());
+  EXPECT_EQ(exit_code, 7);
+  EXPECT_EQ(after.si, before.si);
+  EXPECT_EQ(after.di, before.di);
+  EXPECT_EQ(after.bp, before.bp);
+  EXPECT_EQ(after.ds, before.ds);
+  EXPECT_EQ(after.es, before.es);
+  EXPECT_EQ(after.dx, before.dx);
+  EXPECT_EQ(after.bx, before.bx);
 }
 
 }  // namespace
