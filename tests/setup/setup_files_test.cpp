@@ -179,6 +179,43 @@ TEST(SetupFiles, ANewFileThatCannotBeCreatedIsReportedAtTheReviewAndChangesNothi
   }
 }
 
+// A drive nobody may write is a write-protected disk: DOS asks. Ignore (Fail
+// from DOS 3 on) leaves the failure to DWVSETUP, which says so; Retry once the
+// drive may be written goes on as if nothing had happened.
+TEST(SetupFiles, OnAWriteProtectedDriveDosAsksAndDwvsetupReportsWhatItAnswered) {
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec;
+  for (pc::DosVersion dos : kEveryFileLayer) {
+    for (bool retry : {false, true}) {
+      SCOPED_TRACE(std::to_string(dos.major) + (retry ? " retry" : " give up"));
+      SetupDesk s(dos);
+      const std::string previous = file_of(general_lines({.port = "2"}));
+      s.put_config(previous);
+      s.start();
+      fs::permissions(s.desk().drive(), read_only);
+      s.type(std::string(kPlainGeneral));
+      EXPECT_NE(s.desk().screen().find("Write protect error writing drive C"), std::string::npos)
+          << s.desk().screen();
+      if (retry) {
+        fs::permissions(s.desk().drive(), fs::perms::owner_all);
+        s.type("r");
+        EXPECT_EQ(s.row(5), "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
+        s.type(kDeclineBoth);
+        EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
+        EXPECT_EQ(s.config(), previous);
+        EXPECT_EQ(s.desk().machine().dos().last_exit_code(), 0);
+        continue;
+      }
+      s.type(dos.major >= 3 ? "f" : "i");
+      EXPECT_EQ(s.row(1), "Phone Dialer and DialWave configuration setup not complete.");
+      EXPECT_EQ(s.row(2), "CONFIG.DWV could not be written and is unchanged.");
+      EXPECT_TRUE(s.at_prompt());
+      EXPECT_EQ(s.desk().machine().dos().last_exit_code(), 1);
+      fs::permissions(s.desk().drive(), fs::perms::owner_all);
+      EXPECT_EQ(s.config(), previous);
+    }
+  }
+}
+
 TEST(SetupFiles, ARunStoppedPartWayLeavesTheOldFileAndAFinishedOneReplacesIt) {
   for (pc::DosVersion dos : kEveryFileLayer) {
     SCOPED_TRACE(dos.major);
