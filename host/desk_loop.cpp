@@ -246,6 +246,9 @@ void DeskLoop::run_commands() {
       case DeskCommand::cancel:
         if (io_.transfers) io_.transfers->cancel(m_.now());
         break;
+      case DeskCommand::ctrl_break:
+        typed_ahead_.push_back(0x0000);  // the key word the BIOS gives for CTRL-BREAK
+        break;
       case DeskCommand::send_break:
         if (io_.transfers) io_.transfers->send_break(m_.now());
         break;

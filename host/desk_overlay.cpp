@@ -24,7 +24,7 @@ std::vector<std::string> DeskOverlay::help_lines(const std::string& prefix) {
   for (std::size_t i = 0; i < half; ++i)
     lines.push_back("  " + column(pairs[i], 28) + (i + half < pairs.size() ? pairs[i + half] : ""));
   lines.push_back("");
-  lines.push_back("Letters after the prefix give ALT and the letter; q, s, r and b are dwpc's");
+  lines.push_back("Letters after the prefix give ALT and the letter; q, s, r, b and c are dwpc's");
   lines.push_back("own, their capitals give ALT. ESC ESC cancels a transfer.");
   lines.push_back("Any key goes back to the PC.");
   return lines;

@@ -142,6 +142,7 @@ constexpr std::array kPrefixCommands = {
     PrefixCommand{'s', DeskCommand::send, "send files (ZMODEM, YMODEM, XMODEM, Kermit) on a COM line"},
     PrefixCommand{'r', DeskCommand::receive, "receive files into the drive folder"},
     PrefixCommand{'b', DeskCommand::send_break, "a break on the COM line (the one with a carrier first)"},
+    PrefixCommand{'c', DeskCommand::ctrl_break, "CTRL-BREAK to the PC (INT 1Bh and the key word 0000h)"},
     PrefixCommand{'?', DeskCommand::help, "this list, over the PC's screen until a key"},
 };
 

@@ -73,7 +73,7 @@ std::span<const Fallback> fallbacks();
 // prefix (as typed, so that "q" quits while "Q" stays ALT-Q) and what it asks.
 // ESC after the prefix cancels it, and is also the command `cancel` (a
 // running transfer's).
-enum class DeskCommand { quit, help, send, receive, send_break, cancel };
+enum class DeskCommand { quit, help, send, receive, send_break, ctrl_break, cancel };
 struct PrefixCommand {
   char after;
   DeskCommand command;

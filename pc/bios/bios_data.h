@@ -25,6 +25,7 @@ constexpr std::uint16_t mode_select = 0x65;
 constexpr std::uint16_t colour_select = 0x66;
 constexpr std::uint16_t timer_count = 0x6C;       // dword
 constexpr std::uint16_t timer_rollover = 0x70;
+constexpr std::uint16_t break_flag = 0x71;        // bit 7: CTRL-BREAK was pressed
 constexpr std::uint16_t kbd_start = 0x80;         // word: ring start (AT and later BIOSes)
 constexpr std::uint16_t kbd_end = 0x82;           // word: ring end
 constexpr std::uint32_t print_screen_status = 0x500;  // linear, 0050:0000

@@ -40,13 +40,22 @@ struct Ring {
 void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
   // INT 09h, IRQ1: take the key from the keyboard port into the ring; a full
   // ring drops it with a beep.
-  m.set_vector(0x09, m.add_handler(layout::bios_segment, [&m](Registers&) {
+  // CTRL-BREAK (the key word 0000h) empties the ring, sets the break flag,
+  // calls INT 1Bh and leaves 0000h in the ring, as the PC's ROM does.
+  m.set_vector(0x09, m.add_handler(layout::bios_segment, [&m](Registers& r) {
     std::uint8_t scan = m.in(0x60);
     std::uint8_t ch = m.in(0x6A);
     std::uint8_t b = m.in(0x61);
     m.out(0x61, b | 0x80);
     m.out(0x61, b & 0x7F);
     Ring ring{m.memory()};
+    if (scan == 0 && ch == 0) {
+      m.memory().write16(bda::base + bda::kbd_head, ring.tail());
+      m.memory().write8(bda::base + bda::break_flag, m.memory().read8(bda::base + bda::break_flag) | 0x80);
+      Registers saved = r;
+      m.interrupt(0x1B, r);
+      r = saved;
+    }
     bool stored = ring.put(static_cast<std::uint16_t>((scan << 8) | ch));
     m.out(Pic8259Registers::command_port, Pic8259Registers::non_specific_eoi);
     if (!stored) beep(m);

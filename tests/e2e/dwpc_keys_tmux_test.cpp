@@ -80,6 +80,13 @@ TEST_F(TmuxDesk, TheDosDateAndTimeAreTheHostsClock) {
       << before.second << "\n" << s;
 }
 
+TEST_F(TmuxDesk, CtrlBracketCIsCtrlBreakAndEndsHostsProgram) {
+  start("--app 'echo waiting; sleep 30'");
+  ASSERT_TRUE(wait_for_text("waiting")) << screen();
+  keys({"C-]", "c"});
+  EXPECT_TRUE(wait_for_text("dwpc exit status")) << screen();
+}
+
 TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {
   drive_.write("TWICE.BAT", "@echo off\r\necho first of three\r\necho second of three\r\necho third of three\r\n");
   start();

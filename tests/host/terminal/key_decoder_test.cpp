@@ -301,6 +301,7 @@ TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
       {"a\x1d?b\x1dqc", {"a", "b", "c"}, {DeskCommand::help, DeskCommand::quit}},
       {"\x1d\x1dq", {"CTRL-]", "q"}, {}},  // the prefix twice is the prefix key
       {"\x1ds\x1dr\x1dS", {"ALT-S"}, {DeskCommand::send, DeskCommand::receive}},
+      {"\x1d" "b" "\x1d" "c" "\x1d" "C", {"ALT-C"}, {DeskCommand::send_break, DeskCommand::ctrl_break}},
       {"\x1d\x1b", {}, {DeskCommand::cancel}},  // ESC after the prefix: nothing for the PC
   };
   for (const CommandCase& c : cases) {

@@ -42,6 +42,24 @@ TEST(BiosKeyboard, KeysLandInTheRingAndComeOutInOrder) {
   EXPECT_EQ(mem.read16(0x41A), mem.read16(0x41C));
 }
 
+TEST(BiosKeyboard, CtrlBreakEmptiesTheRingCallsInt1BhAndLeavesAZeroWord) {
+  Machine m(MachineConfig{});
+  int breaks = 0;
+  std::uint16_t ring_at_break = 0xFFFF;
+  m.set_vector(0x1B, m.add_handler(pc::layout::bios_segment, [&](Registers&) {
+    ++breaks;
+    ring_at_break = static_cast<std::uint16_t>(m.memory().read16(0x41C) - m.memory().read16(0x41A));
+  }));
+  m.keyboard().press(0x1E61);  // a, typed before: gone
+  m.keyboard().press(0x0000);  // CTRL-BREAK
+  for (int i = 0; i < 4; ++i) m.boundary();
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(ring_at_break, 0) << "the ring is empty when INT 1Bh runs";
+  EXPECT_EQ(m.memory().read8(0x471) & 0x80, 0x80) << "the break flag";
+  EXPECT_EQ(call16(m, 0x00).ax, 0x0000);
+  EXPECT_TRUE(call16(m, 0x01).zf());
+}
+
 TEST(BiosKeyboard, RingWrapsAndAFullRingDropsWithABeep) {
   Machine m(MachineConfig{});
   for (int i = 0; i < 16; ++i) m.keyboard().press(static_cast<std::uint16_t>(0x1000 + 'a' + i));
