@@ -21,13 +21,16 @@ test: build
 	@sh scripts/quiet-test.sh $(BUILD) $(JOBS)
 
 # The whole suite under AddressSanitizer (with stack-use-after-return and leak
-# checks) and UndefinedBehaviorSanitizer, in a build folder of its own.
+# checks) and UndefinedBehaviorSanitizer, in a build folder of its own; then
+# HOST's screen fuzzed for 50 s with clang's libFuzzer under both (build-fuzz).
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 sanitize: deps
 	@sh scripts/quiet-build.sh $(SANITIZE_BUILD) $(JOBS) -DDIALWAVE_SANITIZE=ON
 	@ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  sh scripts/quiet-test.sh $(SANITIZE_BUILD) $(JOBS)
+	@sh scripts/fuzz-screen.sh $(FUZZ_BUILD) $(JOBS) 50
 
 bench: build
 	@sh scripts/run-benchmarks.sh $(BUILD)

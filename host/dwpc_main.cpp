@@ -10,6 +10,7 @@
 #include "host/desk_loop.h"
 #include "host/headless_run.h"
 #include "host/options.h"
+#include "host/owned_groups.h"
 #include "host/pc_session.h"
 #include "host/suite.h"
 #include "shell/shell.h"
@@ -89,6 +90,7 @@ int run_desk(const host::DwpcOptions& options) {
   keys.prefix = options.escape;
   host::DeskLoop loop(m, signals, std::move(io), keys);
   host::DeskResult result = loop.run();
+  host::SignalWatch::hold_terminating();  // until every group has ended
   loop.close_terminal();
 
   for (const std::string& a : session->attached()) complain(a);
@@ -121,14 +123,7 @@ int write_images(const host::DwpcOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  host::ParsedCommandLine parsed = host::parse_command_line(argc, argv);
-  if (!parsed.options) {
-    std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
-    return parsed.exit_status;
-  }
-  const host::DwpcOptions& options = *parsed.options;
+int run_command(const host::DwpcOptions& options) {
   switch (options.command) {
     case host::DwpcCommand::write_images:
       return write_images(options);
@@ -138,4 +133,18 @@ int main(int argc, char** argv) {
       return run_desk(options);
   }
   return 1;
+}
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // Descendants that leave their groups come back here to be ended.
+  host::owned_groups::become_subreaper();
+  host::ParsedCommandLine parsed = host::parse_command_line(argc, argv);
+  if (!parsed.options) {
+    std::fputs(parsed.message.c_str(), parsed.message_is_error ? stderr : stdout);
+    return parsed.exit_status;
+  }
+  const int status = run_command(*parsed.options);
+  host::owned_groups::end_children();
+  return status;
 }

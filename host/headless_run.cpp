@@ -166,6 +166,7 @@ int headless_run(const DwpcOptions& options) {
   keys.prefix = options.escape;
   DeskLoop loop(m, signals, std::move(io), keys);
   DeskResult result = loop.run();
+  SignalWatch::hold_terminating();  // until every group has ended
   loop.close_terminal();
   // The terminal gets its own screen back; the program's last words stay on
   // it, as text a DOS program leaves on the screen stays at the prompt.

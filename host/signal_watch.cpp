@@ -1,6 +1,6 @@
 #include "host/signal_watch.h"
 
-#include "host/serial/far_end_groups.h"
+#include "host/owned_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,8 @@ namespace host {
 namespace {
 
 constexpr std::array kWatched = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kFatalStackBytes = 64 * 1024;
 
 // Signal dispositions belong to the process, so what the handler needs lives
 // here and nowhere else; it is written only while no handler can run into it
@@ -32,16 +34,20 @@ struct HandlerState {
 };
 HandlerState handler_state;
 
+// What neither the loop nor destructors will do once the handler takes over.
+void restore_and_end_groups() {
+  if (handler_state.tty_fd >= 0) {
+    [[maybe_unused]] ssize_t n = write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
+    tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
+  }
+  owned_groups::end_all();
+}
+
 void on_signal(int signal_number) {
   int saved_errno = errno;
   if (signal_number != SIGWINCH) {
     if (handler_state.terminating) {
-      if (handler_state.tty_fd >= 0) {
-        [[maybe_unused]] ssize_t n =
-            write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
-        tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
-      }
-      far_end_groups::end_all();
+      restore_and_end_groups();
       _exit(128 + signal_number);
     }
     handler_state.terminating = 1;
@@ -52,6 +58,16 @@ void on_signal(int signal_number) {
     [[maybe_unused]] ssize_t n = write(handler_state.pipe_fd, &byte, 1);
   }
   errno = saved_errno;
+}
+
+// Installed to reset itself on entry: a fault in here ends dwpc at once.
+void on_fatal(int signal_number) {
+  restore_and_end_groups();
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);  // a fault also comes again on return
 }
 
 class BlockedSignals {
@@ -78,12 +94,21 @@ SignalWatch::SignalWatch() {
   }
   handler_state.pipe_fd = write_fd_;
   handler_state.terminating = 0;
+  fatal_stack_.resize(kFatalStackBytes);
+  stack_t stack{};
+  stack.ss_sp = fatal_stack_.data();
+  stack.ss_size = fatal_stack_.size();
+  sigaltstack(&stack, nullptr);
   install();
   std::signal(SIGPIPE, SIG_IGN);  // a vanished terminal shows as a failed write, not a kill
 }
 
 SignalWatch::~SignalWatch() {
   for (int s : kWatched) std::signal(s, SIG_DFL);
+  // The fatal handlers stay, on the thread's own stack from here on.
+  stack_t none{};
+  none.ss_flags = SS_DISABLE;
+  sigaltstack(&none, nullptr);
   handler_state.pipe_fd = -1;
   if (read_fd_ >= 0) close(read_fd_);
   if (write_fd_ >= 0) close(write_fd_);
@@ -96,6 +121,19 @@ void SignalWatch::install() {
   for (int s : kWatched) sigaddset(&action.sa_mask, s);
   action.sa_flags = SA_RESTART;
   for (int s : kWatched) sigaction(s, &action, nullptr);
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal;
+  sigemptyset(&fatal.sa_mask);
+  for (int s : kWatched) sigaddset(&fatal.sa_mask, s);
+  fatal.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  for (int s : kFatal) sigaction(s, &fatal, nullptr);
+}
+
+void SignalWatch::hold_terminating() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
 std::vector<int> SignalWatch::take() {

@@ -5,7 +5,13 @@
 //
 // A second terminating signal while the first is still unhandled means the
 // loop is stuck: the handler then restores the terminal itself and ends the
-// far-end programs' jobs, with only async-signal-safe calls, and exits.
+// groups dwpc owns, with only async-signal-safe calls, and exits. Once the
+// loop has ended, hold_terminating keeps further ones off until the clean-up
+// has ended every group.
+//
+// A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) does the same,
+// on a stack of its own (the fault may be an overflowed one), and dwpc then
+// dies of that signal.
 #include <csignal>
 #include <string>
 #include <vector>
@@ -23,6 +29,9 @@ class SignalWatch {
 
   // (Re)installs the handlers; call again after a library (ncurses) set its own.
   void install();
+  // Blocks SIGINT, SIGTERM and SIGHUP for the rest of dwpc's life: the
+  // clean-up that follows the loop is not cut short.
+  static void hold_terminating();
 
   // Polled for reading while signals wait to be taken.
   int fd() const { return read_fd_; }
@@ -37,6 +46,7 @@ class SignalWatch {
  private:
   int read_fd_ = -1;
   int write_fd_ = -1;
+  std::vector<char> fatal_stack_;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/app/app_process.h"
 
+#include "host/owned_groups.h"
 #include "host/serial/shell_child.h"
 
 #include <fcntl.h>
@@ -69,6 +70,7 @@ std::unique_ptr<AppProcess> AppProcess::start(const AppCommand& c, std::string* 
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0) fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  owned_groups::add(pid);
   return std::unique_ptr<AppProcess>(new AppProcess(pid, master, pidfd));
 }
 
@@ -158,6 +160,8 @@ void AppProcess::hang_up() {
     }
     kill(-pid_, SIGKILL);
   }
+  // Its descendants in groups of their own that have come back to dwpc.
+  owned_groups::remove(pid_);
 }
 
 }  // namespace host

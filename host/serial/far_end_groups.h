@@ -1,16 +1,12 @@
 #pragma once
-// The process groups of far-end programs that are running, so that an exit
-// which cannot run destructors (the signal handler's emergency exit) ends them
-// too instead of leaving them behind.
-#include <sys/types.h>
+// The far ends' process groups are owned groups like the rest: these names
+// stay for code written against them.
+#include "host/owned_groups.h"
 
 namespace host::far_end_groups {
 
-void add(pid_t group);
-void remove(pid_t group);
-
-// Async-signal-safe: SIGHUP and SIGCONT to every group, the far ends' grace
-// time, then SIGKILL to every group.
-void end_all() noexcept;
+inline void add(pid_t group) { owned_groups::add(group); }
+inline void remove(pid_t group) { owned_groups::remove(group); }
+inline void end_all() noexcept { owned_groups::end_all(); }
 
 }  // namespace host::far_end_groups

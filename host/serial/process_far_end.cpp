@@ -1,6 +1,6 @@
 #include "host/serial/process_far_end.h"
 
-#include "host/serial/far_end_groups.h"
+#include "host/owned_groups.h"
 #include "host/serial/shell_child.h"
 
 #include <fcntl.h>
@@ -98,7 +98,7 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
     error_pipe[0] = -1;
   }
   master = -1;
-  far_end_groups::add(pid);
+  owned_groups::add(pid);
   return far_end;
 }
 
@@ -197,7 +197,7 @@ void ProcessFarEnd::hang_up() {
   // Whoever is left of the job, the leader or a descendant that ignores SIGHUP.
   kill(-pid_, SIGKILL);
   reap();
-  far_end_groups::remove(pid_);
+  owned_groups::remove(pid_);
 }
 
 void ProcessFarEnd::check_ended() {

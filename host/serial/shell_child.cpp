@@ -1,5 +1,7 @@
 #include "host/serial/shell_child.h"
 
+#include "host/owned_groups.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+extern char** environ;
 
 namespace host {
 
@@ -38,9 +42,22 @@ struct ChildPlan {
   ShellChildWiring wiring;
   const char* folder;
   char* const* argv;
-  char* const* envp;  // null: the parent's
+  char* const* envp;
+  char* group;  // room in envp for the child's own id, as its group
   int report_fd;
 };
+
+// Writes n's digits at out, ended with a NUL; async-signal-safe.
+void write_number(char* out, long n) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
+}
 
 [[noreturn]] void fail_child(const ChildPlan& plan, Stage stage) {
   ChildReport r{stage, errno};
@@ -57,6 +74,7 @@ struct ChildPlan {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   setsid();
+  write_number(plan.group, getpid());
   if (plan.wiring.terminal != nullptr) {
     int slave = ::open(plan.wiring.terminal, O_RDWR);
     if (slave < 0) fail_child(plan, Stage::terminal);
@@ -72,11 +90,7 @@ struct ChildPlan {
   if (chdir(plan.folder) != 0) fail_child(plan, Stage::folder);
   // Descriptors of the emulator opened elsewhere without close-on-exec stay out.
   close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC);
-  if (plan.envp != nullptr) {
-    execve("/bin/sh", plan.argv, plan.envp);
-  } else {
-    execv("/bin/sh", plan.argv);
-  }
+  execve("/bin/sh", plan.argv, plan.envp);
   fail_child(plan, Stage::shell);
 }
 
@@ -90,7 +104,17 @@ pid_t start_shell_child(const std::string& command, const std::filesystem::path&
   std::string folder_text = folder.empty() ? std::string(".") : folder.string();
   std::string shell_name = "sh", dash_c = "-c", command_text = command;
   std::array<char*, 4> argv = {shell_name.data(), dash_c.data(), command_text.data(), nullptr};
-  std::vector<std::string> env = environment != nullptr ? *environment : std::vector<std::string>{};
+  std::vector<std::string> env;
+  if (environment != nullptr) {
+    env = *environment;
+  } else {
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  }
+  // Its group, which its descendants carry too (one from a dwpc around this
+  // one gives way): where they come back to dwpc, it ends them with it.
+  const std::string key = std::string(owned_groups::kGroupVariable) + "=";
+  std::erase_if(env, [&key](const std::string& e) { return e.starts_with(key); });
+  env.push_back(key + std::string(24, ' '));
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -100,7 +124,7 @@ pid_t start_shell_child(const std::string& command, const std::filesystem::path&
     if (error) *error = describe("cannot make a pipe", errno);
     return -1;
   }
-  const ChildPlan plan{wiring, folder_text.c_str(), argv.data(), environment != nullptr ? envp.data() : nullptr,
+  const ChildPlan plan{wiring, folder_text.c_str(), argv.data(), envp.data(), env.back().data() + key.size(),
                        report[1]};
   const pid_t pid = fork();
   if (pid < 0) {
