@@ -30,6 +30,13 @@ void DosCalls::put_char(char c) {
   call(r);
 }
 
+void DosCalls::print_string(pc::FarPtr text) {
+  pc::Registers r = registers(text.segment);
+  r.ax = 0x0900;
+  r.dx = text.offset;
+  call(r);
+}
+
 bool DosCalls::resize(std::uint16_t segment, std::uint16_t paragraphs) {
   pc::Registers r = m_.registers();
   r.ax = 0x4A00;  // the block at ES to BX paragraphs

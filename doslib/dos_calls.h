@@ -75,6 +75,8 @@ class DosCalls {
   Version version();  // 30h
   std::uint8_t version_major() { return version().major; }
   void put_char(char c);  // 02h
+  // 09h: the text up to its '$'.
+  void print_string(pc::FarPtr text);
   // The program's memory block at the segment made this many paragraphs (4Ah).
   bool resize(std::uint16_t segment, std::uint16_t paragraphs);
   // Runs the program file named at `name` (4Bh AL 0) and comes back when it

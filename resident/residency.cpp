@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "doslib/dos_calls.h"
 #include "resident/reslib.h"
 #include "resident/startup.h"
 
@@ -80,11 +81,7 @@ void print(pc::Machine& m, std::uint16_t scratch_segment, const std::string& tex
   // Function 09h prints from memory; the PSP's command-tail area serves as buffer.
   std::string t = text + "$";
   m.memory().write_block(pc::FarPtr{scratch_segment, 0x80}.linear(), t.data(), t.size());
-  pc::Registers r = m.registers();
-  r.ax = 0x0900;
-  r.ds = scratch_segment;
-  r.dx = 0x80;
-  m.interrupt(0x21, r);
+  doslib::DosCalls(m).print_string(pc::FarPtr{scratch_segment, 0x80});
 }
 
 }  // namespace
@@ -128,11 +125,8 @@ void install_resident(pc::Machine& m, const pc::ProgramStart& start, const Insta
   }
 
   // 6. DOS version, and on DOS 1 where its caller's stack is kept.
-  r = m.registers();
-  r.ax = 0x3000;
-  m.interrupt(0x21, r);
   pc::FarPtr dos_entry = m.vector(0x21);
-  if (r.al() < 2) {
+  if (doslib::DosCalls(m).version_major() < 2) {
     s.dos2_or_later = 0;
     if (auto x = find_dos1_stack_words(m, dos_entry)) {
       s.kernel_stack_save_address = pc::FarPtr{dos_entry.segment, *x}.as_dword();

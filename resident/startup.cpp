@@ -1,15 +1,12 @@
 #include "resident/startup.h"
 
+#include "doslib/dos_calls.h"
 #include "resident/command_tail.h"
 
 namespace resident {
 
 void print_data_text(pc::Machine& m, std::uint16_t data_segment, std::uint16_t offset) {
-  pc::Registers r = m.registers();
-  r.ax = 0x0900;
-  r.ds = data_segment;
-  r.dx = offset;
-  m.interrupt(0x21, r);
+  doslib::DosCalls(m).print_string(pc::FarPtr{data_segment, offset});
 }
 
 std::string command_tail(pc::Machine& m, std::uint16_t psp_segment) {
