@@ -1,8 +1,8 @@
-// A capture onto a drive that fails, in the real dwpc at 80x25: a drive folder
-// nobody may write is a write-protected disk whose critical-error box takes R
-// and A, and a full disk (a file size limit on dwpc, which needs no
-// privileges) ends the capture with a message. The far end is a shell on the
-// modem's phone book; the application, the DOS prompt, goes on.
+// Transfers in the real dwpc at 80x25: a capture onto a drive folder nobody
+// may write (a write-protected disk, whose critical-error box takes R and A),
+// onto a full disk (a file size limit on dwpc, which needs no privileges), and
+// the ways out of marking and of the file-name prompt. The far end is the
+// demo's shell; the application, the DOS prompt, goes on.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DiskErrorDesk : public TmuxDesk {
+class TransferTmuxDesk : public TmuxDesk {
  protected:
   void SetUp() override {
     TmuxDesk::SetUp();
@@ -67,7 +67,7 @@ class DiskErrorDesk : public TmuxDesk {
   }
 };
 
-TEST_F(DiskErrorDesk, AReadOnlyDriveShowsTheBoxWhereRRetriesAndAGivesUp) {
+TEST_F(TransferTmuxDesk, AReadOnlyDriveShowsTheBoxWhereRRetriesAndAGivesUp) {
   start();
   ASSERT_NO_FATAL_FAILURE(call_the_shell());
   read_only(true);
@@ -102,7 +102,7 @@ TEST_F(DiskErrorDesk, AReadOnlyDriveShowsTheBoxWhereRRetriesAndAGivesUp) {
   ASSERT_NO_FATAL_FAILURE(prompt_runs());
 }
 
-TEST_F(DiskErrorDesk, AFullDiskEndsTheCaptureSayingSoAndKeepsWhatWasWritten) {
+TEST_F(TransferTmuxDesk, AFullDiskEndsTheCaptureSayingSoAndKeepsWhatWasWritten) {
   // Files of dwpc's may not pass 512 bytes (one block): a disk that is full
   // after the capture's first chunk. SIGXFSZ is ignored, so writes past it
   // are short (EFBIG), as on a full disk.
@@ -119,6 +119,33 @@ TEST_F(DiskErrorDesk, AFullDiskEndsTheCaptureSayingSoAndKeepsWhatWasWritten) {
   EXPECT_EQ(fs::file_size(drive_.path() / "CAP.TXT"), 512u) << "the first chunk is kept";
   keys({"Enter"});
   ASSERT_TRUE(wait_for_text("F1 for Help.  F8 to PAUSE.   F9 to EXIT.")) << screen();
+  ASSERT_NO_FATAL_FAILURE(prompt_runs());
+}
+
+// Two ways out that give nothing away: ALT-F with nothing marked beeps and
+// marking goes on (no stale bytes are typed into the prompt), and ESC at the
+// file name gives the prompt up.
+TEST_F(TransferTmuxDesk, AltFWithNothingMarkedBeepsAndEscLeavesTheFileNamePrompt) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(call_the_shell());
+  ASSERT_EQ(pane("#{window_bell_flag}"), "0\n");
+  keys({"F7"});
+  ASSERT_TRUE(wait_for_text("MARKING")) << screen();
+  keys({"M-f"});
+  EXPECT_TRUE(wait_for_pane("#{window_bell_flag}", "1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(screen().find("MARKING"), std::string::npos) << "still marking: " << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("ON-LINE")) << screen();
+
+  keys({"F3"});
+  ASSERT_TRUE(wait_for_text("File to recv:")) << screen();
+  keys({"-l", "gone.txt"});
+  ASSERT_TRUE(wait_for_text("gone.txt")) << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(wait_for_text("F1 for Help.  F8 to PAUSE.   F9 to EXIT.")) << screen();
+  EXPECT_FALSE(fs::exists(drive_.path() / "GONE.TXT"));
+  EXPECT_FALSE(fs::exists(drive_.path() / "gone.txt"));
   ASSERT_NO_FATAL_FAILURE(prompt_runs());
 }
 
