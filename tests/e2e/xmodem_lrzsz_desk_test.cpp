@@ -250,6 +250,9 @@ TEST(XmodemWithLrzsz, AShortFileSentAfterAReceivedOneArrivesPaddedWithCtrlZ) {
   ASSERT_TRUE(k.go_online()) << k.d.screen();
   ASSERT_TRUE(k.transfer("F3", "first.bin")) << k.status();
   k.key("ENTER");
+  // sx ends and rx starts: the block goes once rx reads.
+  const Nanos until = k.d.machine().now() + 2 * kSecond;
+  k.run_until([&] { return k.d.machine().now() >= until; }, 10 * kSecond);
   ASSERT_TRUE(k.transfer("F2", "short.txt")) << k.status();
   k.key("ENTER");
   k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
