@@ -43,8 +43,13 @@ std::size_t rounded_up(std::size_t size) { return (size + 127) / 128 * 128; }
 
 class LrzszDesk {
  public:
-  LrzszDesk(const std::string& phone_book_target, std::uint8_t speed_code) {
-    std::ofstream(d.drive() / "phonebook.txt") << "77  " << phone_book_target << "\n";
+  // Preset 1 dials 77, which reaches `phone_book_target`; preset 2, when
+  // `second_target` is given, dials 78, which reaches it.
+  LrzszDesk(const std::string& phone_book_target, std::uint8_t speed_code,
+            const std::string& second_target = "") {
+    std::ofstream(d.drive() / "phonebook.txt")
+        << "77  " << phone_book_target << "\n"
+        << (second_target.empty() ? "" : "78  " + second_target + "\n");
     std::string error;
     backend_ = host::make_serial_backend("modem", d.drive(), &error);
     EXPECT_TRUE(backend_.line) << error;
@@ -56,6 +61,10 @@ class LrzszDesk {
     k.settings.block.entry_baud[1] = speed_code;
     k.settings.block.entry_parity[1] = 0x03;
     k.settings.block.entry_screen[1] = 0;
+    k.settings.block.dial.entry_number[2].assign(second_target.empty() ? "" : "78");
+    k.settings.block.entry_baud[2] = speed_code;
+    k.settings.block.entry_parity[2] = 0x03;
+    k.settings.block.entry_screen[2] = 0;
   }
 
   modem::KtModemData& data() { return d.resident_data<modem::KtModemData>(); }
@@ -243,16 +252,21 @@ TEST(XmodemWithLrzsz, AShortFileSentAfterAReceivedOneArrivesPaddedWithCtrlZ) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
   if (kInstrumented)
     GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
-  LrzszDesk k("pipe:sx -X -b out.bin; rx -X -b got.bin", 0xE0);
+  // Two calls, each to one program, as in the tests above: sx, then rx.
+  LrzszDesk k("pipe:sx -X -b out.bin", 0xE0, "pipe:rx -X -b got.bin");
   std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << file_bytes(1000);
   const std::string data = file_bytes(20).replace(0, 5, "short");
   k.d.write_file("SHORT.TXT", data);
   ASSERT_TRUE(k.go_online()) << k.d.screen();
   ASSERT_TRUE(k.transfer("F3", "first.bin")) << k.status();
   k.key("ENTER");
-  // sx ends and rx starts: the block goes once rx reads.
-  const Nanos until = k.d.machine().now() + 2 * kSecond;
-  k.run_until([&] { return k.d.machine().now() >= until; }, 10 * kSecond);
+  // sx has ended, and with it the call.
+  ASSERT_TRUE(k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
+                          20 * kSecond))
+      << k.status();
+  k.key("ENTER");
+  k.key("F4");
+  ASSERT_TRUE(k.run_until([&] { return k.title() == "ON-LINE"; })) << k.d.screen();
   ASSERT_TRUE(k.transfer("F2", "short.txt")) << k.status();
   k.key("ENTER");
   k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
