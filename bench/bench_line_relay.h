@@ -24,6 +24,10 @@ extern char** environ;
 
 namespace bench {
 
+// What a line's sender may have queued before its writes wait, as a tty's
+// output queue holds it: a streaming protocol (ZMODEM) is held back by it.
+inline constexpr std::size_t kLineQueueBytes = 4096;
+
 struct Child {
   pid_t pid = -1;
   int in = -1;   // we write its standard input
@@ -72,8 +76,8 @@ struct Direction {
   bool open = true;
 
   void take() {
-    char buffer[4096];
-    ssize_t n = read(from, buffer, sizeof buffer);
+    char buffer[kLineQueueBytes];
+    ssize_t n = read(from, buffer, kLineQueueBytes - std::min(bytes.size(), kLineQueueBytes - 1));
     if (n <= 0) {
       open = false;
       return;
@@ -114,8 +118,8 @@ inline double relay_seconds(std::vector<std::string> sender,
   bool rx_done = false, sx_done = false;
   while ((!rx_done || !sx_done) && Clock::now() - start < limit) {
     std::vector<pollfd> p;
-    if (to_rx.open) p.push_back({to_rx.from, POLLIN, 0});
-    if (to_sx.open) p.push_back({to_sx.from, POLLIN, 0});
+    for (Direction* d : {&to_rx, &to_sx})
+      if (d->open && d->bytes.size() < kLineQueueBytes) p.push_back({d->from, POLLIN, 0});
     int timeout_ms = 50;
     for (Direction* d : {&to_rx, &to_sx})
       if (!d->bytes.empty())

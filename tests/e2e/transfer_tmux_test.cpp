@@ -151,6 +151,36 @@ TEST_F(TransferDesk, ADeclinedZmodemStartGoesToThePc) {
   EXPECT_FALSE(fs::exists(drive_.path() / "big.bin"));
 }
 
+// On a pty the sender is gkermit, at home on terminals; lrzsz flushes a
+// terminal's input at times and loses the end of a transfer on one.
+TEST_F(TransferDesk, AKermitReceiveFromGkermitOnAPseudoTerminal) {
+  if (find_tool("gkermit").empty()) GTEST_SKIP() << "gkermit is not installed";
+  const fs::path link = sockets_.path() / "com1";
+  fs::create_directories(drive_.path() / "far");
+  const std::string data = file_bytes(2000);
+  std::ofstream(drive_.path() / "far" / "data.bin", std::ios::binary) << data;
+  start("--com1 pty:" + link.string());
+  ASSERT_TRUE(wait_for_text("C>")) << screen();
+  for (int i = 0; i < 100 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(link));
+  // gkermit on the pty's other side, as on a serial line; what it sends
+  // first waits in the line until the desk's gkermit reads it.
+  std::thread peer([&] {
+    run_process({"/bin/sh", "-c",
+                 "cd far && exec timeout 30 gkermit -i -q -s data.bin <" + link.string() + " >" + link.string()},
+                "", drive_.path());
+  });
+  keys({"C-]", "r"});
+  ASSERT_TRUE(wait_for_text("Receive files into the drive folder")) << screen();
+  keys({"Down", "Left"});
+  ASSERT_TRUE(wait_for_text("< Kermit >")) << screen();
+  keys({"Enter"});
+  const bool done = wait_long("Kermit receive on COM1 complete: 1 file", 30);
+  peer.join();
+  ASSERT_TRUE(done) << screen();
+  EXPECT_TRUE(read_all(drive_.path() / "data.bin") == data);
+}
+
 TEST_F(TmuxDesk, CtrlBracketBSendsABreakOnTheLine) {
   const std::filesystem::path log = drive_.path() / "session.log";
   start("--com1 loopback --log " + log.string());
