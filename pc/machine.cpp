@@ -283,7 +283,7 @@ void Machine::deliver_interrupts() {
     auto vec = pic_->pending_vector();
     if (!vec) return;
     pic_->acknowledge();
-    ++interrupts_delivered_;
+    waits_.interrupt_delivered();
     Registers r = registers();
     FarPtr target = vector(*vec);
     interrupt_flag_ = false;
@@ -378,13 +378,10 @@ void Machine::sleep_in_driver() {
 }
 
 void Machine::idle(WaitReason reason, Nanos latest) {
-  // An interrupt handler ran since the last wait began (a byte went into a
-  // ring, a key into the buffer, also as that wait ended): what the caller
-  // polls may have changed, so it looks again before anything waits.
-  if (interrupts_delivered_ != interrupts_before_idle_) {
-    interrupts_before_idle_ = interrupts_delivered_;
-    return;
-  }
+  // Interrupt handlers ran (bytes went into a ring, keys into the buffer,
+  // also as the last wait ended): the caller's loop looks again, a wait of
+  // this kind for each, before anything sleeps.
+  if (waits_.must_return(static_cast<unsigned>(reason))) return;
   // An interrupt is pending: it runs now, or (the wait is inside a BIOS
   // service, IF off) as soon as the service returns; nothing waits before it.
   if (pic_->pending_vector()) {

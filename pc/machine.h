@@ -22,6 +22,7 @@
 #include "pc/program_objects.h"
 #include "pc/registers.h"
 #include "pc/trace.h"
+#include "pc/wait_ledger.h"
 
 namespace pc {
 
@@ -118,7 +119,9 @@ class Machine {
   // in the driver. Returns after something may have changed. A wait that
   // involves the clock also ends at the next timer tick; a wait for a key
   // only when something hooks the tick. `latest` bounds any wait: the time
-  // by which the caller must run again whatever happens.
+  // by which the caller must run again whatever happens. For every hardware
+  // interrupt delivered, the next wait of each reason returns at once
+  // (WaitLedger), so a loop looks at all an interrupt may have left for it.
   void idle(WaitReason reason, Nanos latest = kNever);
 
   // The BIOS's own timer tick. While INT 08h and INT 1Ch point at these (no
@@ -315,9 +318,8 @@ class Machine {
   // driver ran; real-time lines are still polled every kLinePollInterval.
   Nanos device_deadline_ = 0;
   Nanos last_device_update_ = 0;
-  // Hardware interrupts delivered so far, and as of the end of the last idle.
-  std::uint64_t interrupts_delivered_ = 0;
-  std::uint64_t interrupts_before_idle_ = 0;
+  // Whether a wait may sleep, by the interrupts delivered since the last one.
+  WaitLedger waits_;
   std::vector<std::unique_ptr<unsigned char[]>> free_stacks_;
 };
 

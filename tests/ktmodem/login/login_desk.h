@@ -3,6 +3,7 @@
 // carrier is already there, with the auto-login script under test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,8 @@ class LoginDesk {
   LoginDesk() : k(&line) {}
 
   // Dials and runs until the script has had time to start: it begins one
-  // second after on-line mode.
-  void call(std::string_view script) {
+  // second after on-line mode. `at_on_line` runs the moment on-line mode shows.
+  void call(std::string_view script, const std::function<void()>& at_on_line = {}) {
     k.block().dial.entry_number[1].assign("5551234");
     k.block().entry_baud[1] = 0x80;
     k.block().entry_screen[1] = 0;
@@ -33,6 +34,7 @@ class LoginDesk {
       k.advance(10 * kMillisecond);
     ASSERT_EQ(k.title(), "ON-LINE");
     online_at = k.machine().now();
+    if (at_on_line) at_on_line();
     k.advance(1200 * kMillisecond);
     // What on-line mode transmits follows the dial command.
     const std::string all = line.transmitted_text();

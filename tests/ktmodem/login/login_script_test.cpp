@@ -13,6 +13,7 @@ namespace {
 using logintest::kMillisecond;
 using logintest::kSecond;
 using logintest::LoginDesk;
+using logintest::Nanos;
 
 TEST(LoginScript, TheFiveCommandLoginWaitsSendsPromptsAndHandsOverToOnLineMode) {
   LoginDesk t;
@@ -43,6 +44,37 @@ TEST(LoginScript, TheFiveCommandLoginWaitsSendsPromptsAndHandsOverToOnLineMode) 
   EXPECT_EQ(t.k.status(), "F1 for Help.  F9 to EXIT.");
   t.k.type("x");
   EXPECT_EQ(t.sent(), "guest\rsecret\rmenu\rx") << "the keyboard is the user's again";
+}
+
+// A real login prompts the moment the call is up, while the script still
+// waits out its first second: the whole prompt is in the port's ring when the
+// W starts looking, and each of its bytes is seen.
+TEST(LoginScript, APromptThatCameWhileTheScriptsFirstSecondPassedIsSeen) {
+  LoginDesk t;
+  t.call(R"(W("ogin:")S("guest\r"))", [&] { t.line.send("Welcome to the far end\r\nlogin: "); });
+  t.k.advance(kSecond);
+  EXPECT_EQ(t.sent(), "guest\r");
+  EXPECT_EQ(t.k.work_row(1), "login:");
+}
+
+// A host far end cannot say when its bytes will come: they are there only
+// once the machine is already waiting in the W. The answer goes out as soon
+// as the prompt's last byte is in, not at the next tick or second.
+TEST(LoginScript, APromptMadeReadyWhileTheWaitRunsIsAnsweredAtOnce) {
+  constexpr Nanos kChar = 10 * kSecond / 1200;
+  LoginDesk t;
+  t.call(R"(W("ogin:")S("guest\r"))");
+  t.k.advance(3 * kSecond + 17 * kMillisecond);
+  const Nanos ready = t.k.machine().now();
+  t.line.send("login:");
+  t.k.advance(200 * kMillisecond);
+  ASSERT_EQ(t.sent(), "guest\r");
+  Nanos first_sent = 0;
+  for (const pc::ScriptedLine::Sent& b : t.line.transmitted())
+    if (b.byte == 'g' && b.at >= ready && first_sent == 0) first_sent = b.at;
+  // Six characters in, then the first of the answer on the wire.
+  EXPECT_GE(first_sent - ready, 6 * kChar);
+  EXPECT_LE(first_sent - ready, 7 * kChar + kMillisecond);
 }
 
 TEST(LoginScript, AWaitWhoseTimeRunsOutAbortsTheRest) {

@@ -277,4 +277,34 @@ TEST(XmodemReceive, EscBetweenBlocksStopsWithAborting) {
   EXPECT_EQ(got, test_bytes(30 * 128).substr(0, got.size()));
 }
 
+// A sender on the host cannot say when its bytes will come: a block becomes
+// ready only while the receiver already waits in its timed read for the
+// header. Its bytes are taken as the line brings them, and the ACK goes out
+// as the last one is in, not at the next tick.
+class HostSender : public PeerLine {
+ protected:
+  void byte_from_pc(std::uint8_t, Nanos) override {}
+};
+
+TEST(XmodemReceive, ABlockMadeReadyWhileTheReceiverWaitsIsAcknowledgedAsItsLastByteArrives) {
+  constexpr Nanos kChar = 10 * kSecond / 9600;
+  HostSender line;
+  TransferDesk t(line);
+  t.command("F3", "got.bin=x");
+  t.k.key("F3");
+  t.run(1234 * kMillisecond);
+  ASSERT_EQ(line.times_of(NAK).size(), 1u) << "within the first header wait";
+  const Nanos ready = t.k.machine().now();
+  line.reply(ready, frame_of(1, test_bytes(kBlock)));
+  t.run(300 * kMillisecond);
+  const std::vector<Nanos> acks = line.times_of(ACK);
+  ASSERT_EQ(acks.size(), 1u);
+  ASSERT_EQ(line.to_pc.size(), 132u);
+  for (std::size_t i = 1; i < line.to_pc.size(); ++i)
+    EXPECT_EQ(line.to_pc[i].at - line.to_pc[i - 1].at, kChar) << "byte " << i << " at the line rate";
+  // 132 characters in, then the ACK's own character time on the wire.
+  EXPECT_GE(acks[0] - ready, 132 * kChar);
+  EXPECT_LE(acks[0] - ready, 133 * kChar + kMillisecond);
+}
+
 }  // namespace
