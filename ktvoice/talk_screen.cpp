@@ -10,6 +10,7 @@
 #include "ktvoice/screens.h"
 #include "ktvoice/voice_port.h"
 #include "resident/bios_clock.h"
+#include "resident/idle_call.h"
 #include "resident/reslib.h"
 #include "screen/call_time.h"
 #include "screen/keys.h"
@@ -95,6 +96,8 @@ VoiceScreen voice_talk_screen(const VoicePopUp& p) {
   for (;;) {
     screen::window_cursor(p.w, kStatusCursorRow, kStatusCursorColumn);
     show_voice_call_time(p.m, p.ds);
+    // The time until a key or the next second of the call time is given away.
+    resident::release_time_slice(p.m);
     if (!screen::key_waiting(p.m)) continue;
     if (auto next = take_key(p, screen::read_key(p.m))) return *next;
   }

@@ -7,6 +7,7 @@
 #include "ktmodem/dialing/dialing_entry.h"
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/serial/serial_port_codes.h"
+#include "resident/idle_call.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 
@@ -37,6 +38,9 @@ void discard_input(const SerialPortContext& c) {
 }
 
 constexpr std::uint16_t kEscKey = 0x011B;
+// The idle call ends at the latest at the clock's next second: 18.2 ticks
+// away, so within 19.
+constexpr std::uint32_t kTicksToNextSecond = 19;
 
 // The dialer's sending and waiting. On a dial screen each byte sent and each
 // tick waited looks for ESC typed meanwhile, which leaves at once; sending a
@@ -78,9 +82,14 @@ struct Dialer {
     }
     const std::uint32_t start = bios_ticks(c.m);
     const std::uint32_t wanted = n > 0 ? 18u * static_cast<std::uint32_t>(n) : 0u;
+    std::uint32_t waited = 0;
     do {
       leave_on_esc();
-    } while (ticks_between(start, bios_ticks(c.m)) < wanted);
+      // With more than a clock second to go, the time until a key or the
+      // next second is given away; the last ticks are counted one by one.
+      if (wanted - waited > kTicksToNextSecond) resident::release_time_slice(c.m);
+      waited = ticks_between(start, bios_ticks(c.m));
+    } while (waited < wanted);
   }
 
   void send_then_settle(const char* command) const {

@@ -16,6 +16,7 @@
 #include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
 #include "ktmodem/serial/serial_port_codes.h"
+#include "resident/idle_call.h"
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
@@ -286,6 +287,11 @@ void dial_screen(pc::Machine& m, std::uint16_t ds, int n) {
     }
     take_modem_byte(s);
     show_retry_count_down(s, now);
+    // A count-down just shown cleared the call time: it is back before the
+    // time until a key, a byte (the carrier's CONNECT or the modem giving up)
+    // or the next second of the call time is given away.
+    show_call_time(m, ds, now);
+    resident::release_time_slice(m);
     if (!key_waiting(m)) continue;
     if (s.d.pending_key == 0) {
       take_key(s, screen::read_key(m));

@@ -2,6 +2,7 @@
 // and the call time fed to the application key by key after the pop-up.
 #include <gtest/gtest.h>
 
+#include "pc/bios/bios_data.h"
 #include "resident/reslib_state.h"
 #include "tests/ktvoice/voice_desk.h"
 
@@ -48,6 +49,32 @@ TEST(VoiceTalking, TheModemLetsGoAndTheCallIsTimed) {
   v.advance(3537 * kSecond);
   EXPECT_TRUE(shows(v, "59:59"));
   EXPECT_TRUE(shows(v, "01:00:00"));
+}
+
+// The screen runs at the seconds of the call time and at a key, not at every
+// tick: the call time still changes every second, and ESC still leaves at once.
+TEST(VoiceTalking, TheScreenSleepsBetweenTheSecondsOfTheCallTime) {
+  pc::ScriptedLine line;
+  VoiceDesk v(&line, "", preset_555_1234);
+  talk(v);
+  pc::Machine& m = v.d.machine();
+  int clock_reads = 0;
+  const pc::FarPtr bios_clock = m.vector(0x1A);
+  m.set_vector(0x1A, m.add_handler(pc::layout::bios_segment, [&](pc::Registers& r) {
+    ++clock_reads;
+    m.call_handler(bios_clock, r);
+  }));
+  for (int second = 0; second < 10; ++second) {
+    v.advance(kSecond);
+    const std::uint32_t now = m.memory().read32(pc::bda::base + pc::bda::timer_count) * 10 / 182;
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "00:%02u", now - v.data().voice_call_start);
+    EXPECT_EQ(v.call_time(), expected) << "after " << second + 1 << " s";
+  }
+  EXPECT_LE(clock_reads, 30) << "about one pass a second, not one a tick (182 in 10 s)";
+  EXPECT_GE(clock_reads, 10) << "still a pass at every second";
+  v.key("ESC", 200 * kMillisecond);
+  EXPECT_NE(v.title(), "  TALKING");
 }
 
 TEST(VoiceTalking, TAgainStartsTheTimeAgainWithAnotherReturn) {

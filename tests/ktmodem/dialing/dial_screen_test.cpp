@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pc/bios/bios_data.h"
 #include "pc/line/hayes_modem.h"
 #include "pc/devices/speaker.h"
 #include "pc/line/table_phone_book.h"
@@ -42,8 +44,8 @@ bool is_call_time(const std::string& t) {
 void dialing(DialDesk& k) {
   k.dial().entry_number[1].assign("5551234");
   k.pop_up();
-  k.key("F3", 10 * kSecond);
-  ASSERT_EQ(k.title(), " DIALED");
+  k.key("F3");
+  ASSERT_TRUE(k.advance_until([&] { return k.title() == " DIALED"; }, 10 * kSecond));
 }
 
 TEST(DialWindow, ShowsTheEntryBeingDialed) {
@@ -275,6 +277,59 @@ TEST(DialKeys, EscDuringTheWaitsForTheModemLeavesAtOnce) {
                               5 * kSecond));
 }
 
+// Every clock read goes through the returned counter on its way to the BIOS.
+int* count_clock_reads(pc::Machine& m) {
+  auto reads = std::make_shared<int>(0);
+  const pc::FarPtr bios_clock = m.vector(0x1A);
+  m.set_vector(0x1A, m.add_handler(pc::layout::bios_segment, [&m, reads, bios_clock](pc::Registers& r) {
+    ++*reads;
+    m.call_handler(bios_clock, r);
+  }));
+  return reads.get();
+}
+
+// While the modem rings, the loop runs at the seconds of the call time, at a
+// key and at a byte, not at every tick; what it shows keeps its timing.
+TEST(DialWaits, WhileTheModemRingsTheLoopSleepsUntilASecondAKeyOrAByte) {
+  pc::TablePhoneBook nobody;
+  pc::HayesModem modem(nobody);
+  DialDesk k(modem);
+  k.block().redial_interval = 60;
+  dialing(k);
+  k.advance(1500 * kMillisecond);
+  pc::Machine& m = k.machine();
+  const int* clock_reads = count_clock_reads(m);
+  for (int second = 0; second < 10; ++second) {
+    k.advance(kSecond);
+    const std::uint32_t now = m.memory().read32(pc::bda::base + pc::bda::timer_count) * 10 / 182;
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "00:%02u", (now - k.data().call_start) % 60);
+    EXPECT_EQ(k.call_time(), expected) << "after " << second + 1 << " s";
+  }
+  EXPECT_LE(*clock_reads, 30) << "about one pass a second, not one a tick (182 in 10 s)";
+  EXPECT_GE(*clock_reads, 10) << "still a pass at every second";
+  EXPECT_TRUE(modem.off_hook()) << "still ringing";
+  k.key("ESC", 200 * kMillisecond);
+  EXPECT_FALSE(modem.off_hook());
+  EXPECT_EQ(k.d.screen().find("║"), std::string::npos) << k.d.screen();
+}
+
+// A far end that cannot say when its bytes come (a host program): the byte
+// is there only while the loop already waits, and is taken as it arrives.
+TEST(DialWaits, AByteMadeReadyWhileTheLoopWaitsIsTakenAsItArrives) {
+  constexpr Nanos kChar300 = 10 * kSecond / 300;
+  pc::ScriptedLine line;
+  DialDesk k(line);
+  k.block().redial_interval = 60;
+  dialing(k);
+  k.advance(2500 * kMillisecond + 13 * kMillisecond);
+  ASSERT_EQ(k.status(), kWaiting);
+  line.send("3\r");  // NO CARRIER
+  k.advance(kChar300 + 2 * kMillisecond);
+  EXPECT_TRUE(k.status().starts_with("No carrier detected.  Retrying in ")) << k.status();
+  EXPECT_TRUE(is_call_time(k.call_time())) << "the count-down leaves the call time in place";
+}
+
 TEST(DialKeys, TheInvocationKeyHangsUpAndReachesTheApplication) {
   pc::ScriptedLine line;
   modemtest::Application app;
@@ -367,8 +422,8 @@ TEST(Redial, NoCountDownWhenTheIntervalIsWithinTheModemsWait) {
   }
   EXPECT_TRUE(modem_gave_up);
   EXPECT_EQ(k.status(), kRetrying);
-  k.advance(2 * kSecond);
-  EXPECT_EQ(nobody.dialed().size(), 2u);
+  // The second on hook, the command at 300 baud, the digits.
+  EXPECT_TRUE(k.advance_until([&] { return nobody.dialed().size() == 2u; }, 3 * kSecond));
 }
 
 }  // namespace
