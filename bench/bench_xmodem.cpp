@@ -1,31 +1,28 @@
-// XMODEM at 9600 baud as a user meets it: dwpc on a pseudo-terminal, KTMODEM
-// dials preset 1 through the Hayes modem to `rx -X -b` on a pipe: entry and
-// sends a 100,000-byte file with F2 and "=x". The time runs from the F2 that
-// starts the transfer to "Transfer complete." on the desk.
+// XMODEM at 9600 baud as a user meets it: dwpc on a pseudo-terminal of 80x25
+// (no status line), KTMODEM dials preset 1 through the Hayes modem to lrzsz
+// on a pipe: entry and moves a 100,000-byte file with "=x". The time runs
+// from the function key that starts the transfer to the moment the receiving
+// side has the whole file on disk (rx writes each block as it takes it, and
+// KTMODEM does too).
 //
-// xmodem_9600_efficiency: file bytes per second over the line's 960 bytes a
-// second (8N1). The framing limit, with the ACK, is 128/134 = 0.955.
-// xmodem_lrzsz_ratio: our rate over that of `sx -X -b` sending the same file to
-// `rx -X -b` across a line of the same speed: a relay that takes one
-// character time per byte in each direction, as the modem's line does.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// xmodem_9600_efficiency: sending with F2 to `rx -X -b`, file bytes per
+// second over the line's 960 bytes a second (8N1).
+// xmodem_receive_efficiency: the same receiving with F3 from `sx -X -b`.
+// Neither can pass the framing limit: a block of 132 bytes and its ACK
+// take 133 character times, so 128/133 = 0.962 of the line.
+// xmodem_lrzsz_ratio, xmodem_receive_lrzsz_ratio: our rate over that of
+// `sx -X -b` sending the same file to `rx -X -b` across a line of the same
+// speed (a relay that takes one character time per byte in each direction).
 #include <unistd.h>
 
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "bench/bench_child.h"
 #include "bench/bench_drive.h"
@@ -38,46 +35,85 @@ namespace {
 using bench::Clock;
 
 constexpr std::size_t kDefaultFileBytes = 100000;
-constexpr double kLineBytesPerSecond = 9600.0 / 10.0;
-constexpr auto kCharTime = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
+constexpr unsigned kBaud = 9600;
+constexpr double kLineBytesPerSecond = kBaud / 10.0;
 
 std::string file_bytes(std::size_t size) {
   std::string s;
-  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
+  for (std::size_t i = 0; i < size; ++i)
+    s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
   return s;
 }
 
-
-// Preset 1 of KTMODEM.EXE calls rx at 9600 baud, 8N1, in the small window.
-bool prepare_drive(const std::filesystem::path& drive, const std::string& data) {
-  const bool written = bench::write_suite_with_ktmodem(drive, "bench_xmodem", [](modem::KtModemData& d) {
-    d.settings.block.dial.entry_number[1].assign("77");
-    d.settings.block.entry_baud[1] = 0xE0;
-    d.settings.block.entry_parity[1] = 0x03;
-    d.settings.block.entry_screen[1] = 0;
-  });
-  if (!written) return false;
-  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
-  std::ofstream(drive / "phonebook.txt") << "77 pipe:rx -X -b got.bin\n";
-  std::ofstream(drive / "SEND.BIN", std::ios::binary) << data;
-  return true;
-}
-
+// Whether `file` holds `data` padded to whole 128-byte blocks.
 bool received_whole(const std::filesystem::path& file, const std::string& data) {
   std::ifstream in(file, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return got.size() == (data.size() + 127) / 128 * 128 && got.compare(0, data.size(), data) == 0;
 }
 
-// Seconds from the F2 that starts the send to "Transfer complete.", -1 when
-// the transfer did not complete or rx did not get the file whole.
-double ktmodem_send_seconds(const std::filesystem::path& drive, const std::string& data) {
+// Seconds for sx to send the file to rx across a relay of the same speed, -1
+// when the transfer failed.
+double lrzsz_seconds(const std::filesystem::path& folder, const std::string& data) {
+  std::ofstream(folder / "out.bin", std::ios::binary) << data;
+  const auto char_time = std::chrono::nanoseconds(1000000000LL * 10 / kBaud);
+  const double seconds =
+      bench::relay_seconds({"sx", "-X", "-b", "out.bin"}, folder, {"rx", "-X", "-b", "ref.bin"},
+                           folder, char_time, std::chrono::seconds(600));
+  if (seconds < 0 || !received_whole(folder / "ref.bin", data)) {
+    std::fprintf(stderr, "bench_xmodem: sx to rx failed\n");
+    return -1;
+  }
+  return seconds;
+}
+
+// Which way the file goes, and what that takes on the desk.
+struct Direction {
+  const char* what;
+  const char* phone_book_target;  // run in the drive's folder
+  const char* key;                // F2 or F3
+  const char* file_name;          // typed before "=x"
+  std::filesystem::path (*received)(const std::filesystem::path& drive);
+};
+
+const Direction kSend{"send", "pipe:rx -X -b got.bin", "\x1bOQ", "send.bin",
+                      [](const std::filesystem::path& d) { return d / "got.bin"; }};
+const Direction kReceive{"receive", "pipe:sx -X -b out.bin", "\x1bOR", "got.bin",
+                         [](const std::filesystem::path& d) { return d / "GOT.BIN"; }};
+
+// Preset 1 of KTMODEM.EXE calls the peer at 9600 baud, 8N1, in the small
+// window; both the file to send and the one sx sends are on the drive.
+bool prepare_drive(const std::filesystem::path& drive, const std::string& data,
+                   const Direction& d) {
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive);
+  const bool written =
+      bench::write_suite_with_ktmodem(drive, "bench_xmodem", [](modem::KtModemData& k) {
+        k.settings.block.dial.entry_number[1].assign("77");
+        k.settings.block.entry_baud[1] = 0xE0;
+        k.settings.block.entry_parity[1] = 0x03;
+        k.settings.block.entry_screen[1] = 0;
+      });
+  if (!written) return false;
+  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
+  std::ofstream(drive / "phonebook.txt") << "77 " << d.phone_book_target << "\n";
+  std::ofstream(drive / "SEND.BIN", std::ios::binary) << data;
+  std::ofstream(drive / "out.bin", std::ios::binary) << data;
+  return true;
+}
+
+// Seconds from the key that starts the transfer to the whole file on the
+// receiving side, -1 when the transfer did not complete or the file is not
+// whole.
+double ktmodem_seconds(const std::filesystem::path& drive, const std::string& data,
+                       const Direction& d) {
   bench::DwpcChild dwpc;
   if (!dwpc.start(drive)) return -1;
   double seconds = -1;
   auto wait_for = [&](const std::string& text, int limit_seconds) {
     return dwpc.wait_for(text, limit_seconds) != std::string::npos;
   };
+  const std::filesystem::path received = d.received(drive);
   if (wait_for("C>", 10)) {
     dwpc.send("\x1bm");  // ALT-M
     if (wait_for("PHONE", 5)) {
@@ -85,18 +121,16 @@ double ktmodem_send_seconds(const std::filesystem::path& drive, const std::strin
       if (wait_for("ON-LINE", 60)) {
         // The desk redraws only the cells that change, so the prompts are not
         // looked for in its output: each key gets time to take effect.
-        dwpc.send("\x1bOQ");  // F2
+        dwpc.send(d.key);
         dwpc.drain(0.5);
-        dwpc.send("send.bin=x\r");
+        dwpc.send(std::string(d.file_name) + "=x\r");
         dwpc.drain(0.5);
         const auto start = Clock::now();
-        dwpc.send("\x1bOQ");
-        // rx writes each block as it takes it: the last one is on disk when
-        // it acknowledges it, a few milliseconds before the EOT exchange.
+        dwpc.send(d.key);
         const std::uintmax_t whole = (data.size() + 127) / 128 * 128;
         while (Clock::now() - start < std::chrono::seconds(600)) {
           std::error_code ec;
-          if (std::filesystem::file_size(drive / "got.bin", ec) >= whole && !ec) {
+          if (std::filesystem::file_size(received, ec) >= whole && !ec) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             break;
           }
@@ -111,25 +145,12 @@ double ktmodem_send_seconds(const std::filesystem::path& drive, const std::strin
   }
   if (seconds < 0) {
     const std::string& seen = dwpc.seen();
-    std::fprintf(stderr, "bench_xmodem: the transfer did not complete; the desk showed last:\n%s\n",
-                 seen.substr(seen.size() > 3000 ? seen.size() - 3000 : 0).c_str());
+    std::fprintf(stderr, "bench_xmodem: the %s did not complete; the desk showed last:\n%s\n",
+                 d.what, seen.substr(seen.size() > 3000 ? seen.size() - 3000 : 0).c_str());
   }
   dwpc.stop();
-  if (seconds > 0 && !received_whole(drive / "got.bin", data)) {
-    std::fprintf(stderr, "bench_xmodem: rx did not receive the file whole\n");
-    return -1;
-  }
-  return seconds;
-}
-
-// Seconds for sx to send the file to rx across a 9600-baud relay, -1 when
-// the transfer failed.
-double lrzsz_send_seconds(const std::filesystem::path& folder, const std::string& data) {
-  std::ofstream(folder / "out.bin", std::ios::binary) << data;
-  const double seconds = bench::relay_seconds({"sx", "-X", "-b", "out.bin"}, folder, {"rx", "-X", "-b", "ref.bin"},
-                                              folder, kCharTime, std::chrono::seconds(600));
-  if (seconds < 0 || !received_whole(folder / "ref.bin", data)) {
-    std::fprintf(stderr, "bench_xmodem: sx to rx failed\n");
+  if (seconds > 0 && !received_whole(received, data)) {
+    std::fprintf(stderr, "bench_xmodem: the %s did not bring the file whole\n", d.what);
     return -1;
   }
   return seconds;
@@ -142,16 +163,24 @@ int main(int argc, char** argv) {
   if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
   const std::filesystem::path drive =
       std::filesystem::temp_directory_path() / ("bench-xmodem-" + std::to_string(getpid()));
-  std::filesystem::create_directories(drive);
   const std::size_t size = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kDefaultFileBytes;
   const std::string data = file_bytes(size);
-  double ours = -1, reference = -1;
-  if (prepare_drive(drive, data)) ours = ktmodem_send_seconds(drive, data);
-  if (ours > 0) reference = lrzsz_send_seconds(drive, data);
+  double send = -1, receive = -1, reference = -1;
+  if (prepare_drive(drive, data, kSend)) send = ktmodem_seconds(drive, data, kSend);
+  if (prepare_drive(drive, data, kReceive)) receive = ktmodem_seconds(drive, data, kReceive);
+  if (send > 0 || receive > 0) reference = lrzsz_seconds(drive, data);
   std::filesystem::remove_all(drive);
-  const double efficiency = ours > 0 ? static_cast<double>(size) / ours / kLineBytesPerSecond : -1;
-  const double ratio = ours > 0 && reference > 0 ? reference / ours : -1;
-  bench::report("xmodem_9600_efficiency", efficiency, "ratio");
-  bench::report("xmodem_lrzsz_ratio", ratio, "ratio");
-  return efficiency > 0 && ratio > 0 ? 0 : 1;
+  const auto efficiency = [&](double seconds) {
+    return seconds > 0 ? static_cast<double>(size) / seconds / kLineBytesPerSecond : -1;
+  };
+  const auto ratio = [&](double seconds) {
+    return seconds > 0 && reference > 0 ? reference / seconds : -1;
+  };
+  std::fprintf(stderr, "bench_xmodem: %zu bytes: send %.2f s, receive %.2f s, sx to rx %.2f s\n",
+               size, send, receive, reference);
+  bench::report("xmodem_9600_efficiency", efficiency(send), "ratio");
+  bench::report("xmodem_lrzsz_ratio", ratio(send), "ratio");
+  bench::report("xmodem_receive_efficiency", efficiency(receive), "ratio");
+  bench::report("xmodem_receive_lrzsz_ratio", ratio(receive), "ratio");
+  return send > 0 && receive > 0 && reference > 0 ? 0 : 1;
 }
