@@ -13,6 +13,7 @@
 
 #include "host/suite.h"
 #include "ktmodem/ktmodem_data.h"
+#include "ktvoice/ktvoice_data.h"
 #include "pc/program_image.h"
 
 namespace bench {
@@ -35,6 +36,28 @@ inline bool write_suite_with_ktmodem(const std::filesystem::path& drive, const c
     return false;
   }
   modem::KtModemData data;
+  std::memcpy(&data, image->data.data(), sizeof data);
+  edit(data);
+  std::memcpy(image->data.data(), &data, sizeof data);
+  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
+  std::ofstream(exe, std::ios::binary)
+      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
+  return true;
+}
+
+// Lets `edit` change the data of KTVOICE.EXE on `drive`, as voicecfg does;
+// false (with a line on stderr from `who`) when it cannot.
+inline bool edit_ktvoice(const std::filesystem::path& drive, const char* who,
+                         const std::function<void(voice::KtVoiceData&)>& edit) {
+  const std::filesystem::path exe = drive / "KTVOICE.EXE";
+  std::ifstream in(exe, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = pc::decode_program_image(bytes);
+  if (!image || image->data.size() != sizeof(voice::KtVoiceData)) {
+    std::fprintf(stderr, "%s: KTVOICE.EXE has no data block to change\n", who);
+    return false;
+  }
+  voice::KtVoiceData data;
   std::memcpy(&data, image->data.data(), sizeof data);
   edit(data);
   std::memcpy(image->data.data(), &data, sizeof data);

@@ -12,8 +12,10 @@
 //                             the line's two character times; the largest over the
 //                             window and the full screen at 1200 and 9600 baud
 //   online_idle_cpu_percent   on line with nothing arriving
-//   idle_wakeups_per_s        the larger of: at the prompt with both pop-ups
-//                             installed, and on line with nothing arriving
+//   idle_wakeups_per_s        the largest of: at the prompt with both pop-ups
+//                             installed, on line with nothing arriving, with
+//                             KTMODEM's dial screen open while the modem rings,
+//                             and with KTVOICE's talking screen open
 //
 // Processor time and wake-ups come from /proc/PID/schedstat (nanoseconds, and
 // the times dwpc was put on a processor). Any run that does not come up, loses
@@ -37,6 +39,7 @@
 #include "bench/bench_drive.h"
 #include "bench/bench_timing.h"
 #include "ktmodem/ktmodem_data.h"
+#include "ktvoice/ktvoice_data.h"
 
 namespace {
 
@@ -90,13 +93,14 @@ class ScreenReader {
 };
 
 // Drive C: with the suite, KTMODEM (and KTVOICE) started by AUTOEXEC, and
-// preset 1 calling `command` at `speed` in the window or the full screen.
+// preset 1 calling `command` at `speed` in the window or the full screen (or
+// dialing `number`, which the phone book does not know: the modem rings on).
 bool prepare_drive(const std::filesystem::path& drive, const std::string& command, Speed speed, bool full_screen,
-                   bool with_voice = false) {
+                   bool with_voice = false, const char* number = kNumber) {
   std::filesystem::remove_all(drive);
   std::filesystem::create_directories(drive);
   const bool written = bench::write_suite_with_ktmodem(drive, "bench_online", [&](modem::KtModemData& data) {
-    data.settings.block.dial.entry_number[1].assign(kNumber);
+    data.settings.block.dial.entry_number[1].assign(number);
     data.settings.block.entry_baud[1] = speed.code;
     data.settings.block.entry_parity[1] = 0x03;
     data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
@@ -245,6 +249,65 @@ Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, dou
   return e;
 }
 
+// A figure that could not be measured: what went wrong, and -1.
+double failed(const std::string& what, const DwpcChild& dwpc) {
+  fail(what, dwpc);
+  return -1;
+}
+
+// Wake-ups a second of a dwpc left alone for `seconds`.
+double wakeups_per_s(DwpcChild& dwpc, double seconds) {
+  dwpc.drain(1.5);
+  const bench::SchedStat before = bench::sched_stat(dwpc.pid());
+  const auto t = Clock::now();
+  dwpc.drain(seconds);
+  const bench::SchedStat after = bench::sched_stat(dwpc.pid());
+  if (!before.valid() || !after.valid()) return -1;
+  return static_cast<double>(after.runs - before.runs) / seconds_since(t);
+}
+
+// KTMODEM's dial screen while the modem rings a number no one answers, once
+// the dialer's own waits are over.
+double dial_screen_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
+  if (!prepare_drive(drive, "exec cat", k1200, false, false, "555-0000")) return -1;
+  DwpcChild dwpc;
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return failed("no prompt", dwpc);
+  dwpc.send(kAltM);
+  if (dwpc.wait_for("PHONE", 5) == std::string::npos) return failed("no KTMODEM window", dwpc);
+  dwpc.send(kF3);
+  ScreenReader screen;
+  std::size_t fed = 0;
+  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30)) return failed("the dial screen did not dial", dwpc);
+  const double w = wakeups_per_s(dwpc, seconds);
+  screen.feed(dwpc.seen(), fed);
+  if (!screen.shows("DIALED")) return failed("the dial screen did not stay while ringing", dwpc);
+  dwpc.send("\x1b");
+  dwpc.drain(0.3);
+  return w;
+}
+
+// KTVOICE's talking screen after preset 1 was dialed and T pressed.
+double talking_screen_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
+  if (!prepare_drive(drive, "exec cat", k1200, false, true)) return -1;
+  if (!bench::edit_ktvoice(drive, "bench_online",
+                           [](voice::KtVoiceData& data) { data.settings.block.dial.entry_number[1].assign("555-1234"); }))
+    return -1;
+  DwpcChild dwpc;
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return failed("no prompt", dwpc);
+  dwpc.send("\x1bv");  // ALT-V
+  ScreenReader screen;
+  std::size_t fed = 0;
+  if (!wait_for_screen(dwpc, screen, fed, "F3", 5)) return failed("no KTVOICE window", dwpc);
+  dwpc.send(kF3);
+  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30)) return failed("KTVOICE did not dial", dwpc);
+  dwpc.send("t");
+  if (!wait_for_screen(dwpc, screen, fed, "TALKING", 5)) return failed("no talking screen", dwpc);
+  const double w = wakeups_per_s(dwpc, seconds);
+  dwpc.send("\x1b");
+  dwpc.drain(0.3);
+  return w;
+}
+
 // Wake-ups of an idle desk at the prompt with both pop-ups resident.
 double prompt_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
   if (!prepare_drive(drive, "exec cat", k1200, false, true)) return -1;
@@ -270,10 +333,16 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 8.0;
   const std::filesystem::path drive =
       std::filesystem::temp_directory_path() / ("bench-online-" + std::to_string(getpid()));
-  // One part alone, for profiling: "flood" (9600) or "idle" (on line).
+  // One part alone, for profiling: "flood" (9600), "idle" (on line) or
+  // "screens" (the dial and talking screens' wake-ups).
   const std::string only = argc > 2 ? argv[2] : "";
   if (only == "flood") return flood(drive, k9600, seconds).us_per_byte > 0 ? 0 : 1;
   if (only == "idle") return echo(drive, k1200, false, seconds).ok ? 0 : 1;
+  if (only == "screens") {
+    const double dial = dial_screen_wakeups_per_s(drive, seconds), talk = talking_screen_wakeups_per_s(drive, seconds);
+    std::fprintf(stderr, "bench_online: wake-ups a second, dial screen ringing %.2f, talking screen %.2f\n", dial, talk);
+    return dial >= 0 && talk >= 0 ? 0 : 1;
+  }
 
   const Flood slow = flood(drive, k2400, 1.5 * seconds);
   const Flood fast = flood(drive, k9600, seconds);
@@ -292,13 +361,17 @@ int main(int argc, char** argv) {
     }
   }
   const double prompt_wakeups = prompt_wakeups_per_s(drive, seconds / 2);
-  std::fprintf(stderr, "bench_online: wake-ups a second at the prompt %.2f, on line with nothing arriving %.2f\n",
-               prompt_wakeups, idle.idle_wakeups_per_s);
+  const double dial_wakeups = dial_screen_wakeups_per_s(drive, seconds / 2);
+  const double talk_wakeups = talking_screen_wakeups_per_s(drive, seconds / 2);
+  std::fprintf(stderr,
+               "bench_online: wake-ups a second at the prompt %.2f, on line with nothing arriving %.2f, "
+               "the dial screen ringing %.2f, the talking screen %.2f\n",
+               prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups);
   std::filesystem::remove_all(drive);
 
-  const double wakeups = prompt_wakeups < 0 || idle.idle_wakeups_per_s < 0
+  const double wakeups = std::min({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups}) < 0
                              ? -1
-                             : std::max(prompt_wakeups, idle.idle_wakeups_per_s);
+                             : std::max({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups});
   bench::report("online_flood_line_ratio", line_ratio, "");
   bench::report("online_flood_us_per_byte", fast.us_per_byte, "us");
   bench::report("online_echo_excess_ms", echo_excess, "ms");
