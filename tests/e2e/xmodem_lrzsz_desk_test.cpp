@@ -158,7 +158,9 @@ TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
   if (kInstrumented) GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
   const Case c = GetParam();
-  LrzszDesk k("pipe:sx -X -b out.bin", c.speed_code);
+  // sx waits for the first NAK and for each ACK without its time-outs, which
+  // a loaded host would otherwise meet now and then.
+  LrzszDesk k("pipe:sx -X -b -O out.bin", c.speed_code);
   const std::string data = file_bytes(c.size);
   std::ofstream(k.d.drive() / "out.bin", std::ios::binary) << data;
   ASSERT_TRUE(k.go_online()) << k.d.screen();
