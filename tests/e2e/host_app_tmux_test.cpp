@@ -128,7 +128,7 @@ TEST_F(HostAppDesk, VimComesBackCellForCellAfterThePopUpAndStillTakesKeys) {
   drive_.write("NOTES.TXT", "first line\nsecond line (555) 234-5678\n");
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  text("host vim -N -u NONE -c 'syntax on' NOTES.TXT");
+  text("host vim -N -u NONE -i NONE -c 'syntax on' NOTES.TXT");
   keys({"Enter"});
   ASSERT_TRUE(wait_for_text("\"NOTES.TXT\"")) << screen();
   const std::string before = settled_screen(true);

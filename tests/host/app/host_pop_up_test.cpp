@@ -57,7 +57,7 @@ TEST(HostPopUp, TheModemCapturesTheNumberAtTheShellsCursorAndGivesTheScreenBack)
 TEST(HostPopUp, VimsScreenComesBackWholeAndVimGoesOnTakingKeys) {
   testing::HostDesk h({}, kModemResident);
   h.d.write_file("NOTES.TXT", "first line\nsecond line\n");
-  ASSERT_TRUE(h.command("host vim -N -u NONE NOTES.TXT", "second line"));
+  ASSERT_TRUE(h.command("host vim -N -u NONE -i NONE NOTES.TXT", "second line"));
   ASSERT_TRUE(h.run_until([&] { return h.screen_shows("NOTES.TXT"); })) << h.d.screen();
   h.settle();
   const auto before = all_cells(h.d);
