@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -118,10 +119,38 @@ ProcessFarEnd::~ProcessFarEnd() {
 
 void ProcessFarEnd::send(std::span<const std::uint8_t> bytes) {
   if (hung_up_) return;
+  if (same_channel_) watch_flow(bytes);
   (same_channel_ ? from_program_ : to_program_).write(bytes);
 }
 
-std::size_t ProcessFarEnd::receive(std::span<std::uint8_t> out) { return from_program_.take(out); }
+// The pty's terminal settings, read on the master, are the program's side's.
+void ProcessFarEnd::watch_flow(std::span<const std::uint8_t> bytes) {
+  termios t{};
+  if (tcgetattr(from_program_.fd(), &t) != 0 || (t.c_iflag & IXON) == 0) {
+    stopped_ = false;
+    return;
+  }
+  for (std::uint8_t b : bytes) {
+    if (b == t.c_cc[VSTOP]) {
+      stopped_ = true;
+    } else if (b == t.c_cc[VSTART] || (t.c_iflag & IXANY) != 0) {
+      stopped_ = false;
+    }
+  }
+}
+
+bool ProcessFarEnd::held() const {
+  if (!stopped_) return false;
+  termios t{};
+  // IXON turned off restarts the output in the kernel as well.
+  if (tcgetattr(from_program_.fd(), &t) != 0 || (t.c_iflag & IXON) == 0) stopped_ = false;
+  return stopped_;
+}
+
+std::size_t ProcessFarEnd::receive(std::span<std::uint8_t> out) {
+  if (held()) return 0;
+  return from_program_.take(out);
+}
 
 bool ProcessFarEnd::alive() {
   return !hung_up_ && !(wait_status_ && drained_ && from_program_.buffered() == 0);
@@ -150,8 +179,11 @@ void ProcessFarEnd::poll(pc::Nanos now) {
 pc::Nanos ProcessFarEnd::next_event(pc::Nanos now) {
   if (hung_up_) return pc::kNever;
   if (from_program_.buffered() == 0) poll(now);
-  if (from_program_.buffered() > 0) return now;
-  if (wait_status_ && !drained_) return now;
+  // Held, nothing is ready before the PC sends the byte that restarts it.
+  if (!held()) {
+    if (from_program_.buffered() > 0) return now;
+    if (wait_status_ && !drained_) return now;
+  }
   const FdChannel& writer = same_channel_ ? from_program_ : to_program_;
   if (writer.output_pending()) return now + FdChannel::read_interval;
   return pc::kNever;

@@ -12,6 +12,12 @@
 // pty everything goes to the terminal, which starts 80x24 in the kernel's
 // usual cooked mode.
 //
+// On a pty whose terminal has IXON set (the cooked mode's default), the XOFF
+// the line brings stops the program's output in the kernel; what dwpc had
+// already read from it is held back too, until the XON (or, with IXANY, any
+// byte), so that the program stops at once as a remote computer does. A
+// program that turns IXON off (a raw mode) is not held.
+//
 // Hanging up sends SIGHUP (and SIGCONT) to the job, waits up to
 // hang_up_grace for the program to end, then sends SIGKILL to the whole group
 // (a descendant that ignores SIGHUP ends too), and reaps the program. The
@@ -44,7 +50,7 @@ class ProcessFarEnd : public pc::FarEnd {
 
   void send(std::span<const std::uint8_t> bytes) override;
   std::size_t receive(std::span<std::uint8_t> out) override;
-  std::size_t ready() const override { return from_program_.buffered(); }
+  std::size_t ready() const override { return held() ? 0 : from_program_.buffered(); }
   // True until the program has ended and everything it wrote has been taken.
   bool alive() override;
   void hang_up() override;
@@ -68,6 +74,10 @@ class ProcessFarEnd : public pc::FarEnd {
   ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program, FdChannel errors);
   // Learns whether the program ended, leaving it unreaped.
   void check_ended();
+  // Follows the flow-control bytes sent to a program on a pty.
+  void watch_flow(std::span<const std::uint8_t> bytes);
+  // Its output is stopped by an XOFF; false again once it turned IXON off.
+  bool held() const;
   void reap();
 
   pid_t pid_ = -1;
@@ -81,6 +91,7 @@ class ProcessFarEnd : public pc::FarEnd {
   bool watched_ = false;  // a host loop reports the pidfd readable at the end
   pc::Nanos last_flush_ = 0;
   bool hung_up_ = false;
+  mutable bool stopped_ = false;  // an XOFF came and no byte that restarts it since
 };
 
 }  // namespace host

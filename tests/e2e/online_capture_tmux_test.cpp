@@ -17,7 +17,8 @@ namespace {
 
 // The far end: the terminal's output left as it is and no echo (its flow
 // control, IXON, stays on, so that KTMODEM's XOFF and XON hold and release
-// it); the text goes once a line has come.
+// it, with what dwpc has read from it already); the text goes once a line has
+// come.
 constexpr const char* kSender =
     "stty -echo -opost\n"
     "printf 'ready\\r\\n'\n"
@@ -74,10 +75,14 @@ class CaptureDesk : public TmuxDesk {
   }
 };
 
+// Long enough at 9600 baud to fill the ring's 1023 bytes if the remote went on.
+constexpr auto kReadingTheScreen = std::chrono::milliseconds(1500);
+
 // The message line on line (while capturing it also names F8).
 constexpr const char* kOnLine = "F9 to EXIT.";
 
-// Each visit takes the user a moment: the ring holds what arrives meanwhile.
+// What arrives while the user is in SETUP C or switching the view waits in
+// the ring, and the remote is stopped while the ring is half full.
 TEST_F(CaptureDesk, ACaptureAcrossFiveSetupCChangesAndFiveViewSwitchesAt9600IsExact) {
   const std::string text = numbered(500);
   prepare(text);
@@ -98,6 +103,9 @@ TEST_F(CaptureDesk, ACaptureAcrossFiveSetupCChangesAndFiveViewSwitchesAt9600IsEx
   for (int i = 0; i < 5; ++i) {
     keys({"F4"});
     ASSERT_TRUE(wait_for_text("BAUD: 9600  PARITY: N")) << i << "\n" << screen();
+    // The user reads the screen a moment: meanwhile the ring fills past half
+    // and the remote is stopped, with more on its way than the ring holds.
+    if (i % 2 == 0) std::this_thread::sleep_for(kReadingTheScreen);
     // The handshake off and on again: a change, with the line as it was.
     keys({"F6"});
     ASSERT_TRUE(wait_for_text("XON/XOFF: OFF")) << i << "\n" << screen();

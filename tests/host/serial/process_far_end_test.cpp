@@ -109,6 +109,43 @@ TEST_F(ProcessFarEndTest, NextEventIsNowWhileBytesWaitAndNeverWhenIdle) {
   EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
 }
 
+// The numbers 1 to n as seq writes them on a terminal (NL as CR NL).
+std::string numbers_on_a_terminal(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += std::to_string(i) + "\r\n";
+  return text;
+}
+
+// An XOFF stops a program on a terminal with IXON at once: what it wrote and
+// dwpc had read already waits as well, until the XON; nothing is lost. A
+// program that turned IXON off takes both bytes as its own.
+TEST_F(ProcessFarEndTest, OnATerminalWithIxonAnXoffHoldsTheOutputUntilTheXon) {
+  for (bool ixon : {true, false}) {
+    Call call(std::string("stty -echo") + (ixon ? "" : " -ixon") +
+                  "; echo ready; read line; seq 1 3000; echo done",
+              Wiring::pty, folder.path());
+    ASSERT_TRUE(call.wait_for_text("ready\r\n")) << call.received;
+    call.received.clear();
+    call.send("\r");
+    // Read from the program without taking: its bytes wait in dwpc.
+    ASSERT_TRUE(wait_for(
+        [&] {
+          call.far_end->poll(host_now());
+          return call.far_end->ready() >= 1024;
+        },
+        call.fds()));
+    call.send("\x13");
+    std::uint8_t b = 0;
+    EXPECT_EQ(call.far_end->receive({&b, 1}), ixon ? 0u : 1u) << ixon;
+    EXPECT_EQ(call.far_end->ready() == 0, ixon);
+    if (ixon) EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
+    if (!ixon) call.received.push_back(static_cast<char>(b));
+    call.send("\x11");
+    ASSERT_TRUE(call.wait_for_text("done\r\n")) << ixon << ": " << call.received.size();
+    EXPECT_TRUE(call.received == numbers_on_a_terminal(3000) + "done\r\n") << ixon;
+  }
+}
+
 // Hanging up ends the whole job, a program that ignores SIGHUP too, and
 // leaves no zombie.
 TEST_F(ProcessFarEndTest, HangingUpEndsTheJobAndReapsIt) {
