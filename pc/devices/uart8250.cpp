@@ -186,13 +186,15 @@ Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
   if (line_event == kNever) return t;
   Nanos char_time = format_.char_time();
   bool receiving = !loop() && char_time != kNever;
-  if (receiving) {
-    Nanos from = rx_due_;
+  if (receiving && (line_ready_since_ == kNever || line_event > now)) {
+    // The UART notes when the line has a byte: it is on the wire from then.
+    t = std::min(t, line_event);
+  } else if (receiving) {
+    Nanos receive = std::max(rx_line_free_, line_ready_since_) + char_time;
     // A byte held back for the program to read RBR: when its character time
     // would have run out, were the program to run from now on.
-    if (lsr_ & lsr_dr) from = std::max(from, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
-    Nanos receive = std::max(line_event, from);
-    if (line_ready_since_ < rx_due_ - char_time) {
+    if (lsr_ & lsr_dr) receive = std::max(receive, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
+    if (line_ready_since_ < rx_line_free_ - char_time) {
       // A batch lasts no longer than the bytes the line has ready: the last
       // of a run is taken on time.
       const std::size_t backlog = line_->backlog();
@@ -246,7 +248,11 @@ void Uart8250::watch_line(Nanos now) {
 void Uart8250::receive_from_line(Nanos now, Nanos processor) {
   if (!line_ || loop()) return;
   Nanos char_time = format_.char_time();
-  if (char_time == kNever || now < rx_due_) return;
+  if (char_time == kNever || line_ready_since_ == kNever) return;
+  // The byte is on the wire from when the line had it, or from the end of
+  // the byte before it if that was later, and is in one character time on.
+  const Nanos start = std::max(rx_line_free_, line_ready_since_);
+  if (now < start + char_time) return;
   // The program has not yet had its character time to read RBR.
   if ((lsr_ & lsr_dr) && processor - rbr_loaded_ < char_time) return;
   std::optional<std::uint8_t> byte = line_->receive(now);
@@ -256,9 +262,7 @@ void Uart8250::receive_from_line(Nanos now, Nanos processor) {
   }
   receive_byte(*byte);
   rbr_loaded_ = processor;
-  // The byte was on the wire from when it was due, or from when the line had
-  // it if that was later.
-  rx_due_ = std::max(rx_due_, std::min(line_ready_since_, now)) + char_time;
+  rx_line_free_ = start + char_time;
   watch_line(now);
 }
 

@@ -21,11 +21,13 @@
 //
 // Clock 1.8432 MHz: baud = 115200 / divisor; divisor 0 stops the baud generator.
 // A byte written to THR moves to the shift register when that is free and reaches
-// the line one character time later. Both directions keep the line's own clock:
-// the next byte is due one character time after the last one was due, however
-// late the UART is updated, so a host that runs late loses no line time and the
-// bytes due meanwhile follow each other at once. After the line ran empty, the
-// next byte counts from when the UART first saw it ready.
+// the line one character time later. A byte the line has for the receiver is on
+// the wire from when the line had it (as the UART first saw it so), or from the
+// end of the byte before it, and reaches RBR one character time later: an echo
+// takes two character times, as on a real line. Both directions keep the
+// line's own clock: the next byte is due one character time after the last one
+// was due, however late the UART is updated, so a host that runs late loses no
+// line time and the bytes due meanwhile follow each other at once.
 //
 // A byte due while dr is still set overruns (sets oe and replaces RBR) only
 // once the program has run for a character time since RBR was loaded: time is
@@ -126,7 +128,7 @@ class Uart8250 : public Uart8250Registers {
   std::uint8_t dlm_ = 0;
 
   LineFormat format_ = programmed_format();
-  Nanos rx_due_ = 0;             // the next byte may be received from then
+  Nanos rx_line_free_ = 0;           // the last byte received ended on the wire then
   Nanos line_ready_since_ = kNever;  // the line has had a byte ready since then
   Nanos rbr_loaded_ = 0;
   std::uint64_t overruns_ = 0;         // processor time RBR was last loaded at

@@ -325,7 +325,8 @@ TEST(DialWaits, AByteMadeReadyWhileTheLoopWaitsIsTakenAsItArrives) {
   k.advance(2500 * kMillisecond + 13 * kMillisecond);
   ASSERT_EQ(k.status(), kWaiting);
   line.send("3\r");  // NO CARRIER
-  k.advance(kChar300 + 2 * kMillisecond);
+  // In a character time, and the message drawn (snow-free, at the retraces).
+  k.advance(kChar300 + 10 * kMillisecond);
   EXPECT_TRUE(k.status().starts_with("No carrier detected.  Retrying in ")) << k.status();
   EXPECT_TRUE(is_call_time(k.call_time())) << "the count-down leaves the call time in place";
 }

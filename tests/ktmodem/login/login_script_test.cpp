@@ -73,7 +73,7 @@ TEST(LoginScript, APromptMadeReadyWhileTheWaitRunsIsAnsweredAtOnce) {
   for (const pc::ScriptedLine::Sent& b : t.line.transmitted())
     if (b.byte == 'g' && b.at >= ready && first_sent == 0) first_sent = b.at;
   // Six characters in, then the first of the answer on the wire.
-  EXPECT_GE(first_sent - ready, 6 * kChar);
+  EXPECT_GE(first_sent - ready, 7 * kChar);
   EXPECT_LE(first_sent - ready, 7 * kChar + kMillisecond);
 }
 

@@ -49,7 +49,7 @@ TEST(OnlinePause, PauseAndResumeKeepTheCallTimeTheTextAndTheLine) {
   OnlineDesk& k = p.k;
   ASSERT_EQ(k.title(), "ON-LINE");
   k.type("abc");
-  k.advance(200 * kMillisecond);
+  k.advance(400 * kMillisecond);
   ASSERT_EQ(k.work_row(0), "abc");
   const std::uint32_t call_start = k.data().call_start;
   k.advance(5 * kSecond);

@@ -148,7 +148,7 @@ TEST_F(SerialPort, OpenProgramsTheChosenPortThroughTheBiosAndHooksItsInterrupt) 
     // Both directions go through the chosen port only.
     chosen.send("ok");
     other.send("no");
-    pc_m.delay(100 * kMillisecond);
+    pc_m.delay(150 * kMillisecond);
     EXPECT_EQ(modem::port_read_byte(x), 'o');
     EXPECT_EQ(modem::port_read_byte(x), 'k');
     EXPECT_EQ(modem::port_read_byte(x), -1);

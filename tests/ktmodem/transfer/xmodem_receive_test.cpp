@@ -303,7 +303,7 @@ TEST(XmodemReceive, ABlockMadeReadyWhileTheReceiverWaitsIsAcknowledgedAsItsLastB
   for (std::size_t i = 1; i < line.to_pc.size(); ++i)
     EXPECT_EQ(line.to_pc[i].at - line.to_pc[i - 1].at, kChar) << "byte " << i << " at the line rate";
   // 132 characters in, then the ACK's own character time on the wire.
-  EXPECT_GE(acks[0] - ready, 132 * kChar);
+  EXPECT_GE(acks[0] - ready, 133 * kChar);
   EXPECT_LE(acks[0] - ready, 133 * kChar + kMillisecond);
 }
 

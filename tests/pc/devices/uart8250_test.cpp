@@ -154,18 +154,22 @@ INSTANTIATE_TEST_SUITE_P(Speeds, UartSpeedTest,
                                            SpeedCase{1047, 0x07, 100000000},  // 110 8N2
                                            SpeedCase{1, 0x02, 78125}));       // 115200 7N1
 
+// A byte the line has is on the wire from then and in RBR one character time
+// later; the next follows one character time after that.
 TEST_F(UartTest, ReceivesOneByteEachCharacterTime) {
   program(48, 0x03);
   line.send("AB");
   uart.update(0);
-  EXPECT_EQ(uart.read(U::lsr, 0) & U::lsr_dr, U::lsr_dr);
-  EXPECT_EQ(uart.read(U::rbr, 0), 'A');
-  EXPECT_EQ(uart.read(U::lsr, 0) & U::lsr_dr, 0);
   EXPECT_EQ(uart.next_event(0), kChar2400);
-
   EXPECT_EQ(uart.read(U::lsr, kChar2400 - 1) & U::lsr_dr, 0);
   EXPECT_EQ(uart.read(U::lsr, kChar2400) & U::lsr_dr, U::lsr_dr);
-  EXPECT_EQ(uart.read(U::rbr, kChar2400), 'B');
+  EXPECT_EQ(uart.read(U::rbr, kChar2400), 'A');
+  EXPECT_EQ(uart.read(U::lsr, kChar2400) & U::lsr_dr, 0);
+  EXPECT_EQ(uart.next_event(kChar2400), 2 * kChar2400);
+
+  EXPECT_EQ(uart.read(U::lsr, 2 * kChar2400 - 1) & U::lsr_dr, 0);
+  EXPECT_EQ(uart.read(U::lsr, 2 * kChar2400) & U::lsr_dr, U::lsr_dr);
+  EXPECT_EQ(uart.read(U::rbr, 2 * kChar2400), 'B');
   EXPECT_EQ(line.pending(), 0u);
 }
 
@@ -174,9 +178,10 @@ TEST_F(UartTest, ByteArrivingWhileDataReadyOverruns) {
   line.send("XY");
   uart.update(0);
   uart.update(kChar2400);
-  EXPECT_EQ(uart.read(U::lsr, kChar2400), U::lsr_dr | U::lsr_oe | U::lsr_thre | U::lsr_temt);
-  EXPECT_EQ(uart.read(U::lsr, kChar2400), U::lsr_dr | U::lsr_thre | U::lsr_temt);
-  EXPECT_EQ(uart.read(U::rbr, kChar2400), 'Y');
+  uart.update(2 * kChar2400);
+  EXPECT_EQ(uart.read(U::lsr, 2 * kChar2400), U::lsr_dr | U::lsr_oe | U::lsr_thre | U::lsr_temt);
+  EXPECT_EQ(uart.read(U::lsr, 2 * kChar2400), U::lsr_dr | U::lsr_thre | U::lsr_temt);
+  EXPECT_EQ(uart.read(U::rbr, 2 * kChar2400), 'Y');
 }
 
 // The line keeps its own clock: an update that comes late finds every byte due
@@ -185,19 +190,23 @@ TEST_F(UartTest, ByteArrivingWhileDataReadyOverruns) {
 TEST_F(UartTest, ALateHostLosesNoLineTime) {
   program(48, 0x03);
   line.send("ABCDE");
-  EXPECT_EQ(uart.read(U::rbr, 0), 'A');
-  const Nanos late = 3 * kChar2400 + kChar2400 / 2;
+  uart.update(0);
+  EXPECT_EQ(uart.read(U::rbr, kChar2400), 'A');
+  const Nanos late = 4 * kChar2400 + kChar2400 / 2;
   std::string got;
   while (uart.read(U::lsr, late) & U::lsr_dr) got.push_back(static_cast<char>(uart.read(U::rbr, late)));
   EXPECT_EQ(got, "BCD");
-  EXPECT_EQ(uart.next_event(late), 4 * kChar2400);
-  EXPECT_EQ(uart.read(U::rbr, 4 * kChar2400), 'E');
+  EXPECT_EQ(uart.next_event(late), 5 * kChar2400);
+  EXPECT_EQ(uart.read(U::rbr, 5 * kChar2400), 'E');
 
-  // After the line ran empty, the next run counts from when the UART saw it.
+  // After the line ran empty, the next run is on the wire from when the line
+  // has it: the UART wakes then and takes it a character time on.
   line.send_at(10 * kChar2400, "FG");
-  uart.update(10 * kChar2400 + 5);
-  EXPECT_EQ(uart.read(U::rbr, 10 * kChar2400 + 5), 'F');
-  EXPECT_EQ(uart.next_event(10 * kChar2400 + 5), 11 * kChar2400 + 5);
+  EXPECT_EQ(uart.next_event(6 * kChar2400), 10 * kChar2400);
+  uart.update(10 * kChar2400);
+  EXPECT_EQ(uart.next_event(10 * kChar2400), 11 * kChar2400);
+  EXPECT_EQ(uart.read(U::rbr, 11 * kChar2400), 'F');
+  EXPECT_EQ(uart.next_event(11 * kChar2400), 12 * kChar2400);
 }
 
 // A line that says how many bytes it holds, as the Hayes modem does.
@@ -220,11 +229,12 @@ TEST(UartBatches, ARunIsTakenInBatchesNoLongerThanWhatTheLineHasReady) {
     uart.write(U::dlm, 0, 0);
     uart.write(U::lcr, 0x03, 0);
     line->send("ABCDEF");
-    EXPECT_EQ(uart.read(U::rbr, 0), 'A');
-    const Nanos late = 3 * kChar2400 + kChar2400 / 2;
+    uart.update(0);
+    EXPECT_EQ(uart.read(U::rbr, kChar2400), 'A');
+    const Nanos late = 4 * kChar2400 + kChar2400 / 2;
     while (uart.read(U::lsr, late) & U::lsr_dr) uart.read(U::rbr, late);
-    // E is due at four character times; E and F are all the line holds.
-    const Nanos expected = line == &counted ? 4 * kChar2400 + 2 * kChar2400 : 4 * kChar2400 + kSlack;
+    // E is due at five character times; E and F are all the line holds.
+    const Nanos expected = line == &counted ? 5 * kChar2400 + 2 * kChar2400 : 5 * kChar2400 + kSlack;
     EXPECT_EQ(uart.next_event(late, kSlack), expected) << (line == &counted ? "counted" : "unknown");
   }
 }
@@ -247,14 +257,16 @@ TEST_F(UartTest, AByteDueWhileTheProgramHadNoTimeWaitsOnTheLine) {
   uart.update(late + 2 * kChar2400, 2 * kChar2400);
   line.send("!");
   uart.update(late + 3 * kChar2400, 3 * kChar2400);
-  EXPECT_EQ(uart.read(U::lsr, late + 3 * kChar2400, 3 * kChar2400) & U::lsr_oe, U::lsr_oe);
-  EXPECT_EQ(uart.read(U::rbr, late + 3 * kChar2400, 3 * kChar2400), '!');
+  uart.update(late + 4 * kChar2400, 4 * kChar2400);
+  EXPECT_EQ(uart.read(U::lsr, late + 4 * kChar2400, 4 * kChar2400) & U::lsr_oe, U::lsr_oe);
+  EXPECT_EQ(uart.read(U::rbr, late + 4 * kChar2400, 4 * kChar2400), '!');
 }
 
 TEST_F(UartTest, SevenDataBitsDropTheEighthBothWays) {
   program(48, 0x1A);
   line.send("\xC1");
-  EXPECT_EQ(uart.read(U::rbr, 0), 0x41);
+  uart.update(0);
+  EXPECT_EQ(uart.read(U::rbr, kChar2400), 0x41);
   uart.write(U::thr, 0xC1, 0);
   uart.update(kSecond);
   ASSERT_EQ(line.transmitted().size(), 1u);
@@ -267,18 +279,20 @@ TEST_F(UartTest, IirReportsSourcesInPriorityOrder) {
   line.set_dcd(true);
   uart.write(U::mcr, U::mcr_out2, 0);
   uart.write(U::ier, 0x0F, 0);  // THR is empty: the THRE source latches at once
-  uart.update(kChar2400);       // B overruns A
+  uart.update(kChar2400);       // A is in
+  uart.update(2 * kChar2400);   // B overruns it
   EXPECT_TRUE(irq());
 
-  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_line_status);
-  uart.read(U::lsr, kChar2400);
-  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_received_data);
-  uart.read(U::rbr, kChar2400);
-  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_thre);  // this read clears it
-  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_modem_status);
+  const Nanos t = 2 * kChar2400;
+  EXPECT_EQ(uart.read(U::iir, t), U::iir_line_status);
+  uart.read(U::lsr, t);
+  EXPECT_EQ(uart.read(U::iir, t), U::iir_received_data);
+  uart.read(U::rbr, t);
+  EXPECT_EQ(uart.read(U::iir, t), U::iir_thre);  // this read clears it
+  EXPECT_EQ(uart.read(U::iir, t), U::iir_modem_status);
   EXPECT_TRUE(irq());
-  uart.read(U::msr, kChar2400);
-  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_none);
+  uart.read(U::msr, t);
+  EXPECT_EQ(uart.read(U::iir, t), U::iir_none);
   EXPECT_FALSE(irq());
 }
 
@@ -309,13 +323,14 @@ TEST_F(UartTest, Out2GatesTheInterruptOntoTheBus) {
   uart.write(U::mcr, U::mcr_dtr | U::mcr_rts, 0);
   line.send("A");
   uart.update(0);
-  EXPECT_EQ(uart.read(U::iir, 0), U::iir_received_data);
+  uart.update(kChar2400);
+  EXPECT_EQ(uart.read(U::iir, kChar2400), U::iir_received_data);
   EXPECT_TRUE(irq_edges.empty());
 
-  uart.write(U::mcr, 0x0B, 0);
-  uart.write(U::mcr, 0x03, 0);
-  uart.write(U::mcr, 0x0B, 0);
-  uart.read(U::rbr, 0);
+  uart.write(U::mcr, 0x0B, kChar2400);
+  uart.write(U::mcr, 0x03, kChar2400);
+  uart.write(U::mcr, 0x0B, kChar2400);
+  uart.read(U::rbr, kChar2400);
   EXPECT_EQ(irq_edges, (std::vector<bool>{true, false, true, false}));
 }
 
@@ -371,8 +386,9 @@ TEST_F(UartTest, LoopbackTurnsTheLineAwayAndFeedsTheReceiver) {
   uart.write(U::mcr, 0x0B, later);
   EXPECT_TRUE(line.dtr() && line.rts());
   uart.update(later);
+  uart.update(later + kChar2400);
   EXPECT_TRUE(irq());
-  EXPECT_EQ(uart.read(U::rbr, later), 'Z');
+  EXPECT_EQ(uart.read(U::rbr, later + kChar2400), 'Z');
 }
 
 TEST_F(UartTest, NextEventLetsTimeJumpToTheNextByte) {
@@ -381,16 +397,18 @@ TEST_F(UartTest, NextEventLetsTimeJumpToTheNextByte) {
   EXPECT_EQ(uart.next_event(0), kNever);  // no divisor yet: the receiver does not run
 
   program(48, 0x03);
-  EXPECT_EQ(uart.read(U::rbr, 0), 'A');
+  uart.update(0);
+  EXPECT_EQ(uart.read(U::rbr, kChar2400), 'A');
   line.send_at(50 * kMillisecond, "B");
   line.send("C");
-  EXPECT_EQ(uart.next_event(0), 50 * kMillisecond);
-  uart.write(U::thr, 'x', 0);
-  EXPECT_EQ(uart.next_event(0), kChar2400);
+  EXPECT_EQ(uart.next_event(kChar2400), 50 * kMillisecond);
+  uart.write(U::thr, 'x', kChar2400);
+  EXPECT_EQ(uart.next_event(kChar2400), 2 * kChar2400);
 
   uart.update(50 * kMillisecond);
-  EXPECT_EQ(uart.read(U::rbr, 50 * kMillisecond), 'B');
   EXPECT_EQ(uart.next_event(50 * kMillisecond), 50 * kMillisecond + kChar2400);
+  EXPECT_EQ(uart.read(U::rbr, 50 * kMillisecond + kChar2400), 'B');
+  EXPECT_EQ(uart.next_event(50 * kMillisecond + kChar2400), 50 * kMillisecond + 2 * kChar2400);
 }
 
 TEST_F(UartTest, ByteWaitingForTheBaudGeneratorStartsWhenItIsProgrammed) {

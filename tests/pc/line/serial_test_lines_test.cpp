@@ -23,13 +23,15 @@ TEST(LoopbackLine, BytesComeBackAtLineSpeed) {
   LoopbackLine plug;
   uart.attach(&plug, 0);
   program_9600(uart);
+  // Each byte goes out in a character time and comes back in another.
   uart.write(U::thr, 'H', 0);
   uart.write(U::thr, 'I', 0);
-  EXPECT_EQ(uart.read(U::lsr, kChar9600 - 1) & U::lsr_dr, 0);
-  EXPECT_EQ(uart.read(U::rbr, kChar9600), 'H');
-  EXPECT_EQ(uart.next_event(kChar9600), 2 * kChar9600);
+  uart.update(kChar9600);
   EXPECT_EQ(uart.read(U::lsr, 2 * kChar9600 - 1) & U::lsr_dr, 0);
-  EXPECT_EQ(uart.read(U::rbr, 2 * kChar9600), 'I');
+  EXPECT_EQ(uart.read(U::rbr, 2 * kChar9600), 'H');
+  EXPECT_EQ(uart.next_event(2 * kChar9600), 3 * kChar9600);
+  EXPECT_EQ(uart.read(U::lsr, 3 * kChar9600 - 1) & U::lsr_dr, 0);
+  EXPECT_EQ(uart.read(U::rbr, 3 * kChar9600), 'I');
 }
 
 TEST(LoopbackLine, RtsFeedsCtsAndDtrFeedsDsrAndDcd) {
