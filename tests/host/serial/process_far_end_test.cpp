@@ -138,8 +138,11 @@ TEST_F(ProcessFarEndTest, OnATerminalWithIxonAnXoffHoldsTheOutputUntilTheXon) {
     std::uint8_t b = 0;
     EXPECT_EQ(call.far_end->receive({&b, 1}), ixon ? 0u : 1u) << ixon;
     EXPECT_EQ(call.far_end->ready() == 0, ixon);
-    if (ixon) EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
-    if (!ixon) call.received.push_back(static_cast<char>(b));
+    if (ixon) {
+      EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
+    } else {
+      call.received.push_back(static_cast<char>(b));
+    }
     call.send("\x11");
     ASSERT_TRUE(call.wait_for_text("done\r\n")) << ixon << ": " << call.received.size();
     EXPECT_TRUE(call.received == numbers_on_a_terminal(3000) + "done\r\n") << ixon;
