@@ -67,6 +67,9 @@ void CellTerminal::resize(int rows, int columns) {
 }
 
 void CellTerminal::reset() {
+  // CAN ends a sequence the last output left unfinished, in the guard and in
+  // libvterm's parser, which a state reset leaves as it is.
+  feed("\x18");
   vterm_state_reset(state_, 1);
   alternate_ = false;
   reverse_screen_ = false;

@@ -101,6 +101,12 @@ TEST(CellTerminal, ResetGivesANewTerminal) {
   EXPECT_EQ(t.cell(0, 0), (PcCell{' ', 0x07}));
   t.feed("x");
   EXPECT_EQ(t.cell(0, 0), (PcCell{'x', 0x07}));
+  // A sequence cut off by the reset does not take up what comes next.
+  t.feed("\x1b[3");
+  t.reset();
+  t.feed("5Hy");
+  EXPECT_EQ(t.cell(0, 0), (PcCell{'5', 0x07}));
+  EXPECT_EQ(t.cell(0, 2), (PcCell{'y', 0x07}));
 }
 
 }  // namespace
