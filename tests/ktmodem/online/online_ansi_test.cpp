@@ -81,6 +81,19 @@ TEST(OnlineAnsi, KeysGoAsAnXtermSendsThemAndTheFunctionKeysStayCommands) {
   EXPECT_NE(a.k.d.screen().find("HELP"), std::string::npos);
 }
 
+// The VT100 type's limits that the ANSI type has not: line drawing, every
+// parameter of SGR, and a scrolling region.
+TEST(OnlineAnsi, LineDrawingColoursAndAScrollingRegionShow) {
+  AnsiOnline a;
+  a.receive("\x1b(0lqqk\x1b(B \x1b[1;4;31;44mX\x1b[0m");
+  EXPECT_EQ(a.k.text(0, 0, 4), "\xDA\xC4\xC4\xBF");
+  EXPECT_EQ(a.k.d.cell(0, 5).attribute, 0x1C) << "bright red on blue";
+  a.receive("\x1b[2J\x1b[1;1Htop\x1b[24;1Hbottom\x1b[2;23r\x1b[23;1H\nscrolled\x1b[r");
+  EXPECT_EQ(a.k.full_row(0), "top") << "outside the region";
+  EXPECT_EQ(a.k.full_row(22), "scrolled");
+  EXPECT_EQ(a.k.full_row(23), "bottom") << "outside the region";
+}
+
 TEST(OnlineAnsi, TheEmulatorsAnswersGoToTheRemote) {
   AnsiOnline a;
   a.receive("\x1b[5;10H\x1b[6n");
