@@ -9,9 +9,10 @@
 //   vt100_mb_s        the VT100 interpreter alone onto the plain cell grid,
 //                     as bench_vt100 measures it, for the target
 //
-// The target is at least half of vt100_mb_s (no bench/targets.txt here yet
-// to hold it): a miss, a missing stream or an emulator that did not draw
-// the stream exits non-zero.
+// The target is at least half of vt100_mb_s: bench/targets.txt holds half of
+// the VT100's target, and this benchmark itself exits non-zero below half of
+// the vt100_mb_s it measures, on a missing stream, or when the emulator did
+// not draw the stream.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
