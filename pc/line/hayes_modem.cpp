@@ -85,6 +85,7 @@ std::optional<std::uint8_t> HayesModem::receive(Nanos now) {
   if (output_.empty()) return std::nullopt;
   std::uint8_t byte = output_.front();
   output_.pop_front();
+  last_taken_at_ = now;
   return byte;
 }
 
@@ -105,7 +106,7 @@ Nanos HayesModem::next_event(Nanos now) {
       at = std::min(connect_at_, carrier_deadline_);
       break;
     case State::online:
-      at = std::min(escape_at_, std::max(data_at_, far_end_->alive() ? far_end_->next_event(now) : now));
+      at = std::min(escape_at_, std::max(data_at_, far_end_->alive() ? far_end_->next_event(now) : carrier_goes_at()));
       break;
     case State::online_command:
       at = far_end_->alive() ? far_end_->next_event(now) : now;
@@ -400,9 +401,16 @@ void HayesModem::pump_far_end(Nanos now) {
   std::uint8_t byte;
   if (far_end_->receive({&byte, 1}) == 1) {
     output_.push_back(byte);
-  } else if (!far_end_->alive()) {
+  } else if (!far_end_->alive() && now >= carrier_goes_at()) {
     lose_carrier(now);
   }
+}
+
+// The far end's last byte is read by the program before the carrier goes: it
+// stays a character time after the UART took that byte.
+Nanos HayesModem::carrier_goes_at() const {
+  const Nanos char_time = format_.char_time();
+  return last_taken_at_ == kNever || char_time == kNever ? 0 : last_taken_at_ + char_time;
 }
 
 // While the call is held in command state, what the far end sends is lost, as

@@ -131,6 +131,7 @@ class HayesModem : public SerialLine {
   void pump_far_end(Nanos now);
   void drain_far_end(Nanos now);
   void lose_carrier(Nanos now);
+  Nanos carrier_goes_at() const;
   void report_lost_carrier(Nanos now);
   void watch_escape(std::uint8_t byte, Nanos now);
   HayesResult connect_result() const;
@@ -176,6 +177,7 @@ class HayesModem : public SerialLine {
   std::unique_ptr<FarEnd> far_end_;
   Nanos data_at_ = 0;  // the far end's bytes pass from then on
   Nanos last_data_at_ = 0;
+  Nanos last_taken_at_ = kNever;  // the UART took the far end's last byte then
   int escape_count_ = 0;
   Nanos escape_at_ = kNever;
   // A carrier lost from the far end is reported once the lost-carrier delay
