@@ -21,24 +21,10 @@
 #include "pc/devices/uart8250.h"
 #include "pc/line/serial_test_lines.h"
 #include "tests/ktmodem/terminal/grid_screen.h"
+#include "bench/vttest_streams.h"
 #include "tests/support/desk.h"
 
 namespace {
-
-std::string captured_stream() {
-  const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "ktmodem" / "terminal" / "fixtures";
-  std::string all;
-  for (const char* name : {"movements", "features", "vt52", "vt102"}) {
-    std::ifstream in(folder / (std::string("vttest_") + name + ".bin"), std::ios::binary);
-    all.append(std::istreambuf_iterator<char>(in), {});
-  }
-  return all;
-}
-
-void press(desk::Desk& d, const char* key, pc::Nanos run) {
-  d.machine().keyboard().press(*host::key_word_from_name(key));
-  d.advance(run);
-}
 
 // Megabytes a second of host time, or -1 when KTMODEM did not take the stream.
 double through_ktmodem(const std::string& stream) {
@@ -48,14 +34,13 @@ double through_ktmodem(const std::string& stream) {
   m.attach_serial(1, &line);
   d.type("ktmodem\r");
   d.type("cls\r");
-  const std::uint16_t ds = m.memory().read16(pc::FarPtr{m.vector(0x16).segment, 0});
-  auto& data = m.memory().object_at<modem::KtModemData>(pc::FarPtr{ds, 0});
+  auto& data = d.resident_data<modem::KtModemData>();
   data.settings.block.entry_screen[0] = 1;
   data.settings.block.entry_terminal[0] = modem::kTerminalVt100;
   data.serial.port_speed_code = 0xE0;
   data.serial.xon_xoff_enabled = 0;
-  press(d, "ALT-M", 100 * pc::kMillisecond);
-  press(d, "F6", 4 * pc::kSecond);  // on line without dialing
+  d.key("ALT-M", 100 * pc::kMillisecond);
+  d.key("F6", 4 * pc::kSecond);  // on line without dialing
 
   line.send(stream);
   const auto start = std::chrono::steady_clock::now();
@@ -74,7 +59,7 @@ double through_ktmodem(const std::string& stream) {
 }  // namespace
 
 int main() {
-  const std::string stream = captured_stream();
+  const std::string stream = captured_vttest_stream();
   if (stream.empty()) {
     std::fprintf(stderr, "bench_vt100: no captured stream\n");
     return 1;

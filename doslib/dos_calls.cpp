@@ -90,20 +90,18 @@ bool DosCalls::close(std::uint16_t handle) {
 
 std::optional<std::uint16_t> DosCalls::read(std::uint16_t handle, pc::FarPtr buffer,
                                             std::uint16_t count) {
-  pc::Registers r = registers(buffer.segment);
-  r.ax = 0x3F00;  // read CX bytes to DS:DX -> AX
-  r.bx = handle;
-  r.cx = count;
-  r.dx = buffer.offset;
-  call(r);
-  if (r.cf() || r.ax > count) return std::nullopt;
-  return r.ax;
+  return transfer(0x3F00, handle, buffer, count);  // read CX bytes to DS:DX -> AX
 }
 
 std::optional<std::uint16_t> DosCalls::write(std::uint16_t handle, pc::FarPtr buffer,
                                              std::uint16_t count) {
+  return transfer(0x4000, handle, buffer, count);  // write CX bytes from DS:DX -> AX
+}
+
+std::optional<std::uint16_t> DosCalls::transfer(std::uint16_t ax, std::uint16_t handle, pc::FarPtr buffer,
+                                                std::uint16_t count) {
   pc::Registers r = registers(buffer.segment);
-  r.ax = 0x4000;  // write CX bytes from DS:DX -> AX
+  r.ax = ax;
   r.bx = handle;
   r.cx = count;
   r.dx = buffer.offset;
