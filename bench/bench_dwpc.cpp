@@ -22,9 +22,9 @@
 
 #include "bench/bench_child.h"
 #include "bench/bench_timing.h"
-#include "host/terminal/screen_differ.h"
 #include "host/suite.h"
-#include "host/terminal/terminal_writer.h"
+#include "host/user_terminal/screen_differ.h"
+#include "host/user_terminal/terminal_writer.h"
 
 namespace {
 

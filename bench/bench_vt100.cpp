@@ -15,13 +15,13 @@
 #include <string>
 
 #include "bench/bench_timing.h"
-#include "host/terminal/key_names.h"
+#include "bench/vttest_streams.h"
+#include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/devices/uart8250.h"
 #include "pc/line/serial_test_lines.h"
 #include "tests/ktmodem/terminal/grid_screen.h"
-#include "bench/vttest_streams.h"
 #include "tests/support/desk.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "host/desk_overlay.h"
-#include "host/status_line.h"
-#include "host/terminal/key_decoder.h"
-#include "host/terminal/screen_differ.h"
 #include "host/signal_watch.h"
-#include "host/terminal/terminal_writer.h"
+#include "host/status_line.h"
 #include "host/transfers/transfer_desk.h"
+#include "host/user_terminal/key_decoder.h"
+#include "host/user_terminal/screen_differ.h"
+#include "host/user_terminal/terminal_writer.h"
 #include "pc/machine.h"
 
 namespace host {

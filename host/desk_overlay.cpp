@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/terminal/key_decoder.h"
+#include "host/user_terminal/key_decoder.h"
 
 namespace host {
 

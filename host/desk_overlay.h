@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_names.h"
-#include "host/terminal/terminal_writer.h"
+#include "host/user_terminal/key_names.h"
+#include "host/user_terminal/terminal_writer.h"
 
 namespace host {
 

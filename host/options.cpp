@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "host/terminal/key_decoder.h"
 #include "host/serial/serial_backend.h"
+#include "host/user_terminal/key_decoder.h"
 
 namespace host {
 

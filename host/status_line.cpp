@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/pc_session.h"
-#include "host/terminal/terminal_writer.h"
+#include "host/user_terminal/terminal_writer.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include "configure/configurator_programs.h"
 #include "host/app/host_program.h"
-#include "host/terminal/keytest.h"
+#include "host/user_terminal/keytest.h"
 #include "ktmodem/ktmodem_image.h"
 #include "ktmodem/ktmodem_main.h"
 #include "ktvoice/ktvoice_image.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_names.h"
 #include "host/transfers/transfer_dialogue.h"
 #include "host/transfers/transfer_line.h"
 #include "host/transfers/transfer_program.h"
+#include "host/user_terminal/key_names.h"
 
 namespace host::transfers {
 

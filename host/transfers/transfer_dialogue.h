@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_names.h"
 #include "host/transfers/transfer_protocols.h"
+#include "host/user_terminal/key_names.h"
 
 namespace host::transfers {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/bios/bios.h"
 #include "pc/machine.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "host/terminal/keytest.h"
 #include "host/suite.h"
+#include "host/user_terminal/keytest.h"
 #include "pc/program_image.h"
 
 namespace e2e {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "host/serial/serial_backend.h"
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
 #include "pc/devices/keyboard_port.h"
 #include "serial_test_guest.h"

@@ -14,7 +14,7 @@
 
 #include "host/serial/line_tap.h"
 #include "host/serial/serial_backend.h"
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/serial/serial_port.h"

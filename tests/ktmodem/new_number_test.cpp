@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/devices/speaker.h"
 #include "tests/ktmodem/dialing/dial_desk.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "ktvoice/ktvoice_data.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/devices/speaker.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "host/suite.h"
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/bios/bios_data.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
 #include "ktmodem/ktmodem_window.h"
 #include "pc/bios/bios_data.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/line/serial_test_lines.h"
 #include "tests/ktmodem/main_screen_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
 #include "pc/bios/bios_data.h"
 #include "pc/devices/keyboard_port.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/devices/crtc6845.h"
 #include "pc/line/serial_test_lines.h"
 #include "tests/ktmodem/main_screen_fixture.h"

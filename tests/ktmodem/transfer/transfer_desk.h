@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/devices/speaker.h"
 #include "pc/dos/dos_files.h"
 #include "tests/ktmodem/online/online_desk.h"

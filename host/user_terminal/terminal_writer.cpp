@@ -1,4 +1,4 @@
-#include "host/terminal/terminal_writer.h"
+#include "host/user_terminal/terminal_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "host/terminal/key_decoder.h"
 #include "host/signal_watch.h"
+#include "host/user_terminal/key_decoder.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

@@ -1,4 +1,4 @@
-#include "host/terminal/key_decoder.h"
+#include "host/user_terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>

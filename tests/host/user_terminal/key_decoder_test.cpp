@@ -1,11 +1,11 @@
-#include "host/terminal/key_decoder.h"
+#include "host/user_terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 
 namespace host {
 namespace {

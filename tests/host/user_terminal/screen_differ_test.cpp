@@ -1,4 +1,4 @@
-#include "host/terminal/screen_differ.h"
+#include "host/user_terminal/screen_differ.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/terminal/keytest.h"
+#include "host/user_terminal/keytest.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/le_types.h"
 
 namespace host {

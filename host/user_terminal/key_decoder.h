@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 #include "pc/clock.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/terminal/key_names.h"
+#include "host/user_terminal/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 
 #include <termios.h>
 
-#include "host/terminal/screen_differ.h"
+#include "host/user_terminal/screen_differ.h"
 
 struct screen;  // ncurses' SCREEN
 
