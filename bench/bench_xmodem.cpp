@@ -119,6 +119,11 @@ double ktmodem_seconds(const std::filesystem::path& drive, const std::string& da
     if (wait_for("PHONE", 5)) {
       dwpc.send("\x1bOR");  // F3: dial preset 1
       if (wait_for("ON-LINE", 60)) {
+        // The far end's program is let settle first, as a user starts the
+        // transfer once the host is ready: rx takes the XON that KTMODEM sends
+        // on line for a bad block header and throws away what comes in the
+        // next second, so a block sent at once would cost rx's whole retry.
+        dwpc.drain(2.0);
         // The desk redraws only the cells that change, so the prompts are not
         // looked for in its output: each key gets time to take effect.
         dwpc.send(d.key);

@@ -36,14 +36,15 @@ void TransferLine::transmit(std::uint8_t byte, pc::Nanos now) {
 
 std::optional<std::uint8_t> TransferLine::receive(pc::Nanos now) {
   if (user_) return std::nullopt;
-  if (to_pc_.empty() && !watch_.started()) {
-    watch_.expire(now, to_pc_);
-    if (to_pc_.empty()) {
-      if (std::optional<std::uint8_t> byte = inner_->receive(now)) {
-        watch_.feed(*byte, now, to_pc_);
-        if (watch_.started() && on_zmodem_start) on_zmodem_start();
-      }
-    }
+  if (to_pc_.empty() && !watch_.started()) watch_.expire(now, to_pc_);
+  // A byte the watch holds is no gap on the line while the next is already
+  // there: the watch is fed until it gives the PC a byte, so the UART's run
+  // of bytes (and its timing) goes on unbroken.
+  while (to_pc_.empty() && !watch_.started()) {
+    std::optional<std::uint8_t> byte = inner_->receive(now);
+    if (!byte) break;
+    watch_.feed(*byte, now, to_pc_);
+    if (watch_.started() && on_zmodem_start) on_zmodem_start();
   }
   if (to_pc_.empty()) return std::nullopt;
   std::uint8_t b = to_pc_.front();

@@ -89,6 +89,28 @@ TEST(TransferLine, TheFarEndsBytesGoToTheProgramAndNotToThePc) {
   EXPECT_EQ(wire.transmitted_text(), "Q");
 }
 
+// A '*' may begin a ZMODEM start, so the watch holds it; with the next byte
+// already there that is no gap on the line: the UART's run of bytes, and so
+// its timing, must not break at every '*' of a file (an XMODEM receive lost
+// a batch's time at each one).
+TEST(TransferLine, AHeldStarIsNoGapWhileTheNextByteIsThere) {
+  pc::ScriptedLine wire;
+  TransferLine line(&wire);
+  line.set_format(at_9600(), 0);
+  wire.send("a*b**c*");
+  std::string got;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(line.next_event(0), 0) << "after " << got;
+    std::optional<std::uint8_t> byte = line.receive(0);
+    ASSERT_TRUE(byte.has_value()) << "after " << got;
+    got.push_back(static_cast<char>(*byte));
+  }
+  EXPECT_EQ(got, "a*b**c");
+  // The last '*' has nothing after it yet: it waits for its moment.
+  EXPECT_EQ(line.receive(0), std::nullopt);
+  EXPECT_EQ(line.receive(host::transfers::ZmodemStartWatch::kHold), '*');
+}
+
 TEST(TransferLine, ABreakLastsItsLengthUnlessThePcHoldsOne) {
   pc::ScriptedLine wire;
   TransferLine line(&wire);
