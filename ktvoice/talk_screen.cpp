@@ -10,7 +10,7 @@
 #include "ktvoice/screens.h"
 #include "ktvoice/voice_port.h"
 #include "resident/bios_clock.h"
-#include "resident/idle_call.h"
+#include "resident/release_time_slice.h"
 #include "resident/reslib.h"
 #include "screen/call_time.h"
 #include "screen/keys.h"

@@ -7,7 +7,7 @@
 #include "ktmodem/dialing/dialing_entry.h"
 #include "ktmodem/ktmodem_window.h"
 #include "ktmodem/serial/serial_port_codes.h"
-#include "resident/idle_call.h"
+#include "resident/release_time_slice.h"
 #include "resident/reslib.h"
 #include "screen/keys.h"
 

@@ -16,7 +16,7 @@
 #include "ktmodem/new_number.h"
 #include "ktmodem/online/online.h"
 #include "ktmodem/serial/serial_port_codes.h"
-#include "resident/idle_call.h"
+#include "resident/release_time_slice.h"
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"

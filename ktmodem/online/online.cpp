@@ -12,7 +12,7 @@
 #include "ktmodem/online/online_session.h"
 #include "ktmodem/terminal/terminal_keys.h"
 #include "ktmodem/transfer/transfer.h"
-#include "resident/idle_call.h"
+#include "resident/release_time_slice.h"
 #include "screen/keys.h"
 #include "screen/window_ops.h"
 

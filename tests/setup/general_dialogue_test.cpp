@@ -2,7 +2,7 @@
 // from the prompt; every whole dialogue ends with the exact bytes of config.dwv.
 #include <gtest/gtest.h>
 
-#include "setup_desk.h"
+#include "dwvsetup_desk.h"
 
 namespace setup_test {
 namespace {

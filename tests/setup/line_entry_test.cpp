@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/devices/speaker.h"
-#include "setup_desk.h"
+#include "dwvsetup_desk.h"
 
 namespace setup_test {
 namespace {

@@ -3,7 +3,7 @@
 // configurators would read as another one is refused.
 #include <gtest/gtest.h>
 
-#include "setup_desk.h"
+#include "dwvsetup_desk.h"
 
 namespace setup_test {
 namespace {

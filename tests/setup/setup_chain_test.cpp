@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/line/serial_test_lines.h"
-#include "setup_desk.h"
+#include "dwvsetup_desk.h"
 
 namespace setup_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "setup_desk.h"
+#include "dwvsetup_desk.h"
 
 namespace setup_test {
 namespace {

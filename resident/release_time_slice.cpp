@@ -1,4 +1,4 @@
-#include "resident/idle_call.h"
+#include "resident/release_time_slice.h"
 
 namespace resident {
 
