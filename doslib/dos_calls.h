@@ -33,8 +33,10 @@ inline constexpr std::uint8_t kReadWrite = 2;
 inline constexpr std::uint8_t kFromStart = 0;
 inline constexpr std::uint8_t kFromEnd = 2;
 inline constexpr std::uint16_t kStandardOutput = 1;
-// Function 3Dh's error for a name that is not there.
+// DOS's error codes the programs tell apart: a name that is not there (3Dh,
+// 4Bh) and a program too big for the memory left (4Bh).
 inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kInsufficientMemory = 8;
 
 // The FCB functions' results in AL.
 inline constexpr std::uint8_t kFcbDone = 0x00;

@@ -13,7 +13,7 @@
 #include "host/owned_groups.h"
 #include "host/pc_session.h"
 #include "host/suite.h"
-#include "shell/shell.h"
+#include "shell/shell_boot.h"
 
 namespace {
 

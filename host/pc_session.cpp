@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "host/suite.h"
-#include "shell/shell.h"
+#include "shell/shell_boot.h"
 
 namespace host {
 

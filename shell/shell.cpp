@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 
-#include "pc/dos/dos_files.h"
 #include "shell/shell_impl.h"
 
 namespace shell {
@@ -136,8 +135,8 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
       if (cursor_column() != 0) print("\r\n");
       return;
     }
-    if (error == pc::dos_error::file_not_found) continue;
-    if (error == pc::dos_error::insufficient_memory) {
+    if (error == doslib::kFileNotFound) continue;
+    if (error == doslib::kInsufficientMemory) {
       print("Program too big to fit in memory\r\n");
     } else {
       print("Bad command or file name\r\n");
@@ -148,9 +147,9 @@ void Shell::run_program(const std::string& word, const std::string& tail) {
 }
 
 bool Shell::exec(const std::string& name, const std::string& tail, std::uint16_t* error) {
-  if (dos_.version_major() < 2) return m_.dos().exec(name, tail, error).has_value();
+  if (dos_.version_major() < 2) return kernel_.exec(name, tail, error);
   if (name.size() >= kExecParameters - kExecName) {  // no 8.3 name is this long
-    *error = pc::dos_error::file_not_found;
+    *error = doslib::kFileNotFound;
     return false;
   }
   pc::Memory& mem = m_.memory();
@@ -249,7 +248,7 @@ void Shell::ver(const std::string&) {
   // DOS 1 has no function 30h; its command interpreter knows the system's version.
   const doslib::Version asked = dos_.version();
   const pc::DosVersion v =
-      asked.major < 2 ? m_.dos().version() : pc::DosVersion{asked.major, asked.minor};
+      asked.major < 2 ? kernel_.version() : pc::DosVersion{asked.major, asked.minor};
   char text[64];
   std::snprintf(text, sizeof text, "\r\nDialWave PC-DOS Version %d.%02d\r\n", v.major, v.minor);
   print(text);
@@ -273,46 +272,19 @@ void Shell::echo(const std::string& args) {
 
 // ---- the shell as a program -----------------------------------------------------------
 
-namespace {
-
-int run_shell_then(Machine& m, const pc::ProgramStart& start, const std::function<void()>* application) {
+int run_shell(Machine& m, const pc::ProgramStart& start, const Dos1Kernel& kernel,
+              const std::function<void()>* application) {
   // Give back the memory DOS handed over whole, keeping data and a stack.
   const std::uint16_t keep = static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
   if (doslib::DosCalls(m).version_major() >= 2) {
     doslib::DosCalls(m).resize(start.psp_segment, keep);
   } else {
     // DOS 1 has no memory functions; the shell is part of DOS and sizes its own block.
-    m.dos().arena().resize(start.psp_segment, keep);
+    kernel.resize(start.psp_segment, keep);
   }
   m.set_context(start.data_segment, static_cast<std::uint16_t>(kDataParagraphs * 16 - 2), start.data_segment);
-  Shell shell(m, start);
+  Shell shell(m, start, kernel);
   return shell.run(start.tail.empty(), application);
-}
-
-}  // namespace
-
-int run_shell(Machine& m, const pc::ProgramStart& start) { return run_shell_then(m, start, nullptr); }
-
-void register_shell(pc::Dos& dos) { dos.register_program(kProgramName, run_shell); }
-
-void boot_shell(Machine& m, std::function<void()> application) {
-  register_shell(m.dos());
-  m.start([&m, application = std::move(application)] {
-    pc::ProgramImage image;
-    image.program_name = kProgramName;
-    image.code_paragraphs = 1;
-    image.extra_paragraphs = kDataParagraphs;
-    if (application) {
-      // This first shell runs the application where its prompt would be; a
-      // shell started from it later is a plain one again.
-      m.dos().register_program(kProgramName, [&application](Machine& machine, const pc::ProgramStart& start) {
-        register_shell(machine.dos());
-        return run_shell_then(machine, start, &application);
-      });
-    }
-    std::uint16_t error = 0;
-    m.dos().run_image(image, "", &error);
-  });
 }
 
 }  // namespace shell

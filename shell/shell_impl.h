@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "doslib/dos_calls.h"
-#include "pc/dos/dos.h"
+#include "pc/program_start.h"
+#include "shell/shell.h"
 
 namespace shell {
 
@@ -30,7 +31,8 @@ static_assert(kExecTail + 1 + kExecTailSize + 1 <= kDataParagraphs * 16 - 0x100,
 
 class Shell {
  public:
-  Shell(pc::Machine& m, const pc::ProgramStart& start) : m_(m), ds_(start.data_segment), dos_(m) {}
+  Shell(pc::Machine& m, const pc::ProgramStart& start, const Dos1Kernel& kernel)
+      : m_(m), ds_(start.data_segment), dos_(m), kernel_(kernel) {}
 
   // With an application, it runs after AUTOEXEC.BAT in place of the prompt.
   int run(bool autoexec, const std::function<void()>* application = nullptr);
@@ -83,6 +85,7 @@ class Shell {
   pc::Machine& m_;
   std::uint16_t ds_;
   doslib::DosCalls dos_;
+  const Dos1Kernel& kernel_;
   bool exit_ = false;
   bool echo_ = true;
   // CLS leaves the prompt for the top row, with no blank line before it.

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/shell.h"
+#include "shell/shell_boot.h"
 #include "tests/support/desk.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"
 #include "pcterm/cp437.h"
-#include "shell/shell.h"
+#include "shell/shell_boot.h"
 
 namespace desk {
 

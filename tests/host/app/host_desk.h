@@ -16,7 +16,7 @@
 
 #include "host/app/app_link.h"
 #include "host/app/host_program.h"
-#include "shell/shell.h"
+#include "shell/shell_boot.h"
 #include "tests/support/desk.h"
 
 namespace host::testing {
