@@ -37,6 +37,13 @@ void DosCalls::print_string(pc::FarPtr text) {
   call(r);
 }
 
+void DosCalls::read_line(pc::FarPtr buffer) {
+  pc::Registers r = registers(buffer.segment);
+  r.ax = 0x0A00;
+  r.dx = buffer.offset;
+  call(r);
+}
+
 bool DosCalls::resize(std::uint16_t segment, std::uint16_t paragraphs) {
   pc::Registers r = m_.registers();
   r.ax = 0x4A00;  // the block at ES to BX paragraphs

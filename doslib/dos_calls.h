@@ -70,6 +70,16 @@ struct Version {
   std::uint8_t minor;
 };
 
+// Functions 2Ah and 2Ch: the date and time DOS keeps.
+struct Date {
+  std::uint16_t year;
+  std::uint8_t month, day;
+  std::uint8_t weekday;  // 0 Sunday; ignored when setting
+};
+struct TimeOfDay {
+  std::uint8_t hour, minute, second, hundredths;
+};
+
 class DosCalls {
  public:
   explicit DosCalls(pc::Machine& m, CallGuard* guard = nullptr) : m_(m), guard_(guard) {}
@@ -79,6 +89,9 @@ class DosCalls {
   void put_char(char c);  // 02h
   // 09h: the text up to its '$'.
   void print_string(pc::FarPtr text);
+  // 0Ah: a line typed into the buffer, which holds its size in its first byte;
+  // the count comes back in the second, the text after it.
+  void read_line(pc::FarPtr buffer);
   // The program's memory block at the segment made this many paragraphs (4Ah).
   bool resize(std::uint16_t segment, std::uint16_t paragraphs);
   // Runs the program file named at `name` (4Bh AL 0) and comes back when it
@@ -115,6 +128,17 @@ class DosCalls {
   std::uint8_t fcb_create(pc::FarPtr fcb) { return fcb_call(0x16, fcb); }
   // The new name stands at kFcbRenameTo in the same block.
   std::uint8_t fcb_rename(pc::FarPtr fcb) { return fcb_call(0x17, fcb); }
+
+  // ---- the vector table, the clock and residency (dos_calls_system.cpp) ----
+  void set_vector(std::uint8_t number, pc::FarPtr handler);  // 25h
+  Date date();                                               // 2Ah
+  // 2Bh and 2Dh: false when DOS refuses the date or time.
+  bool set_date(const Date& date);
+  TimeOfDay time();  // 2Ch
+  bool set_time(const TimeOfDay& time);
+  // 31h: ends the program, keeping this many paragraphs from its PSP; it
+  // returns only where DOS did not end it.
+  void stay_resident(std::uint16_t paragraphs, std::uint8_t exit_code = 0);
 
   // The block's current block and record as one record number.
   static std::uint32_t record(const pc::Fcb& fcb);

@@ -146,13 +146,11 @@ void install_resident(pc::Machine& m, const pc::ProgramStart& start, const Insta
   m.sti();
 
   // 8. Stay resident. DOS 1 has no function 31h; its INT 27h keeps DX bytes.
-  r = m.registers();
   std::uint16_t paragraphs = resident_paragraphs(start, s.resident_stack_top);
   if (s.dos2_or_later) {
-    r.ax = 0x3100;
-    r.dx = paragraphs;
-    m.interrupt(0x21, r);
+    doslib::DosCalls(m).stay_resident(paragraphs);
   } else {
+    r = m.registers();
     r.ds = start.psp_segment;
     r.dx = static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFF, paragraphs * 16u));
     m.interrupt(0x27, r);

@@ -82,10 +82,7 @@ std::uint8_t Shell::cursor_column() {
 std::string Shell::read_line(std::uint16_t buffer, std::uint8_t size) {
   pc::Memory& mem = m_.memory();
   mem.write8(FarPtr{ds_, buffer}, size);
-  Registers r = regs();
-  r.set_ah(0x0A);
-  r.dx = buffer;
-  m_.interrupt(0x21, r);
+  dos_.read_line(FarPtr{ds_, buffer});
   print("\n");
   std::uint8_t n = mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 1)});
   std::string line;

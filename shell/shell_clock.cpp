@@ -49,19 +49,13 @@ void Shell::date(const std::string& args) {
   auto set = [&](const std::string& text) {
     auto n = numbers(text, "-/.", 3);
     if (!n || n->size() < 2) return false;
-    Registers r = regs();
-    r.set_ah(0x2A);
-    m_.interrupt(0x21, r);
-    int year = n->size() == 3 ? (*n)[2] : r.cx;
+    int year = n->size() == 3 ? (*n)[2] : dos_.date().year;
     if (year < 80) year += 2000;
     else if (year < 100) year += 1900;
-    r = regs();
-    r.set_ah(0x2B);
-    r.cx = static_cast<std::uint16_t>(year);
-    r.set_dh(static_cast<std::uint8_t>(std::min((*n)[0], 255)));
-    r.set_dl(static_cast<std::uint8_t>(std::min((*n)[1], 255)));
-    m_.interrupt(0x21, r);
-    return r.al() == 0;
+    return dos_.set_date({.year = static_cast<std::uint16_t>(year),
+                          .month = static_cast<std::uint8_t>(std::min((*n)[0], 255)),
+                          .day = static_cast<std::uint8_t>(std::min((*n)[1], 255)),
+                          .weekday = 0});
   };
   std::string given = trimmed(args);
   if (!given.empty()) {
@@ -69,11 +63,10 @@ void Shell::date(const std::string& args) {
     print("Invalid date\r\n");
   } else {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    Registers r = regs();
-    r.set_ah(0x2A);
-    m_.interrupt(0x21, r);
+    const doslib::Date today = dos_.date();
     char text[64];
-    std::snprintf(text, sizeof text, "Current date is %s %2d-%02d-%04d\r\n", kDays[r.al() % 7], r.dh(), r.dl(), r.cx);
+    std::snprintf(text, sizeof text, "Current date is %s %2d-%02d-%04d\r\n",
+                  kDays[today.weekday % 7], today.month, today.day, today.year);
     print(text);
   }
   for (;;) {
@@ -92,25 +85,20 @@ void Shell::time(const std::string& args) {
     n->resize(4, 0);
     for (int v : *n)
       if (v > 255) return false;
-    Registers r = regs();
-    r.set_ah(0x2D);
-    r.set_ch(static_cast<std::uint8_t>((*n)[0]));
-    r.set_cl(static_cast<std::uint8_t>((*n)[1]));
-    r.set_dh(static_cast<std::uint8_t>((*n)[2]));
-    r.set_dl(static_cast<std::uint8_t>((*n)[3]));
-    m_.interrupt(0x21, r);
-    return r.al() == 0;
+    return dos_.set_time({.hour = static_cast<std::uint8_t>((*n)[0]),
+                          .minute = static_cast<std::uint8_t>((*n)[1]),
+                          .second = static_cast<std::uint8_t>((*n)[2]),
+                          .hundredths = static_cast<std::uint8_t>((*n)[3])});
   };
   std::string given = trimmed(args);
   if (!given.empty()) {
     if (set(given)) return;
     print("Invalid time\r\n");
   } else {
-    Registers r = regs();
-    r.set_ah(0x2C);
-    m_.interrupt(0x21, r);
+    const doslib::TimeOfDay now = dos_.time();
     char text[64];
-    std::snprintf(text, sizeof text, "Current time is %2d:%02d:%02d.%02d\r\n", r.ch(), r.cl(), r.dh(), r.dl());
+    std::snprintf(text, sizeof text, "Current time is %2d:%02d:%02d.%02d\r\n", now.hour, now.minute,
+                  now.second, now.hundredths);
     print(text);
   }
   for (;;) {

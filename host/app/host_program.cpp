@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "doslib/dos_calls.h"
 #include "host/app/video_renderer.h"
 #include "pcterm/cell_terminal.h"
 #include "pcterm/key_encoding.h"
@@ -69,12 +70,8 @@ class Host {
   pc::Registers regs() const { return m_.registers(); }
 
   void print(const std::string& text) {
-    for (char ch : text) {
-      pc::Registers r = regs();
-      r.set_ah(0x02);
-      r.set_dl(static_cast<std::uint8_t>(ch));
-      m_.interrupt(0x21, r);
-    }
+    doslib::DosCalls dos(m_);
+    for (char ch : text) dos.put_char(ch);
   }
 
   // The terminal is text: a graphics mode gives way to the colour text mode.

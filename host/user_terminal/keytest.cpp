@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "doslib/dos_calls.h"
 #include "host/user_terminal/key_names.h"
 #include "pc/le_types.h"
 
@@ -91,10 +92,8 @@ class Keytest {
       std::string part = text.substr(at, room);
       std::copy(part.begin(), part.end(), data().line.begin());
       data().line[part.size()] = '$';
-      pc::Registers r = regs();
-      r.set_ah(0x09);
-      r.dx = static_cast<std::uint16_t>(offsetof(KeytestData, line));
-      m_.interrupt(0x21, r);
+      doslib::DosCalls(m_).print_string(
+          pc::FarPtr{ds_, static_cast<std::uint16_t>(offsetof(KeytestData, line))});
     }
   }
 

@@ -1,8 +1,8 @@
 // Everything that reaches the UART and the 8259: opening and closing the port,
 // the receive interrupt handlers, transmission, the modem-control lines and
 // the break.
+#include "doslib/dos_calls.h"
 #include "ktmodem/serial/serial_port.h"
-
 #include "ktmodem/serial/serial_port_guard.h"
 #include "pc/port_registers.h"
 #include "resident/reslib_state.h"
@@ -102,11 +102,7 @@ void program_port(const SerialPortContext& c, std::uint8_t parameter) {
   m.interrupt(0x14, r);
 
   m.cli();
-  r = m.registers();
-  r.ax = static_cast<std::uint16_t>(0x2500 | port.vector);
-  r.ds = c.code_segment;
-  r.dx = port.handler_offset;
-  m.interrupt(0x21, r);
+  doslib::DosCalls(m).set_vector(port.vector, pc::FarPtr{c.code_segment, port.handler_offset});
   update_register(m, Pic::mask_port, port.irq_mask, 0);
   update_register(m, reg(port, Uart::lcr), Uart::lcr_dlab, 0);
   m.out(reg(port, Uart::ier), Uart::ier_erbfi);

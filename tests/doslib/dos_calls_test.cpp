@@ -1,5 +1,6 @@
 // The INT 21h calls from inside a program: files by handle on DOS 3.3, by
-// file-control block on DOS 1.1, and a guard standing around every call.
+// file-control block on DOS 1.1, a guard standing around every call, the
+// vector table and the clock.
 #include "doslib/dos_calls.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,37 @@ TEST(DosCalls, FileControlBlocksCarryRecordsThroughTheTransferArea) {
   EXPECT_TRUE(d.file_exists("NEW.DAT"));
   EXPECT_FALSE(d.file_exists("OLD.DAT"));
   EXPECT_FALSE(d.file_exists("RECORDS.DAT"));
+}
+
+// Every DOS has these, DOS 1 included.
+TEST(DosCalls, SetVectorAndTheDateAndTimeAsDosKeepsThem) {
+  desk::Desk d({.dos = {1, 10}, .boot_shell = false});
+  pc::FarPtr vector, handler;
+  doslib::Date date{};
+  doslib::TimeOfDay time{};
+  bool bad_date_taken = true, bad_time_taken = true;
+  run_program(d, [&](pc::Machine& m, std::uint16_t ds) {
+    doslib::DosCalls dos(m);
+    handler = pc::FarPtr{ds, 0x1234};
+    dos.set_vector(0x60, handler);
+    vector = m.vector(0x60);
+    EXPECT_TRUE(dos.set_date({.year = 2000, .month = 2, .day = 29, .weekday = 0}));
+    bad_date_taken = dos.set_date({.year = 2001, .month = 2, .day = 29, .weekday = 0});
+    date = dos.date();
+    EXPECT_TRUE(dos.set_time({.hour = 13, .minute = 45, .second = 30, .hundredths = 0}));
+    bad_time_taken = dos.set_time({.hour = 24, .minute = 0, .second = 0, .hundredths = 0});
+    time = dos.time();
+  });
+  EXPECT_EQ(vector, handler);
+  EXPECT_FALSE(bad_date_taken);
+  EXPECT_EQ(date.year, 2000);
+  EXPECT_EQ(date.month, 2);
+  EXPECT_EQ(date.day, 29);
+  EXPECT_EQ(date.weekday, 2) << "29 February 2000 was a Tuesday";
+  EXPECT_FALSE(bad_time_taken);
+  EXPECT_EQ(time.hour, 13);
+  EXPECT_EQ(time.minute, 45);
+  EXPECT_EQ(time.second, 30);
 }
 
 // The child's own calls use the kernel stack that the parent's 4Bh frame
