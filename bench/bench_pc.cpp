@@ -1,6 +1,7 @@
 // The virtual PC's hot paths: a hooked keyboard-service call and a received
 // serial byte.
 #include "bench/bench_timing.h"
+#include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/machine.h"
 #include "pc/line/serial_line.h"
@@ -20,6 +21,7 @@ class FloodLine : public pc::SerialLine {
 
 double int16_chain_ns() {
   pc::Machine m(pc::MachineConfig{});
+  pc::boot(m);
   for (std::uint16_t seg : {0x2000, 0x2100}) {
     pc::FarPtr previous = m.vector(0x16);
     m.register_handler({seg, 0}, [&m, previous](pc::Registers& r) { m.call_handler(previous, r); });
@@ -47,6 +49,7 @@ double int16_chain_ns() {
 
 double uart_rx_byte_ns() {
   pc::Machine m(pc::MachineConfig{});
+  pc::boot(m);
   FloodLine line;
   m.attach_serial(1, &line);
   // A receive handler storing into a ring in emulated memory, as a driver does.

@@ -27,6 +27,7 @@
 #include "host/serial/pty_line.h"
 #include "host/serial/serial_backend.h"
 #include "host/signal_watch.h"
+#include "pc/boot.h"
 #include "pc/devices/uart8250.h"
 #include "pc/machine.h"
 #include "pc/line/serial_test_lines.h"
@@ -108,6 +109,7 @@ bool bench_uart_virtual() {
   constexpr std::uint64_t kBytes = 200000;
   pc::ScriptedLine line;
   pc::Machine m{pc::MachineConfig{}};
+  pc::boot(m);
   m.attach_serial(1, &line);
   std::string data(kBytes, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
@@ -146,6 +148,7 @@ bool bench_pty_real_time() {
   pc::MachineConfig config;
   config.clock = pc::Clock::Kind::real_time;
   pc::Machine m{config};
+  pc::boot(m);
   m.attach_serial(1, backend.line.get());
   RingDriver driver(m);
   double elapsed = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/suite.h"
+#include "pc/boot.h"
 #include "shell/shell_boot.h"
 
 namespace host {
@@ -147,6 +148,7 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
   }
 
   session->machine = std::make_unique<pc::Machine>(config);
+  pc::boot(*session->machine);
   pc::Machine& m = *session->machine;
   if (!start_trace(*session, error)) return nullptr;
   pc::Trace& trace = m.trace();

@@ -1,6 +1,7 @@
 #pragma once
 // One virtual IBM PC: memory, interrupt vectors with native handlers, the port
-// bus with its devices, time, and the fibers the DOS side runs on.
+// bus with its devices; its time (MachineTime) and the fibers the DOS side
+// runs on (FiberSwitch). The BIOS and the DOS are installed on it by pc::boot.
 //
 // Guest code (BIOS, DOS, programs) is native C++ that reaches the machine only
 // through interrupts, ports and memory. Every interrupt call and port access is
@@ -17,12 +18,13 @@
 #include "pc/clock.h"
 #include "pc/far_ptr.h"
 #include "pc/fiber.h"
+#include "pc/fiber_switch.h"
 #include "pc/machine_config.h"
+#include "pc/machine_time.h"
 #include "pc/memory.h"
 #include "pc/program_objects.h"
 #include "pc/registers.h"
 #include "pc/trace.h"
-#include "pc/wait_ledger.h"
 
 namespace pc {
 
@@ -51,13 +53,6 @@ constexpr std::uint16_t video_parameter_offset = 0xF0A4;  // INT 1Dh table in th
 constexpr std::uint16_t rom_date_offset = 0xFFF5;
 }  // namespace layout
 
-// Why guest code waits; decides how idle time is spent.
-enum class WaitReason {
-  key,            // waiting for or polling the keyboard
-  key_and_clock,  // polling the keyboard in a loop that also reads the clock
-  time,           // polling the clock or a device register
-};
-
 class Machine {
  public:
   explicit Machine(MachineConfig config);
@@ -68,16 +63,16 @@ class Machine {
   const MachineConfig& config() const { return config_; }
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
-  Clock& clock() { return clock_; }
+  Clock& clock() { return time_.clock(); }
   // In real time the DOS side sees the host clock as read at its last step
   // (and every few dozen boundaries), not at every boundary.
-  Nanos now() const { return clock_.is_virtual() || on_driver() ? clock_.now() : real_now_; }
+  Nanos now() const { return time_.now(); }
   // Emulated processor time: one quantum per boundary in either clock mode,
   // and the length of every wait the DOS side asked for; the host's lateness
   // does not count. Devices whose state depends on how long code ran (the CRT
   // status bits, the UART's overrun) follow it rather than host time, so
   // polling them costs no host time and a late host makes no program slow.
-  Nanos cycles() const { return cycles_; }
+  Nanos cycles() const { return time_.cycles(); }
 
   // ---- interrupts and handlers -------------------------------------------------
   // Registers a native handler at a far address; the address then behaves as code.
@@ -110,54 +105,43 @@ class Machine {
   std::uint8_t in(std::uint16_t port);
   void out(std::uint16_t port, std::uint8_t value);
 
-  // ---- time and waiting --------------------------------------------------------
+  // ---- time and waiting (the policy is MachineTime's) --------------------------
   // An instruction boundary: advance one quantum, update devices, deliver
   // pending hardware interrupts.
-  void boundary();
-  // Guest code found nothing to do (an empty key status, an unchanged clock);
-  // lets idle time pass: virtual time skips to the next event, real time sleeps
-  // in the driver. Returns after something may have changed. A wait that
-  // involves the clock also ends at the next timer tick; a wait for a key
-  // only when something hooks the tick. `latest` bounds any wait: the time
-  // by which the caller must run again whatever happens. For every hardware
-  // interrupt delivered, the next wait of each reason returns at once
-  // (WaitLedger), so a loop looks at all an interrupt may have left for it.
-  void idle(WaitReason reason, Nanos latest = kNever);
-
-  // The BIOS's own timer tick. While INT 08h and INT 1Ch point at these (no
-  // program hooks the tick), no IRQ0 is raised: the ticks are handed to
-  // `count_ticks` when the BIOS count is read (catch_up_ticks), when the
-  // driver gets control, and when a program hooks them, so an idle machine
-  // sleeps until a key or a byte.
-  void set_bios_tick(FarPtr int08, FarPtr int1c, std::function<void(std::uint64_t ticks)> count_ticks);
-  void catch_up_ticks();
-  bool tick_lazy() const;
-  // Real time: how late a run of received bytes may be taken, in batches (the
-  // line's clock loses nothing by it). A driver that shows the bytes no sooner
-  // than every so often sets it to that.
-  void set_receive_slack(Nanos slack) { receive_slack_ = slack; }
+  void boundary() { time_.boundary(); }
+  // Guest code found nothing to do: lets idle time pass until something may
+  // have changed, `latest` at the latest (MachineTime::idle).
+  void idle(WaitReason reason, Nanos latest = kNever) { time_.idle(reason, latest); }
+  // The BIOS's own timer tick, counted lazily while no program hooks it.
+  void set_bios_tick(FarPtr int08, FarPtr int1c,
+                     std::function<void(std::uint64_t ticks)> count_ticks) {
+    time_.set_bios_tick(int08, int1c, std::move(count_ticks));
+  }
+  void catch_up_ticks() { time_.catch_up_ticks(); }
+  bool tick_lazy() const { return time_.tick_lazy(); }
+  // Real time: how late a run of received bytes may be taken, in batches.
+  void set_receive_slack(Nanos slack) { time_.set_receive_slack(slack); }
   // A busy wait of fixed length (delay loops).
-  void delay(Nanos duration);
+  void delay(Nanos duration) { time_.delay(duration); }
   // The earliest pending event of any device, kNever when none.
-  Nanos next_event() const;
+  Nanos next_event() const { return time_.next_event(); }
   // Next event other than the periodic timer tick.
-  Nanos next_activity() const;
+  Nanos next_activity() const { return time_.next_activity(); }
 
-  // ---- the DOS side ------------------------------------------------------------
+  // ---- the DOS side (its fibers are FiberSwitch's) ------------------------------
   // Starts the machine's first DOS fiber (the shell or a single program).
-  void start(std::function<void()> dos_main);
+  void start(std::function<void()> dos_main) { fibers_.start(std::move(dos_main)); }
   // Driver side. Runs the DOS side until it waits for a key with nothing else
   // scheduled, it ends, the machine stops, or `limit` of machine time passed.
   // Returns true when the DOS side is waiting (not ended, not stopped).
-  bool run_until_idle(Nanos limit = 3600 * kSecond);
+  bool run_until_idle(Nanos limit = 3600 * kSecond) { return time_.run_until_idle(limit); }
   // Runs the DOS side for `duration` of machine time (virtual), or until it next
   // waits (real time).
-  void run_for(Nanos duration);
-  bool dos_finished() const { return dos_finished_; }
+  void run_for(Nanos duration) { time_.run_for(duration); }
+  bool dos_finished() const { return fibers_.dos_finished(); }
   // Real time: when the DOS side wants to run again after it last gave control
-  // back (now after a used-up time slice, the end of a delay, or the next event
-  // for a wait), so the driver can sleep exactly that long.
-  Nanos resume_time() const { return resume_time_; }
+  // back, so the driver can sleep exactly that long.
+  Nanos resume_time() const { return time_.resume_time(); }
   // The BIOS key read is waiting with nothing in the ring: a driver whose
   // keys have run out knows the program would wait for ever.
   bool reading_key() const { return reading_key_; }
@@ -165,33 +149,39 @@ class Machine {
 
   // Fibers for the DOS side. A new fiber runs body; switching to it suspends the
   // running one. A fiber that will never run again is released with `discard`.
-  Fiber& create_fiber(std::function<void()> body, std::size_t stack_size = 512 * 1024);
-  Fiber& current_fiber() { return *current_; }
-  void switch_to(Fiber& target);
+  Fiber& create_fiber(std::function<void()> body, std::size_t stack_size = 512 * 1024) {
+    return fibers_.create_fiber(std::move(body), stack_size);
+  }
+  Fiber& current_fiber() { return fibers_.current(); }
+  void switch_to(Fiber& target) { fibers_.switch_to(target); }
   // Frees a fiber that is not running and will never be resumed.
-  void discard(Fiber& fiber);
+  void discard(Fiber& fiber) { fibers_.discard(fiber); }
   // From guest code: give control to the driver until it resumes the DOS side.
-  void yield_to_driver();
-  bool on_driver() const { return current_ == &driver_fiber_; }
+  void yield_to_driver() { time_.yield_to_driver(); }
+  bool on_driver() const { return fibers_.on_driver(); }
 
   // A resident program's pop-up: runs body on a fresh fiber of its own and
   // returns here when the pop-up calls end_pop_up. The pop-up's fiber is then
   // discarded, so the next pop-up starts fresh again.
-  void run_pop_up(std::function<void()> body, std::size_t stack_size = 512 * 1024);
+  void run_pop_up(std::function<void()> body, std::size_t stack_size = 512 * 1024) {
+    fibers_.run_pop_up(std::move(body), stack_size);
+  }
   // From the running pop-up: back to the call of run_pop_up that started it.
-  [[noreturn]] void end_pop_up();
-  bool in_pop_up() const { return !pop_ups_.empty(); }
+  [[noreturn]] void end_pop_up() { fibers_.end_pop_up(); }
+  bool in_pop_up() const { return fibers_.in_pop_up(); }
 
   // Registers to start a guest call with: the running fiber's stack and data
   // segments (set by the program loader, or by a pop-up switching stacks).
   Registers registers() const;
-  void set_context(std::uint16_t ss, std::uint16_t sp, std::uint16_t ds);
+  void set_context(std::uint16_t ss, std::uint16_t sp, std::uint16_t ds) {
+    fibers_.set_context({ss, sp, ds});
+  }
 
   // ---- stopping ----------------------------------------------------------------
   // Stops the machine for good with a diagnostic; from guest code this never returns.
-  [[noreturn]] void stop(const std::string& diagnostic);
-  bool stopped() const { return stopped_; }
-  const std::string& diagnostic() const { return diagnostic_; }
+  [[noreturn]] void stop(const std::string& diagnostic) { fibers_.stop(diagnostic); }
+  bool stopped() const { return fibers_.stopped(); }
+  const std::string& diagnostic() const { return fibers_.diagnostic(); }
   // Guest calls that the machine does not implement, by category; tests fail on them.
   void report_unimplemented(const std::string& what);
   const std::vector<std::string>& unimplemented() const { return unimplemented_; }
@@ -210,7 +200,10 @@ class Machine {
   Crtc6845& crtc() { return *crtc_; }
   Speaker& speaker() { return *speaker_; }
   KeyboardPort& keyboard() { return *keyboard_; }
-  Dos& dos() { return *dos_; }
+  // The DOS that pc::boot installed (pc/boot.h); the machine only holds it,
+  // and lets it go after the DOS side's fibers.
+  Dos& dos();
+  void set_dos(std::shared_ptr<Dos> dos) { dos_ = std::move(dos); }
   // Connects the far side of COM1 or COM2 (nullptr: nothing plugged in).
   void attach_serial(int number, SerialLine* line);
   // Video memory segment of the current mode (B000h in mode 7, else B800h).
@@ -237,41 +230,16 @@ class Machine {
   void map_ports(std::uint16_t first, std::uint16_t last,
                  std::function<std::uint8_t(std::uint16_t)> read,
                  std::function<void(std::uint16_t, std::uint8_t)> write, bool timed = false);
-  void update_devices();
-  void read_host_clock();
-  // Real time: when an idle DOS side must run again.
-  Nanos real_time_wake(WaitReason reason, Nanos latest) const;
-  void refresh_device_deadline();
-  void release_fiber(Fiber* f);
   void deliver_interrupts();
-  void push16(Registers& r, std::uint16_t v);
-  std::uint16_t pop16(Registers& r);
   void run_handler(FarPtr target, Registers& r);
-  void resume_dos_side();
-  void advance_idle(WaitReason reason, Nanos latest);
-  Nanos wait_tick(WaitReason reason) const;
-  void count_due_ticks(bool leave_last);
-  // Virtual time: the DOS side waits until t, and its processor time with it.
-  void idle_until(Nanos t);
-  // Real time: yields to the driver until resume_time_.
-  void sleep_in_driver();
 
   std::optional<TraceArea> traced_interrupt(std::uint8_t n) const;
   void trace_uart(int number, Uart8250& u, std::uint8_t offset, bool write, std::uint8_t value);
 
   MachineConfig config_;
   Trace trace_;
-  Clock clock_;
   Memory memory_;
-  Nanos cycles_ = 0;
-  Nanos receive_slack_ = 16 * kMillisecond;
-  std::uint64_t boundaries_ = 0;
   StatusPoll status_poll_;
-  Nanos real_now_ = 0;
-  FarPtr bios_int08_, bios_int1c_;
-  std::function<void(std::uint64_t)> count_ticks_;
-  bool tick_was_lazy_ = false;
-  int boundaries_to_clock_read_ = 0;
   bool interrupt_flag_ = true;
 
   std::unordered_map<std::uint32_t, std::shared_ptr<const Handler>> handlers_;
@@ -285,42 +253,16 @@ class Machine {
   std::unique_ptr<Crtc6845> crtc_;
   std::unique_ptr<Speaker> speaker_;
   std::unique_ptr<KeyboardPort> keyboard_;
-  std::unique_ptr<Dos> dos_;
+  // Held, not known: its deleter came with it from the boot.
+  std::shared_ptr<Dos> dos_;
 
-  Fiber driver_fiber_;
-  Fiber* current_ = &driver_fiber_;
-  Fiber* dos_side_ = nullptr;  // the fiber the driver resumes
-  struct GuestContext {
-    std::uint16_t ss = layout::boot_stack_segment, sp = layout::boot_stack_top, ds = 0;
-  };
-  std::unordered_map<const Fiber*, GuestContext> contexts_;
-  std::vector<std::unique_ptr<Fiber>> fibers_;
-  std::vector<Fiber*> discarded_;
-  struct PopUp {
-    Fiber* pop_up;
-    Fiber* interrupted;
-  };
-  std::vector<PopUp> pop_ups_;
-  bool dos_finished_ = false;
   bool reading_key_ = false;
-  bool stopped_ = false;
-  std::string diagnostic_;
   std::vector<std::string> unimplemented_;
   std::vector<std::string> notices_;
   ProgramObjects program_objects_;
 
-  // Driver run state.
-  bool running_until_idle_ = false;
-  Nanos run_deadline_ = kNever;
-  Nanos last_yield_ = 0;
-  Nanos resume_time_ = 0;
-  // Devices need no update before this time unless a port was touched or the
-  // driver ran; real-time lines are still polled every kLinePollInterval.
-  Nanos device_deadline_ = 0;
-  Nanos last_device_update_ = 0;
-  // Whether a wait may sleep, by the interrupts delivered since the last one.
-  WaitLedger waits_;
-  std::vector<std::unique_ptr<unsigned char[]>> free_stacks_;
+  FiberSwitch fibers_;
+  MachineTime time_;
 };
 
 }  // namespace pc

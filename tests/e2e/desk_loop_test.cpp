@@ -12,6 +12,7 @@
 #include "e2e_support.h"
 #include "host/user_terminal/key_names.h"
 #include "pc/bios/bios.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 
 namespace e2e {
@@ -24,6 +25,7 @@ class RealTimeMachine : public ::testing::Test {
     config.clock = pc::Clock::Kind::real_time;
     config.drive_c = drive_.path();
     m_ = std::make_unique<pc::Machine>(config);
+    pc::boot(*m_);
   }
 
   host::DeskResult run(int input_fd = -1) {

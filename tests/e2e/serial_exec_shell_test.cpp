@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "host/serial/serial_backend.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "serial_test_guest.h"
 
@@ -34,6 +35,7 @@ TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
   ASSERT_TRUE(backend.line) << error;
 
   pc::Machine m{pc::MachineConfig{}};
+  pc::boot(m);
   m.attach_serial(1, backend.line.get());
   serial_test::GuestUart com1(m);
   bool done = false;

@@ -17,6 +17,7 @@
 
 #include "host/serial/pty_line.h"
 #include "host/serial/serial_backend.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "serial_test_guest.h"
 
@@ -61,6 +62,7 @@ struct XmodemTest : ::testing::Test {
   bool done = false;
 
   XmodemTest() {
+    pc::boot(m);
     std::string pattern = (std::filesystem::temp_directory_path() / "dw_xmodem_XXXXXX").string();
     drive = mkdtemp(pattern.data());
   }

@@ -16,6 +16,7 @@
 
 #include "host/app/video_renderer.h"
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "pcterm/cell_terminal.h"
 
@@ -64,7 +65,9 @@ pc::Machine& machine_for(pc::VideoAdapter video) {
     pc::MachineConfig config;
     config.clock = pc::Clock::Kind::virtual_time;
     config.video = v;
-    return std::make_unique<pc::Machine>(config);
+    auto machine = std::make_unique<pc::Machine>(config);
+    pc::boot(*machine);
+    return machine;
   };
   static const std::unique_ptr<pc::Machine> colour = make(pc::VideoAdapter::cga),
                                             mono = make(pc::VideoAdapter::mda);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "pc/machine_stopped.h"
 
@@ -16,6 +17,7 @@ std::uint32_t ticks(Machine& m) { return m.memory().read32(0x46C); }
 
 TEST(Machine, AVectorPointingAtNoCodeStopsWithADiagnostic) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.set_vector(0x60, pc::FarPtr{0x1234, 0x5678});
   Registers r;
   try {
@@ -30,6 +32,7 @@ TEST(Machine, AVectorPointingAtNoCodeStopsWithADiagnostic) {
 
 TEST(Machine, AStopOnTheDosSideEndsTheRun) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.start([&] {
     m.set_vector(0x61, pc::FarPtr{0x0BAD, 0x0001});
     Registers r = m.registers();
@@ -42,6 +45,7 @@ TEST(Machine, AStopOnTheDosSideEndsTheRun) {
 
 TEST(Machine, InterruptClearsIfForTheHandlerAndRestoresIt) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   bool inside = true;
   m.register_handler({0x2000, 0}, [&](Registers&) { inside = m.interrupts_enabled(); });
   m.set_vector(0x62, {0x2000, 0});
@@ -54,6 +58,7 @@ TEST(Machine, InterruptClearsIfForTheHandlerAndRestoresIt) {
 
 TEST(Machine, TickCountFollowsVirtualTimeAt18Point2PerSecond) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.start([&] {
     for (;;) {
       Registers r = m.registers();
@@ -71,6 +76,7 @@ TEST(Machine, TickCountFollowsVirtualTimeAt18Point2PerSecond) {
 
 TEST(Machine, MidnightRollsTheCountOverAndSetsTheFlagOnce) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.memory().write32(0x46C, pc::bda::ticks_per_day - 2);
   m.start([&] {
     for (;;) {
@@ -93,6 +99,7 @@ TEST(Machine, MidnightRollsTheCountOverAndSetsTheFlagOnce) {
 
 TEST(Machine, AWaitOnTheClockSkipsVirtualTimeToTheTicks) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::Nanos waited = 0;
   m.start([&] {
     Registers r = m.registers();
@@ -115,6 +122,7 @@ TEST(Machine, AWaitOnTheClockSkipsVirtualTimeToTheTicks) {
 
 TEST(Machine, TimerHookRunsEveryTick) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   int calls = 0;
   pc::FarPtr previous = m.vector(0x1C);
   m.register_handler({0x2100, 0}, [&](Registers& r) {
@@ -138,6 +146,7 @@ TEST(Machine, TimerHookRunsEveryTick) {
 // ticks from then on, not those that passed unhooked.
 TEST(Machine, AnUnhookedTickIsCountedWhenReadAndAHookGetsOnlyTheTicksAfterIt) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.start([&] {
     for (;;) {
       Registers r = m.registers();
@@ -169,6 +178,7 @@ TEST(Machine, AnUnhookedTickIsCountedWhenReadAndAHookGetsOnlyTheTicksAfterIt) {
 // A program polling a device register waits tick by tick, counted or not.
 TEST(Machine, AWaitForTimeWithNothingElseToComeGoesFromTickToTick) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   bool done = false;
   m.start([&] {
     for (int i = 0; i < 182; ++i) m.idle(pc::WaitReason::time);
@@ -188,6 +198,7 @@ TEST(Machine, RomDateAndVideoTableAreInTheRom) {
   MachineConfig c;
   c.rom_date = "04/24/81";
   Machine m(c);
+  pc::boot(m);
   EXPECT_EQ(m.memory().read_until({0xF000, 0xFFF5}, '\0', 8), "04/24/81");
   pc::FarPtr table = m.vector(0x1D);
   EXPECT_EQ(m.memory().read8(table), 0x38);        // 40-column set
@@ -199,6 +210,7 @@ TEST(Machine, RomDateAndVideoTableAreInTheRom) {
 
 TEST(Machine, FibersSwitchAndADiscardedFiberIsReleased) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   std::vector<int> order;
   m.start([&] {
     pc::Fiber& self = m.current_fiber();

@@ -1,5 +1,6 @@
 // The machine's trace: the areas a user names, what each shows of a call to
 // the BIOS and of the UART's registers, and a poll's repeats told once.
+#include "pc/boot.h"
 #include "pc/trace.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ TEST(Trace, AreasByName) {
 
 struct Traced {
   explicit Traced(std::uint8_t areas) {
+    pc::boot(m);
     m.trace().enable(areas, [this](const std::string& line) { lines.push_back(line); });
   }
   bool has(const std::string& text) const {

@@ -9,6 +9,7 @@
 #include "host/suite.h"
 #include "host/user_terminal/key_names.h"
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"
 #include "pcterm/cp437.h"
@@ -36,6 +37,7 @@ Desk::Desk(DeskOptions options) : options_(std::move(options)), drive_(make_temp
   config.drive_c = drive_;
   config.print_file = drive_ / "PRINTER.OUT";
   machine_ = std::make_unique<pc::Machine>(config);
+  pc::boot(*machine_);
   host::register_suite(machine_->dos());
   std::string error;
   if (!host::write_suite_images(drive_, &error)) ADD_FAILURE() << error;

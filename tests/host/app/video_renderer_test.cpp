@@ -10,6 +10,7 @@
 #include <random>
 
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/devices/speaker.h"
 #include "tests/pcterm/reference_screen.h"
 #include "tests/pcterm/terminal_streams.h"
@@ -21,7 +22,9 @@ std::unique_ptr<pc::Machine> make_machine(pc::VideoAdapter video) {
   pc::MachineConfig config;
   config.clock = pc::Clock::Kind::virtual_time;
   config.video = video;
-  return std::make_unique<pc::Machine>(config);
+  auto machine = std::make_unique<pc::Machine>(config);
+  pc::boot(*machine);
+  return machine;
 }
 
 void set_mode(pc::Machine& m, std::uint8_t mode) {

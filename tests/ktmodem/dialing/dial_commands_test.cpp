@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ktmodem/dialing/dialing_clock.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "tests/ktmodem/dialing/dial_desk.h"
 
@@ -206,6 +207,7 @@ TEST(DialCommands, TestModeSendsNothingAndConnectsOnlyOnTheCarrierLine) {
 
 TEST(ClockSeconds, TheWholeTickCountTimesTenOver182) {
   pc::Machine m{pc::MachineConfig{}};
+  pc::boot(m);
   const std::vector<std::pair<std::uint32_t, std::int32_t>> cases = {
       {0, 0},
       {181, 9},

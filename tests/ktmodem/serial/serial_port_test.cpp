@@ -8,6 +8,7 @@
 
 #include "ktmodem/serial/serial_port.h"
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "pc/devices/pit8253.h"
 #include "pc/line/serial_test_lines.h"
@@ -41,6 +42,7 @@ struct SerialPort : ::testing::Test {
                                [this](std::uint8_t b) { echoed.push_back(static_cast<char>(b)); }};
 
   SerialPort() {
+    pc::boot(m);
     m.attach_serial(1, &com1);
     m.attach_serial(2, &com2);
     m.memory().write16(FarPtr{kCodeSegment, resident::code::data_segment_word}, kDataSegment);
@@ -109,6 +111,7 @@ TEST_F(SerialPort, OpenProgramsTheChosenPortThroughTheBiosAndHooksItsInterrupt) 
     SCOPED_TRACE(c.comm_port);
     pc::ScriptedLine com1_line, com2_line;
     pc::Machine pc_m{pc::MachineConfig{}};
+    pc::boot(pc_m);
     pc_m.attach_serial(1, &com1_line);
     pc_m.attach_serial(2, &com2_line);
     pc::ScriptedLine& chosen = c.port == 1 ? com1_line : com2_line;
@@ -438,6 +441,7 @@ TEST_F(SerialPort, WaitSecondsCountsEighteenTicksASecondAcrossMidnight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start_count);
     pc::Machine pc_m{pc::MachineConfig{}};
+    pc::boot(pc_m);
     std::uint32_t first = 0, last = 0;
     Nanos began = 0, ended = 0;
     bool done = false;

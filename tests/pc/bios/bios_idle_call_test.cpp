@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/devices/pit8253.h"
 #include "pc/machine.h"
@@ -29,6 +30,7 @@ std::uint32_t clock_second(std::uint32_t count) { return count * 10 / pc::bda::t
 
 TEST(BiosIdleCall, WithNothingToComeItEndsAtTheFirstTickOfTheClocksNextSecond) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.run_for(5 * pc::kSecond / 2);
   for (int i = 0; i < 3; ++i) {
     const std::uint32_t before = ticks(m);
@@ -41,6 +43,7 @@ TEST(BiosIdleCall, WithNothingToComeItEndsAtTheFirstTickOfTheClocksNextSecond) {
 
 TEST(BiosIdleCall, AKeyOrAHookedTickEndsItSooner) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.run_for(pc::kSecond / 2);
   m.keyboard().press(0x1E61);
   const pc::Nanos start = m.now();
@@ -70,6 +73,7 @@ TEST(BiosIdleCall, AKeyOrAHookedTickEndsItSooner) {
 
 TEST(BiosIdleCall, OtherMultiplexCallsGoToThePreviousHandler) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   const pc::Nanos start = m.now();
   Registers r;
   r.ax = 0x1600;  // an enhanced-mode query: nothing here answers it

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios/bios_data.h"
+#include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/machine.h"
@@ -22,6 +23,7 @@ Registers call16(Machine& m, std::uint8_t function) {
 
 TEST(BiosKeyboard, KeysLandInTheRingAndComeOutInOrder) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.keyboard().press(0x1E61);  // a
   m.keyboard().press(0x3B00);  // F1
   m.boundary();
@@ -44,6 +46,7 @@ TEST(BiosKeyboard, KeysLandInTheRingAndComeOutInOrder) {
 
 TEST(BiosKeyboard, CtrlBreakEmptiesTheRingCallsInt1BhAndLeavesAZeroWord) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   int breaks = 0;
   std::uint16_t ring_at_break = 0xFFFF;
   m.set_vector(0x1B, m.add_handler(pc::layout::bios_segment, [&](Registers&) {
@@ -62,6 +65,7 @@ TEST(BiosKeyboard, CtrlBreakEmptiesTheRingCallsInt1BhAndLeavesAZeroWord) {
 
 TEST(BiosKeyboard, RingWrapsAndAFullRingDropsWithABeep) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   for (int i = 0; i < 16; ++i) m.keyboard().press(static_cast<std::uint16_t>(0x1000 + 'a' + i));
   for (int i = 0; i < 40; ++i) m.boundary();
   EXPECT_EQ(m.speaker().tones_started(), 1u) << "the sixteenth key finds the ring full";
@@ -75,6 +79,7 @@ TEST(BiosKeyboard, RingWrapsAndAFullRingDropsWithABeep) {
 
 TEST(BiosKeyboard, RingFollowsTheStartAndEndWords) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::Memory& mem = m.memory();
   // A program may move the ring; the BIOS follows 0040:0080/0082.
   mem.write16(0x480, 0x0100);
@@ -90,6 +95,7 @@ TEST(BiosKeyboard, RingFollowsTheStartAndEndWords) {
 
 TEST(BiosKeyboard, ShiftStatusComesFromTheDataArea) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   m.memory().write8(0x417, 0x08);
   Registers r;
   r.ax = 0x02FF;
@@ -101,6 +107,7 @@ TEST(BiosKeyboard, ShiftStatusComesFromTheDataArea) {
 
 TEST(BiosKeyboard, AHookSeesEveryCallFirstAndChains) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::FarPtr previous = m.vector(0x16);
   std::vector<std::uint8_t> seen;
   pc::FarPtr hook{0x2000, 0x0010};
@@ -123,6 +130,7 @@ TEST(BiosKeyboard, AHookSeesEveryCallFirstAndChains) {
 
 TEST(BiosKeyboard, ReadWaitsUntilAKeyComes) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   std::uint16_t got = 0;
   m.start([&] {
     Registers r = m.registers();

@@ -2,6 +2,7 @@
 // hooked vector.
 #include <gtest/gtest.h>
 
+#include "pc/boot.h"
 #include "pc/machine.h"
 #include "pc/devices/pic8259.h"
 #include "pc/line/serial_test_lines.h"
@@ -40,6 +41,7 @@ TEST(BiosSerial, InitialisationSetsDivisorAndLineControlFromTheParameterByte) {
   for (int port : {0, 1}) {
     for (const auto& c : cases) {
       Machine m(MachineConfig{});
+      pc::boot(m);
       Registers r;
       r.set_ah(0x00);
       r.set_al(c.parameter);
@@ -78,6 +80,7 @@ void open_com1(Machine& m, bool unmask) {
 
 TEST(BiosSerial, AReceivedByteRunsTheHookedVectorAtTheNextBoundary) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::ScriptedLine line;
   m.attach_serial(1, &line);
   ReceiveHook hook(m);
@@ -91,6 +94,7 @@ TEST(BiosSerial, AReceivedByteRunsTheHookedVectorAtTheNextBoundary) {
 TEST(BiosSerial, NoDeliveryWhenMaskedOrWithInterruptsDisabled) {
   for (bool masked : {true, false}) {
     Machine m(MachineConfig{});
+    pc::boot(m);
     pc::ScriptedLine line;
     m.attach_serial(1, &line);
     ReceiveHook hook(m);
@@ -109,6 +113,7 @@ TEST(BiosSerial, NoDeliveryWhenMaskedOrWithInterruptsDisabled) {
 
 TEST(BiosSerial, BytesMoveAtTheProgrammedSpeed) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::ScriptedLine line;
   m.attach_serial(1, &line);
   Registers r;
@@ -130,6 +135,7 @@ TEST(BiosSerial, BytesMoveAtTheProgrammedSpeed) {
 // saw while waiting, with the byte that stayed.
 TEST(BiosSerial, ReceiveReportsTheErrorBitsOfTheLineStatusItWaitedOn) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   pc::ScriptedLine line;
   m.attach_serial(1, &line);
   Registers r;

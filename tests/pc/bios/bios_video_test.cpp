@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pc/bios/bios.h"
+#include "pc/boot.h"
 #include "pc/devices/crtc6845.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/machine.h"
@@ -50,6 +51,7 @@ TEST(BiosVideo, ScrollUpDownAndClearRectangles) {
   };
   for (const auto& c : cases) {
     Machine m(MachineConfig{});
+    pc::boot(m);
     fill_screen(m);
     video(m, c.ax, 0x4F00, 0x0205, 0x0614);  // rows 2-6, columns 5-20, attribute 4Fh
     std::string got;
@@ -69,6 +71,7 @@ TEST(BiosVideo, ScrollUpDownAndClearRectangles) {
 
 TEST(BiosVideo, CursorPositionShapeAndModeQuery) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   video(m, 0x0200, 0x0000, 0, 0x0A14);
   Registers r;
   r.ax = 0x0300;
@@ -90,6 +93,7 @@ TEST(BiosVideo, CursorPositionShapeAndModeQuery) {
 
 TEST(BiosVideo, ModeSetFillsTheDataAreaAndProgramsTheController) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   video(m, 0x0004, 0, 0, 0);
   pc::Memory& mem = m.memory();
   EXPECT_EQ(mem.read8(0x449), 4);
@@ -104,6 +108,7 @@ TEST(BiosVideo, ModeSetFillsTheDataAreaAndProgramsTheController) {
 
 TEST(BiosVideo, TeletypeWritesScrollsAndBeeps) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   video(m, 0x0200, 0, 0, 0x1800);  // bottom row
   for (char c : std::string("Hi\r\nX")) video(m, static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(c)), 0x0007, 0, 0);
   EXPECT_EQ(cell(m, 23, 0) & 0xFF, 'H');
@@ -120,6 +125,7 @@ TEST(BiosVideo, EgaTestChangesBlOnlyWithAnEga) {
     MachineConfig c;
     c.video = adapter;
     Machine m(c);
+    pc::boot(m);
     Registers r;
     r.ax = 0x1200;
     r.bx = 0x0010;
@@ -132,6 +138,7 @@ TEST(BiosVideo, MonochromeAdapterStartsInMode7AtB000) {
   MachineConfig c;
   c.video = pc::VideoAdapter::mda;
   Machine m(c);
+  pc::boot(m);
   EXPECT_EQ(m.memory().read8(0x449), 7);
   EXPECT_EQ(m.video_segment(), 0xB000);
   EXPECT_EQ(m.memory().read16(0x463), 0x3B4);
@@ -140,6 +147,7 @@ TEST(BiosVideo, MonochromeAdapterStartsInMode7AtB000) {
 
 TEST(BiosVideo, StatusPortRetraceBitFollowsTheLinesAndASpinSkipsToItsChange) {
   Machine m(MachineConfig{});
+  pc::boot(m);
   int reads = 0;
   auto retrace = [&] {
     ++reads;
@@ -169,6 +177,7 @@ TEST(BiosPrintScreen, AppendsTheScreenTextToThePrintFile) {
   MachineConfig c;
   c.print_file = path;
   Machine m(c);
+  pc::boot(m);
   m.memory().write16(0xB8000, 0x0741);
   m.memory().write16(0xB8000 + 160, 0x0742);
   Registers r;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/boot.h"
 #include "pc/machine.h"
 
 namespace pc_test {
@@ -42,6 +43,7 @@ class PrintScreenTest : public ::testing::Test {
     c.print_file = file;
     c.print_limit_bytes = limit_bytes;
     machine_ = std::make_unique<Machine>(c);
+    pc::boot(*machine_);
     machine_->memory().write16(0xB8000, 0x0741);
     Registers r;
     machine_->interrupt(0x05, r);

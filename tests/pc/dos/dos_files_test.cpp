@@ -1,6 +1,7 @@
 // The DOS file layer through INT 21h: handle and FCB files on a host folder,
 // name parsing, searches, names that try to leave the folder, read-only files,
 // and critical errors for injected disk faults.
+#include "pc/boot.h"
 #include "pc/dos/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,7 @@ class DosFilesTest : public ::testing::Test {
     config.drive_c = drive_c_;
     if (with_drive_a) config.drive_a = drive_a_;
     machine_ = std::make_unique<Machine>(config);
+    pc::boot(*machine_);
     set_dta(kDta);
   }
 

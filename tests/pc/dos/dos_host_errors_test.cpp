@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/boot.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_files_layout.h"
@@ -64,6 +65,7 @@ class HostErrors : public ::testing::Test {
     config.dos = version;
     config.drive_c = drive_c_;
     machine_ = std::make_unique<Machine>(config);
+    pc::boot(*machine_);
     Registers r = regs(0x1A);
     r.dx = kDta;
     int21(r);

@@ -2,6 +2,7 @@
 // processes, residency.
 #include <gtest/gtest.h>
 
+#include "pc/boot.h"
 #include "pc/dos/dos.h"
 #include "pc/devices/keyboard_port.h"
 #include "pc/program_image.h"
@@ -20,6 +21,7 @@ TEST(DosKernel, VersionByBootChoice) {
     pc::MachineConfig config;
     config.dos = c.version;
     pc::Machine m(config);
+    pc::boot(m);
     Registers r;
     r.ax = 0x3000;
     m.interrupt(0x21, r);
@@ -31,6 +33,7 @@ TEST(DosKernel, APcWithAClockCardStartsAtItsDateAndTime) {
   pc::MachineConfig config;
   config.start_time = pc::CalendarTime{2027, 1, 2, 23, 59, 58};
   pc::Machine m(config);
+  pc::boot(m);
   Registers r;
   r.ax = 0x2A00;  // get date
   m.interrupt(0x21, r);
@@ -51,6 +54,7 @@ TEST(DosKernel, APcWithAClockCardStartsAtItsDateAndTime) {
   EXPECT_EQ(r.al(), 0);
 
   pc::Machine without{pc::MachineConfig{}};
+  pc::boot(without);
   r.ax = 0x2A00;
   without.interrupt(0x21, r);
   EXPECT_EQ(r.cx, 1980) << "without a card: 1 January 1980";
@@ -75,6 +79,7 @@ TEST(DosKernel, Dos1EntryCodeStoresTheCallersStackInKernelWords) {
     pc::MachineConfig config;
     config.dos = v;
     pc::Machine m(config);
+    pc::boot(m);
     auto x = find_dos1_stack_words(m);
     EXPECT_EQ(x.has_value(), v.major == 1);
     if (!x) continue;
