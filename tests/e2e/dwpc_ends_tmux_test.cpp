@@ -50,10 +50,7 @@ bool session_running(pid_t sid) {
 }
 
 bool gone_soon(pid_t sid) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (session_running(sid) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return !session_running(sid);
+  return eventually([&] { return !session_running(sid); });
 }
 
 // A script that ignores hang-ups and ends only when killed, its pid in `pid_file`.
@@ -67,36 +64,15 @@ class DwpcEnds : public TmuxDesk {
   void SetUp() override {
     TmuxDesk::SetUp();
     if (IsSkipped()) return;
-    TempFolder build;
-    const ProcessResult made = make_demo(build.path());
-    ASSERT_EQ(made.status, 0) << made.out << made.err;
-    for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-      std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(use_demo());
     // The demo's first modem preset dials 555-0100: here a far end that stays.
     drive_.write("FAR.SH", stubborn_script(drive_.path() / "FAR.PID", "far-ready"));
     drive_.write("phonebook.txt",
                  "555-0100        exec:sh " + (drive_.path() / "FAR.SH").string() + "\n");
   }
 
-  pid_t pid_in(const std::string& name) {
-    pid_t pid = 0;
-    for (int tries = 0; tries < 250 && pid == 0; ++tries) {
-      std::ifstream(drive_.path() / name) >> pid;
-      if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pid;
-  }
-
   // The modem pop-up's first preset, until the far end has answered.
-  void call() {
-    keys({"M-m"});
-    ASSERT_TRUE(wait_for_text("555-0100")) << screen();
-    keys({"F3"});
-    bool answered = false;
-    for (int tries = 0; tries < 4 && !answered; ++tries) answered = wait_for_text("far-ready");
-    ASSERT_TRUE(answered) << screen();
-  }
+  void call() { dial_preset("555-0100", "F3", "far-ready"); }
 };
 
 TEST_F(DwpcEnds, TwoHangUpsInARowLeaveNoFarEndAndNoHostProgram) {
@@ -105,7 +81,7 @@ TEST_F(DwpcEnds, TwoHangUpsInARowLeaveNoFarEndAndNoHostProgram) {
   ASSERT_TRUE(wait_for_text("host-ready")) << screen();
   const pid_t host = session_of(pid_in("HOST.PID"));
   ASSERT_GT(host, 0);
-  call();
+  ASSERT_NO_FATAL_FAILURE(call());
   const pid_t far = session_of(pid_in("FAR.PID"));
   ASSERT_GT(far, 0);
   const pid_t dwpc = dwpc_pid();
@@ -147,7 +123,7 @@ TEST_F(DwpcEnds, ACrashGivesTheTerminalBackAsItWasAndEndsTheCall) {
                           "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  call();
+  ASSERT_NO_FATAL_FAILURE(call());
   const pid_t far = session_of(pid_in("FAR.PID"));
   ASSERT_GT(far, 0);
   const pid_t dwpc = dwpc_pid();

@@ -103,29 +103,13 @@ TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {
 }
 
 TEST_F(TmuxDesk, QuittingDuringACallAsksAndYesHangsUpTheFarEnd) {
-  TempFolder build;
-  const ProcessResult made = make_demo(build.path());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  keys({"M-m"});
-  ASSERT_TRUE(wait_for_text("555-0100")) << screen();
-  keys({"F3"});
-  bool online = false;
-  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
-  ASSERT_TRUE(online) << screen();
-  ASSERT_TRUE(wait_for([](const std::string& s) {
-    return s.find("║$ ") != std::string::npos || s.find("║# ") != std::string::npos;
-  })) << screen();
+  ASSERT_NO_FATAL_FAILURE(dial_preset("555-0100", "F3", "ON-LINE"));
+  ASSERT_TRUE(wait_for_shell_prompt()) << screen();
   type("echo $$ > shell.pid");
-  pid_t shell = 0;
-  for (int tries = 0; tries < 100 && shell == 0; ++tries) {
-    std::ifstream(drive_.path() / "shell.pid") >> shell;
-    if (shell == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const pid_t shell = pid_in("shell.pid");
   ASSERT_GT(shell, 0);
   auto prompts = [](const std::string& s) {
     int n = 0;
@@ -151,10 +135,7 @@ TEST_F(TmuxDesk, QuittingDuringACallAsksAndYesHangsUpTheFarEnd) {
   keys({"y"});
   ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
   EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!process_ended(shell) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(process_ended(shell)) << "the far end's shell ended with the call";
+  EXPECT_TRUE(ends_soon(shell)) << "the far end's shell ended with the call";
 }
 
 }  // namespace

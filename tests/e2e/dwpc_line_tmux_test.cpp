@@ -40,19 +40,11 @@ long count_after(const std::string& status, const std::string& word) {
 
 class LineDesk : public TmuxDesk {
  protected:
-  void use_demo() {
-    TempFolder build;
-    const ProcessResult made = make_demo(build.path());
-    ASSERT_EQ(made.status, 0) << made.out << made.err;
-    for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-      std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
   std::string status() { return row_of(screen(), 25); }
 };
 
 TEST_F(LineDesk, TheStatusLineAndTheLogFollowACallToAShell) {
-  use_demo();
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   const std::filesystem::path log = drive_.path() / "session.log";
   std::ofstream(log) << "# kept from before\n";
   start("--log " + log.string(), "C.UTF-8", "", 26);
@@ -60,12 +52,7 @@ TEST_F(LineDesk, TheStatusLineAndTheLogFollowACallToAShell) {
   ASSERT_TRUE(wait_for([](const std::string& s) { return row_of(s, 25).find("COM1 modem") == 0; })) << screen();
   EXPECT_NE(status().find("DCD-"), std::string::npos) << status();
 
-  keys({"M-m"});
-  ASSERT_TRUE(wait_for_text("555-0100")) << screen();
-  keys({"F3"});
-  bool online = false;
-  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
-  ASSERT_TRUE(online) << screen();
+  ASSERT_NO_FATAL_FAILURE(dial_preset("555-0100", "F3", "ON-LINE"));
   ASSERT_TRUE(wait_for([](const std::string& s) { return row_of(s, 25).find("DCD+") != std::string::npos; }))
       << status();
   std::string during = status();
@@ -107,21 +94,14 @@ TEST_F(LineDesk, TheStatusLineAndTheLogFollowACallToAShell) {
 }
 
 TEST_F(LineDesk, ATraceShowsTheModemTheRegistersAndTheBytesOfACall) {
-  use_demo();
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   const std::filesystem::path trace = drive_.path() / "trace.txt";
   start("", "C.UTF-8", "", 25, "DWPC_TRACE=serial,modem DWPC_TRACE_FILE=" + trace.string() + " ");
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  keys({"M-m"});
-  ASSERT_TRUE(wait_for_text("555-0199")) << screen();
-  keys({"F4"});  // the demo's loopback line
-  bool online = false;
-  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
-  ASSERT_TRUE(online) << screen();
+  ASSERT_NO_FATAL_FAILURE(dial_preset("555-0199", "F4", "ON-LINE"));  // the demo's loopback line
   tmux({"send-keys", "-t", "desk", "-l", "hi"});
   // The loopback's echo, in the trace as it is written.
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (read_all(trace).find("serial COM1 < 69 'i'") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  eventually([&] { return read_all(trace).find("serial COM1 < 69 'i'") != std::string::npos; });
   keys({"F9"});
   keys({"C-]", "q"});
   ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
@@ -142,7 +122,7 @@ TEST_F(LineDesk, ATraceShowsTheModemTheRegistersAndTheBytesOfACall) {
 }
 
 TEST_F(LineDesk, AtTwentyFiveRowsOrWithNoStatusThereIsNoStatusLine) {
-  use_demo();
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   for (const auto& [args, rows] : {std::pair<std::string, int>{"", 25}, {"--no-status", 26}}) {
     start(args, "C.UTF-8", "", rows);
     ASSERT_TRUE(wait_for_text("C>")) << screen();

@@ -23,8 +23,6 @@
 namespace e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST_F(TmuxDesk, ShellListsTheDriveAndTypesBoxDrawingCharacters) {
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
@@ -179,12 +177,6 @@ TEST_F(TmuxDesk, RunGivesADrawingProgramTheTerminalUntilItEnds) {
   EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 TEST_F(TmuxDesk, ModemPopUpTakesTheNumberAndGivesTheScreenBack) {
   drive_.write("AUTOEXEC.BAT", "@ECHO OFF\r\nKTMODEM\r\n");
   start();
@@ -209,74 +201,35 @@ TEST_F(TmuxDesk, ModemPopUpTakesTheNumberAndGivesTheScreenBack) {
   ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
-
 TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
-  TempFolder build;
-  const ProcessResult made = make_demo(build.path());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
   const std::string before = screen();
 
-  keys({"M-m"});
-  ASSERT_TRUE(wait_for_text("555-0100")) << screen();
-  keys({"F3"});
-  // Set-up, hang-up and dialing take some seconds of real time.
-  bool online = false;
-  for (int tries = 0; tries < 4 && !online; ++tries) online = wait_for_text("ON-LINE");
-  ASSERT_TRUE(online) << screen();
+  ASSERT_NO_FATAL_FAILURE(dial_preset("555-0100", "F3", "ON-LINE"));
   EXPECT_NE(screen().find("F1 for Help.  F9 to EXIT."), std::string::npos) << screen();
   // The shell's first prompt, written as it answered, is on the screen.
-  ASSERT_TRUE(wait_for([](const std::string& s) {
-    return s.find("║$ ") != std::string::npos || s.find("║# ") != std::string::npos;
-  })) << screen();
+  ASSERT_TRUE(wait_for_shell_prompt()) << screen();
 
   type("echo $$ > shell.pid; echo hello");
   ASSERT_TRUE(wait_for_text("║hello ")) << screen();
-  pid_t shell = 0;
-  std::ifstream(drive_.path() / "shell.pid") >> shell;
+  const pid_t shell = pid_in("shell.pid");
   ASSERT_GT(shell, 0);
   EXPECT_FALSE(process_ended(shell));
 
   keys({"F9"});
   ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!process_ended(shell) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(process_ended(shell)) << "the shell on the far end saw the hang-up";
+  EXPECT_TRUE(ends_soon(shell)) << "the shell on the far end saw the hang-up";
 }
-
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
 
 // The demo's third preset reaches the office computer: a call that answers,
 // not a voice call dialed again and again and logged each time.
 TEST_F(TmuxDesk, TheDemosOfficePresetAnswersAndLogsNoVoiceCall) {
-  TempFolder build;
-  const ProcessResult made = make_demo(build.path());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  keys({"M-m"});
-  ASSERT_TRUE(wait_for_text("Office")) << screen();
-  keys({"F5"});
-  bool answered = false;
-  for (int tries = 0; tries < 6 && !answered; ++tries) answered = wait_for_text("office$");
-  ASSERT_TRUE(answered) << screen();
+  ASSERT_NO_FATAL_FAILURE(dial_preset("Office", "F5", "office$", 6));
   EXPECT_NE(screen().find("ON-LINE"), std::string::npos) << screen();
   type("echo at the office");
   EXPECT_TRUE(wait_for_text("║at the office")) << screen();
@@ -343,21 +296,10 @@ TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
   ASSERT_TRUE(wait_for_text("C>")) << screen();
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 // A voice call from the demo desk: the number typed at the prompt, dialed from
 // the voice pop-up, logged by the phone book's call: entry, timed, and fed back.
 TEST_F(TmuxDesk, TheDemoVoiceDialsTheNumberAtThePromptAndFeedsTheCallTime) {
-  TempFolder build;
-  const ProcessResult made = make_demo(build.path());
-  ASSERT_EQ(made.status, 0) << made.out << made.err;
-  for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
-    std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(use_demo());
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
   keys({"-l", "call 555-0142 "});
@@ -372,12 +314,11 @@ TEST_F(TmuxDesk, TheDemoVoiceDialsTheNumberAtThePromptAndFeedsTheCallTime) {
   ASSERT_TRUE(dialed) << screen();
   const std::filesystem::path log = drive_.path() / "CALLS.LOG";
   std::string logged;
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (logged.find("\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+  eventually([&] {
     std::ifstream in(log, std::ios::binary);
     logged.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+    return logged.find("\r\n") != std::string::npos;
+  });
   EXPECT_EQ(logged.rfind("5550142 ", 0), 0u) << logged;
   EXPECT_EQ(logged.size(), std::string("5550142 12:34:56\r\n").size()) << logged;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,12 +17,24 @@
 
 #include <unistd.h>
 
+#include "demo_support.h"
 #include "e2e_support.h"
 #include "host/suite.h"
 
 namespace e2e {
 
 inline constexpr auto kPatience = std::chrono::seconds(5);
+
+// Polls `done` every 20 ms until it holds; false after `patience`.
+inline bool eventually(const std::function<bool()>& done,
+                       std::chrono::seconds patience = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 inline bool tool_works(const std::vector<std::string>& argv) {
   return run_process(argv).status == 0;
@@ -165,23 +178,53 @@ class TmuxDesk : public ::testing::Test {
 
   // Polls until the predicate holds for the screen text; false after kPatience.
   bool wait_for(const std::function<bool(const std::string&)>& ok) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ok(screen())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return eventually([&] { return ok(screen()); });
   }
   bool wait_for_text(const std::string& text) {
     return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
   }
   bool wait_for_pane(const std::string& format, const std::string& value) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (pane(format) == value + "\n") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return eventually([&] { return pane(format) == value + "\n"; });
+  }
+
+  // The demo desk as `make demo` prepares it, copied onto this drive.
+  void use_demo() {
+    TempFolder build;
+    const ProcessResult made = make_demo(build.path());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    for (const auto& file : std::filesystem::directory_iterator(build.path() / "demo"))
+      std::filesystem::copy_file(file.path(), drive_.path() / file.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Opens the modem pop-up, waits for the preset's `label`, dials it with `key`
+  // and waits for `answer`: set-up, hang-up and dialing take some seconds of
+  // real time, so the wait is `tries` times kPatience.
+  void dial_preset(const std::string& label, const std::string& key, const std::string& answer,
+                   int tries = 4) {
+    keys({"M-m"});
+    ASSERT_TRUE(wait_for_text(label)) << screen();
+    keys({key});
+    bool answered = false;
+    for (int i = 0; i < tries && !answered; ++i) answered = wait_for_text(answer);
+    ASSERT_TRUE(answered) << screen();
+  }
+
+  // The prompt of a shell on the far end, a user's or root's, in the call screen.
+  bool wait_for_shell_prompt() {
+    return wait_for([](const std::string& s) {
+      return s.find("║$ ") != std::string::npos || s.find("║# ") != std::string::npos;
+    });
+  }
+
+  // The pid a program wrote into file `name` on the drive; 0 when none came.
+  pid_t pid_in(const std::string& name) {
+    pid_t pid = 0;
+    eventually([&] {
+      std::ifstream(drive_.path() / name) >> pid;
+      return pid != 0;
+    });
+    return pid;
   }
 
   pid_t dwpc_pid() {
@@ -207,6 +250,10 @@ inline bool process_ended(pid_t pid) {
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const std::size_t close = text.rfind(')');
   return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+inline bool ends_soon(pid_t pid) {
+  return eventually([&] { return process_ended(pid); });
 }
 
 }  // namespace e2e
