@@ -1,7 +1,6 @@
 // The DOS file layer through INT 21h: handle and FCB files on a host folder,
 // name parsing, searches, names that try to leave the folder, read-only files,
 // and critical errors for injected disk faults.
-#include "pc/boot.h"
 #include "pc/dos/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -9,40 +8,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_files_layout.h"
 #include "pc/machine.h"
 #include "pc/program_image.h"
+#include "tests/pc/dos/dos_call_fixture.h"
 
 namespace pc {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace dos_test;
 
-constexpr std::uint16_t kSeg = 0x2000;  // test data: names, FCBs, transfer area, buffers
-constexpr std::uint16_t kName = 0x0000;
 constexpr std::uint16_t kName2 = 0x0080;
-constexpr std::uint16_t kFcb = 0x0100;
-constexpr std::uint16_t kDta = 0x0200;
 constexpr std::uint16_t kExtended = 0x0300;  // an extended FCB; the FCB proper at +7
-constexpr std::uint16_t kData = 0x1000;
-constexpr FarPtr kCriticalHandler{0x3000, 0x0000};
-
-constexpr std::uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
-
-std::string read_host(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void write_host(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -65,105 +48,22 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
   return files;
 }
 
-struct CriticalCall {
-  std::uint8_t ah, al;
-  std::uint16_t di;
-  FarPtr device;
-};
-
-class DosFilesTest : public ::testing::Test {
+class DosFilesTest : public DosCallFixture {
  protected:
-  DosFilesTest() {
-    char tmpl[] = "/tmp/dosfiles_test_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    drive_c_ = root_ / "c";
-    drive_a_ = root_ / "a";
+  DosFilesTest() : DosCallFixture("dosfiles_test") {
     outside_ = root_ / "outside";
-    fs::create_directories(drive_c_);
-    fs::create_directories(drive_a_);
     fs::create_directories(outside_);
     write_host(outside_ / "secret.txt", "secret");
     boot({3, 30});
   }
-  ~DosFilesTest() override {
-    machine_.reset();
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
 
-  void boot(DosVersion version, bool with_drive_a = false) {
-    machine_.reset();
-    MachineConfig config;
-    config.dos = version;
-    config.drive_c = drive_c_;
-    if (with_drive_a) config.drive_a = drive_a_;
-    machine_ = std::make_unique<Machine>(config);
-    pc::boot(*machine_);
-    set_dta(kDta);
-  }
-
-  Machine& m() { return *machine_; }
-  Memory& mem() { return m().memory(); }
-  DosFiles& files() { return m().dos().files(); }
-
-  Registers regs(std::uint8_t ah, std::uint8_t al = 0) {
-    Registers r = m().registers();
-    r.ds = kSeg;
-    r.es = kSeg;
-    r.set_ah(ah);
-    r.set_al(al);
-    return r;
-  }
-  Registers int21(Registers r) {
-    m().interrupt(0x21, r);
-    return r;
-  }
-  void put(std::uint16_t offset, std::string_view text) {
-    mem().write_block(FarPtr{kSeg, offset}.linear(), text.data(), text.size());
-    mem().write8(FarPtr{kSeg, static_cast<std::uint16_t>(offset + text.size())}, 0);
-  }
   std::string bytes_at(std::uint16_t offset, std::size_t n) {
     std::string s(n, '\0');
     mem().read_block(FarPtr{kSeg, offset}.linear(), s.data(), n);
     return s;
   }
-  void set_dta(std::uint16_t offset) {
-    Registers r = regs(0x1A);
-    r.dx = offset;
-    int21(r);
-  }
 
   // ---- handle calls ----
-  Registers name_call(std::uint8_t ah, std::uint8_t al, const std::string& name,
-                      std::uint16_t cx = 0) {
-    put(kName, name);
-    Registers r = regs(ah, al);
-    r.dx = kName;
-    r.cx = cx;
-    return int21(r);
-  }
-  Registers create(const std::string& name, std::uint16_t attributes = 0) {
-    return name_call(0x3C, 0, name, attributes);
-  }
-  Registers open(const std::string& name, std::uint8_t access) {
-    return name_call(0x3D, access, name);
-  }
-  Registers write(std::uint16_t handle, const std::string& data) {
-    mem().write_block(FarPtr{kSeg, kData}.linear(), data.data(), data.size());
-    Registers r = regs(0x40);
-    r.bx = handle;
-    r.cx = static_cast<std::uint16_t>(data.size());
-    r.dx = kData;
-    return int21(r);
-  }
-  Registers read(std::uint16_t handle, std::uint16_t count) {
-    Registers r = regs(0x3F);
-    r.bx = handle;
-    r.cx = count;
-    r.dx = kData;
-    return int21(r);
-  }
   Registers seek(std::uint16_t handle, std::uint8_t from, std::int32_t offset) {
     Registers r = regs(0x42, from);
     r.bx = handle;
@@ -203,25 +103,7 @@ class DosFilesTest : public ::testing::Test {
     return bytes_at(static_cast<std::uint16_t>(at + 1), 11);
   }
 
-  // ---- critical errors ----
-  void install_critical_handler() {
-    m().register_handler(kCriticalHandler, [this](Registers& r) {
-      calls_.push_back({r.ah(), r.al(), r.di, FarPtr{r.bp, r.si}});
-      if (answers_.empty()) {
-        ADD_FAILURE() << "INT 24h called with no answer scripted";
-        r.set_al(kFail);
-        return;
-      }
-      r.set_al(answers_.front());
-      answers_.pop_front();
-    });
-    m().set_vector(0x24, kCriticalHandler);
-  }
-
-  fs::path root_, drive_c_, drive_a_, outside_;
-  std::unique_ptr<Machine> machine_;
-  std::vector<CriticalCall> calls_;
-  std::deque<std::uint8_t> answers_;
+  fs::path outside_;
 };
 
 // ---- handle files ------------------------------------------------------------------------------

@@ -2,137 +2,33 @@
 // folder is a write-protected disk, EIO a read or write fault, each raised
 // with INT 24h for the drive and retried on Retry; a full file system only
 // makes a write short.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "pc/boot.h"
-#include "pc/dos/dos.h"
-#include "pc/dos/dos_files.h"
-#include "pc/dos/dos_files_layout.h"
-#include "pc/machine.h"
+#include "tests/pc/dos/dos_call_fixture.h"
 
 namespace pc {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace dos_test;
 
-constexpr std::uint16_t kSeg = 0x2000;
-constexpr std::uint16_t kName = 0x0000;
-constexpr std::uint16_t kFcb = 0x0100;
-constexpr std::uint16_t kDta = 0x0200;
-constexpr std::uint16_t kData = 0x1000;
-constexpr FarPtr kCriticalHandler{0x3000, 0x0000};
-constexpr std::uint8_t kIgnore = 0, kRetry = 1, kFail = 3;
 constexpr std::uint8_t kWriting = 0x01;
 constexpr std::uint8_t kAreaMask = 0x06, kDirectory = 0x04, kData_ = 0x06;
 
-std::string read_host(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Call {
-  std::uint8_t ah, al, code;
-};
-
-class HostErrors : public ::testing::Test {
+class HostErrors : public DosCallFixture {
  protected:
-  HostErrors() {
-    char tmpl[] = "/tmp/dos_host_errors_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    drive_c_ = root_ / "c";
-    fs::create_directories(drive_c_);
-    boot({3, 30});
-  }
-  ~HostErrors() override {
-    machine_.reset();
-    std::error_code ec;
-    fs::permissions(drive_c_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
+  HostErrors() : DosCallFixture("dos_host_errors") { boot({3, 30}); }
 
   void boot(DosVersion version) {
-    machine_.reset();
-    MachineConfig config;
-    config.dos = version;
-    config.drive_c = drive_c_;
-    machine_ = std::make_unique<Machine>(config);
-    pc::boot(*machine_);
-    Registers r = regs(0x1A);
-    r.dx = kDta;
-    int21(r);
-    m().register_handler(kCriticalHandler, [this](Registers& e) {
-      calls_.push_back({e.ah(), e.al(), static_cast<std::uint8_t>(e.di)});
-      if (during_) during_();
-      if (answers_.empty()) {
-        ADD_FAILURE() << "INT 24h with no answer scripted";
-        e.set_al(kFail);
-        return;
-      }
-      e.set_al(answers_.front());
-      answers_.pop_front();
-    });
-    m().set_vector(0x24, kCriticalHandler);
-  }
-
-  Machine& m() { return *machine_; }
-  DosFiles& files() { return m().dos().files(); }
-  Registers regs(std::uint8_t ah, std::uint8_t al = 0) {
-    Registers r = m().registers();
-    r.ds = kSeg;
-    r.es = kSeg;
-    r.set_ah(ah);
-    r.set_al(al);
-    return r;
-  }
-  Registers int21(Registers r) {
-    m().interrupt(0x21, r);
-    return r;
-  }
-  Registers name_call(std::uint8_t ah, std::uint8_t al, const std::string& name) {
-    m().memory().write_block(FarPtr{kSeg, kName}.linear(), name.c_str(), name.size() + 1);
-    Registers r = regs(ah, al);
-    r.dx = kName;
-    r.cx = 0;
-    return int21(r);
-  }
-  Registers create(const std::string& name) { return name_call(0x3C, 0, name); }
-  Registers open(const std::string& name, std::uint8_t access) {
-    return name_call(0x3D, access, name);
-  }
-  Registers data_call(std::uint8_t ah, std::uint16_t handle, const std::string& data) {
-    m().memory().write_block(FarPtr{kSeg, kData}.linear(), data.data(), data.size());
-    Registers r = regs(ah);
-    r.bx = handle;
-    r.cx = static_cast<std::uint16_t>(data.size());
-    r.dx = kData;
-    return int21(r);
-  }
-  Registers write(std::uint16_t handle, const std::string& data) {
-    return data_call(0x40, handle, data);
-  }
-  Registers read(std::uint16_t handle, std::uint16_t count) {
-    return data_call(0x3F, handle, std::string(count, '\0'));
+    DosCallFixture::boot(version);
+    install_critical_handler();
   }
   void make_folder_read_only(bool read_only) {
     fs::permissions(drive_c_,
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     read_only ? fs::perm_options::remove : fs::perm_options::add);
   }
-
-  fs::path root_, drive_c_;
-  std::unique_ptr<Machine> machine_;
-  std::vector<Call> calls_;
-  std::deque<std::uint8_t> answers_;
-  std::function<void()> during_;
 };
 
 struct HostErrorCase {
@@ -183,7 +79,7 @@ TEST_P(HostErrorsRaiseInt24h, WithTheDriveAndRetryRunsTheCallAgain) {
   }
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(calls_[0].al, 2) << "drive C:";
-  EXPECT_EQ(calls_[0].code, c.code);
+  EXPECT_EQ(calls_[0].code(), c.code);
   EXPECT_EQ(calls_[0].ah & kAreaMask, c.area);
   EXPECT_EQ((calls_[0].ah & kWriting) != 0, c.call == 'c' || c.call == 'w');
 }
@@ -213,7 +109,7 @@ TEST_F(HostErrors, AReadOnlyDriveFolderIsAWriteProtectedDisk) {
   EXPECT_TRUE(r.cf());
   EXPECT_EQ(r.ax, 83);  // fail on INT 24h
   ASSERT_EQ(calls_.size(), 2u) << "asked again after Retry";
-  EXPECT_EQ(calls_[1].code, 0x00);
+  EXPECT_EQ(calls_[1].code(), 0x00);
   EXPECT_FALSE(fs::exists(drive_c_ / "NEW.DAT"));
 
   answers_ = {kFail};
@@ -243,7 +139,7 @@ TEST_F(HostErrors, FcbCreateOnAReadOnlyFolderAsksToo) {
   r.dx = kFcb;
   EXPECT_EQ(int21(r).al(), 0xFF);
   ASSERT_EQ(calls_.size(), 1u);
-  EXPECT_EQ(calls_[0].code, 0x00);
+  EXPECT_EQ(calls_[0].code(), 0x00);
   EXPECT_EQ(calls_[0].ah & kWriting, kWriting);
   EXPECT_FALSE(fs::exists(drive_c_ / "FCB.DAT"));
 }
