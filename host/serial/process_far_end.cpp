@@ -117,8 +117,15 @@ ProcessFarEnd::~ProcessFarEnd() {
   close_fd(pidfd_);
 }
 
+void ProcessFarEnd::end_input() {
+  if (same_channel_) return;
+  input_ending_ = true;
+  to_program_.flush();
+  if (!to_program_.output_pending()) to_program_.close();
+}
+
 void ProcessFarEnd::send(std::span<const std::uint8_t> bytes) {
-  if (hung_up_) return;
+  if (hung_up_ || input_ending_) return;
   if (same_channel_) watch_flow(bytes);
   (same_channel_ ? from_program_ : to_program_).write(bytes);
 }
@@ -164,6 +171,7 @@ void ProcessFarEnd::poll(pc::Nanos now) {
   if (writer.output_pending() && (read || now - last_flush_ >= FdChannel::read_interval)) {
     last_flush_ = now;
     writer.flush();
+    if (input_ending_ && !writer.output_pending()) writer.close();
   }
   if (!wait_status_ && !watched_ && read) check_ended();
   if (wait_status_ && !drained_) {

@@ -57,6 +57,10 @@ class ProcessFarEnd : public pc::FarEnd {
   pc::Nanos next_event(pc::Nanos now) override;
   void poll(pc::Nanos now) override;
 
+  // Closes the program's standard input (pipes) once what was sent has gone:
+  // it reads end of file. Nothing on a pty, whose master is its output too.
+  void end_input();
+
   // What the program wrote to its standard error (pipes_and_errors).
   std::size_t take_errors(std::span<std::uint8_t> out) { return errors_.take(out); }
 
@@ -91,6 +95,7 @@ class ProcessFarEnd : public pc::FarEnd {
   bool watched_ = false;  // a host loop reports the pidfd readable at the end
   pc::Nanos last_flush_ = 0;
   bool hung_up_ = false;
+  bool input_ending_ = false;  // stdin closes once its queue is written
   mutable bool stopped_ = false;  // an XOFF came and no byte that restarts it since
 };
 

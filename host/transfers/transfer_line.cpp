@@ -7,6 +7,8 @@ namespace host::transfers {
 void TransferLine::attach(LineUser* user, pc::Nanos now) {
   user_ = user;
   tx_due_ = rx_due_ = now;
+  far_seen_ = user && inner_->status(now).dcd;
+  ended_ = false;
 }
 
 void TransferLine::send_now(const std::string& bytes, pc::Nanos now) {
@@ -84,6 +86,12 @@ void TransferLine::poll(pc::Nanos now) {
 
 void TransferLine::move_bytes(pc::Nanos now) {
   user_->poll(now);
+  if (ended_) {
+    while (user_->has_for_line()) user_->take_for_line();
+    return;
+  }
+  const bool carrier = inner_->status(now).dcd;
+  far_seen_ = far_seen_ || carrier;
   const pc::Nanos each = char_time();
   while (tx_due_ <= now && user_->has_for_line()) {
     inner_->transmit(user_->take_for_line(), tx_due_);
@@ -94,6 +102,10 @@ void TransferLine::move_bytes(pc::Nanos now) {
     std::optional<std::uint8_t> byte = inner_->receive(now);
     if (!byte) {
       rx_due_ = now;
+      if (far_seen_ && !carrier) {
+        ended_ = true;
+        user_->line_ended(now);
+      }
       break;
     }
     user_->from_line(*byte, now);

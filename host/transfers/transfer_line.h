@@ -6,6 +6,15 @@
 // is not told: its receiver gets nothing, what it sends is dropped, and the
 // modem lines stay as they are. Between transfers everything passes through,
 // and the far end's bytes are watched for the start of a ZMODEM send.
+//
+// A far end that goes away during a transfer (the carrier drops after it was
+// seen, as when the program on a pty's slave or at the end of a call ends)
+// ends the line for the program once it has had every byte: the program is
+// told, and what it still writes is dropped. Its last reply may never come: a
+// program on a pty that flushes its terminal as it ends (lrzsz's sz after
+// ZMODEM's closing "OO", rb after YMODEM's last ACK) has the kernel discard
+// what dwpc had not read yet, and the program here would otherwise wait out
+// its time-outs for it.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -29,6 +38,9 @@ class LineUser {
   // When it must be polled again by itself; kNever when only its descriptors
   // (or the line) can wake it.
   virtual pc::Nanos next_event(pc::Nanos now) = 0;
+  // The far end has gone (its carrier dropped after it had one) and it has
+  // had every byte the line brought: nothing more will come.
+  virtual void line_ended(pc::Nanos now) = 0;
 };
 
 class TransferLine : public pc::SerialLine {
@@ -73,6 +85,8 @@ class TransferLine : public pc::SerialLine {
 
   pc::SerialLine* inner_;
   LineUser* user_ = nullptr;
+  bool far_seen_ = false;  // the far end had a carrier during this transfer
+  bool ended_ = false;     // ... and has lost it: the program was told
   pc::LineFormat format_;
   pc::Nanos tx_due_ = 0, rx_due_ = 0;
   bool pc_break_ = false;

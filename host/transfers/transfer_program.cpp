@@ -151,6 +151,10 @@ void TransferProgram::poll(pc::Nanos now) {
     const auto size = fs::file_size(drive_ / progress_.file, ec);
     if (!ec) progress_.done = size;
   }
+  if (far_->alive() && line_ended_at_ != pc::kNever && now - line_ended_at_ >= kLineEndGrace) {
+    far_->hang_up();
+    return finish(false, "failed: the far end hung up before the end");
+  }
   if (far_->alive() || !for_line_.empty()) return;
   read_report();
   const int status = far_->wait_status().value_or(0);
@@ -171,7 +175,20 @@ pc::Nanos TransferProgram::next_event(pc::Nanos now) {
   if (!to_program_.empty()) return now;
   if (for_line_.size() >= kLineRoom) return pc::kNever;
   if (!far_->alive() && for_line_.empty()) return now;
-  return far_->next_event(now);
+  const pc::Nanos give_up =
+      line_ended_at_ == pc::kNever ? pc::kNever : std::max(now, line_ended_at_ + kLineEndGrace);
+  return std::min(far_->next_event(now), give_up);
+}
+
+// The program reads end of file: a far end that is gone cannot answer, and
+// lrzsz takes end of file as its time-outs' end at once.
+void TransferProgram::line_ended(pc::Nanos now) {
+  if (finished_) return;
+  line_ended_at_ = now;
+  to_program_.insert(to_program_.end(), held_packet_.begin(), held_packet_.end());
+  held_packet_.clear();
+  flush_to_program();
+  far_->end_input();
 }
 
 void TransferProgram::cancel(pc::Nanos) {

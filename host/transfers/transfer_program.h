@@ -41,6 +41,7 @@ class TransferProgram : public LineUser {
   std::uint8_t take_for_line() override;
   void poll(pc::Nanos now) override;
   pc::Nanos next_event(pc::Nanos now) override;
+  void line_ended(pc::Nanos now) override;
 
   // The program has ended and the line has had everything it wrote; or it
   // was cancelled or refused.
@@ -49,6 +50,9 @@ class TransferProgram : public LineUser {
   // Once finished: "complete", "cancelled", or the program's own reason,
   // with what became of an unfinished file.
   const std::string& result() const { return result_; }
+  // A program still running this long after the line ended (it takes end of
+  // file for a pause, as gkermit does) is ended: nobody can answer it.
+  static constexpr pc::Nanos kLineEndGrace = 2 * pc::kSecond;
   // Ends the program now (the line's CANs are the caller's).
   void cancel(pc::Nanos now);
 
@@ -86,6 +90,7 @@ class TransferProgram : public LineUser {
   KermitPacketReader from_far_, from_program_;
   std::string held_packet_;  // a Kermit packet from the far end, until whole
   std::map<std::string, Seen> folder_before_;
+  pc::Nanos line_ended_at_ = pc::kNever;
   bool finished_ = false;
   bool succeeded_ = false;
   std::string result_;

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "host/serial/line_tap.h"
+#include "host/serial/process_far_end.h"
+#include "host/serial/pty_line.h"
 #include "host/serial/serial_backend.h"
 #include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
@@ -59,20 +61,57 @@ std::string read_file(const fs::path& p) {
 
 host::KeyWord word(std::string_view name) { return host::key_word_from_name(name).value(); }
 
+// How the far end's program is plugged in: through the modem's phone book to
+// a program on pipes or on a pty of its own, or on COM1's pseudo-terminal as
+// on a serial line.
+enum class Far { pipe, exec, pty };
+
 // The far end's program starts once the test has started its own side, so
 // that what it sends first meets the desk's program and not KTMODEM.
-std::string gated(const std::string& command) {
-  return "pipe:cd far && while [ ! -e go ]; do sleep 0.01; done; exec " + command;
+constexpr const char* kGate = "cd far && while [ ! -e go ]; do sleep 0.01; done; exec ";
+
+// On exec's pty, where the desk's program starts before the far end's, the
+// terminal is made raw first and the program's messages kept off it: a cooked
+// terminal would echo what the desk's receiver sends before the sender runs,
+// and sx's "Give your local XMODEM receive command now" would reach the
+// receiver, which takes both for block headers. A user starting the far end
+// first, as sx asks, meets neither.
+std::string gated(const std::string& command, Far far = Far::pipe) {
+  if (far == Far::exec) return "exec:stty raw -echo; " + std::string(kGate) + command + " 2>/dev/null";
+  return "pipe:" + std::string(kGate) + command;
 }
+
+// A far end on COM1's pseudo-terminal: `command` run in far/ on its slave
+// once the test has started its own side.
+struct OnPty {
+  std::string command;
+};
 
 class TransferRig {
  public:
-  explicit TransferRig(const std::string& peer, std::uint8_t speed_code = 0xE0) {
+  explicit TransferRig(const std::string& peer) {
     fs::create_directory(d.drive() / "far");
     std::ofstream(d.drive() / "phonebook.txt") << "77  " << peer << "\n";
     std::string error;
     backend_ = host::make_serial_backend("modem", d.drive(), &error);
     EXPECT_TRUE(backend_.line) << error;
+    set_up();
+  }
+  explicit TransferRig(const OnPty& far) {
+    fs::create_directory(d.drive() / "far");
+    std::string error;
+    backend_ = host::make_serial_backend("pty", d.drive(), &error);
+    EXPECT_TRUE(backend_.line) << error;
+    const std::string slave = static_cast<host::PtyLine*>(backend_.line.get())->slave_name();
+    pty_peer_ = host::ProcessFarEnd::start(kGate + far.command + " <" + slave + " >" + slave,
+        host::ProcessFarEnd::Wiring::pipes, d.drive(), &error);
+    EXPECT_TRUE(pty_peer_) << error;
+    set_up();
+  }
+  ~TransferRig() { pty_peer_.reset(); }
+
+ private:
+  void set_up() {
     line_ = std::make_unique<host::transfers::TransferLine>(backend_.line.get());
     // What the PC's UART receives, byte for byte.
     tap_ = std::make_unique<host::LineTap>(line_.get());
@@ -99,13 +138,15 @@ class TransferRig {
     d.type("cls\r");
     modem::KtModemData& k = d.resident_data<modem::KtModemData>();
     k.settings.block.dial.entry_number[1].assign("77");
-    k.settings.block.entry_baud[1] = speed_code;
+    k.settings.block.entry_baud[1] = 0xE0;
     k.settings.block.entry_parity[1] = 0x03;
     k.settings.block.entry_screen[1] = 0;
     // KTMODEM's XON on going on line would wait in the pipe for the far end's
     // program: lrzsz's rx on pipes cannot find its way past a stray byte.
     modem::set_xon_xoff(modem::serial_context(d.machine(), d.resident_segment()), false);
   }
+
+ public:
 
   host::transfers::TransferDesk& desk() { return *desk_; }
   host::transfers::TransferLine& line() { return *line_; }
@@ -182,6 +223,7 @@ class TransferRig {
 
  private:
   host::SerialBackend backend_;
+  std::unique_ptr<host::ProcessFarEnd> pty_peer_;
   host::SerialBackend waits_;
   std::unique_ptr<host::transfers::TransferLine> line_;
   std::unique_ptr<host::LineTap> tap_;
@@ -207,20 +249,45 @@ constexpr Peer kPeers[] = {
 // 9600-baud megabyte is bench_transfers' (zmodem_receive_lrzsz_ratio).
 constexpr std::size_t kSlowLineBytes = 64 * 1024;
 
+// A small file's transfer has its result well within this; a far end whose
+// last reply its pty discarded as it ended (sz's "OO", rb's last ACK) would
+// leave the desk's program waiting out lrzsz's time-outs past it.
+Nanos result_limit(std::size_t size) { return size > kSlowLineBytes ? 120 * kSecond : 25 * kSecond; }
+
+struct FarKind {
+  Far far;
+  const char* name;
+  std::vector<std::size_t> sizes;
+};
+
+const FarKind kFarKinds[] = {
+    {Far::pipe, "Pipe", {0, 1, 1023, 1024, 1025, 1024 * 1024}},
+    {Far::exec, "Exec", {0, 1025, 200 * 1024}},
+    {Far::pty, "Pty", {0, 1, 1024, 1025, 200 * 1024}},
+};
+
 struct Case {
   const Peer* peer;
+  const FarKind* far;
   std::size_t size;
 };
 
 std::vector<Case> cases() {
   std::vector<Case> out;
-  for (const Peer& p : kPeers)
-    for (std::size_t size : {0u, 1u, 1023u, 1024u, 1025u, 1024u * 1024u}) out.push_back({&p, size});
+  for (const FarKind& f : kFarKinds)
+    for (const Peer& p : kPeers)
+      for (std::size_t size : f.sizes) out.push_back({&p, &f, size});
   return out;
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  return std::string(info.param.peer->name) + "Bytes" + std::to_string(info.param.size);
+  return std::string(info.param.far->name) + info.param.peer->name + "Bytes" +
+         std::to_string(info.param.size);
+}
+
+std::unique_ptr<TransferRig> rig_for(const Case& c, const std::string& command) {
+  if (c.far->far == Far::pty) return std::make_unique<TransferRig>(OnPty{command});
+  return std::make_unique<TransferRig>(gated(command, c.far->far));
 }
 
 void expect_same(const std::string& got, const std::string& sent, bool padded) {
@@ -247,13 +314,16 @@ class TransferWithPeer : public ::testing::TestWithParam<Case> {
 
 TEST_P(TransferWithPeer, ASendArrivesWhole) {
   const Case c = GetParam();
-  TransferRig rig(gated(c.peer->receiver));
+  std::unique_ptr<TransferRig> rig_holder = rig_for(c, c.peer->receiver);
+  TransferRig& rig = *rig_holder;
   const std::string data = file_bytes(c.size);
   rig.d.write_file("data.bin", data);
-  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  if (c.far->far != Far::pty) {
+    ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  }
   if (c.size > kSlowLineBytes) rig.fast_line();
   rig.start(Direction::send, c.peer->protocol, "data.bin");
-  const std::string result = rig.finish();
+  const std::string result = rig.finish(result_limit(c.size));
   EXPECT_NE(result.find("COM1 complete"), std::string::npos) << result;
   // The far end's program has closed its file once it has ended, and with it the call.
   rig.run_until([&] { return !rig.line().status(rig.d.machine().now()).dcd; }, 20 * kSecond);
@@ -262,13 +332,16 @@ TEST_P(TransferWithPeer, ASendArrivesWhole) {
 
 TEST_P(TransferWithPeer, AReceiveArrivesWholeInTheDriveFolder) {
   const Case c = GetParam();
-  TransferRig rig(gated(c.peer->sender));
+  std::unique_ptr<TransferRig> rig_holder = rig_for(c, c.peer->sender);
+  TransferRig& rig = *rig_holder;
   const std::string data = file_bytes(c.size);
   std::ofstream(rig.d.drive() / "far" / "data.bin", std::ios::binary) << data;
-  ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  if (c.far->far != Far::pty) {
+    ASSERT_TRUE(rig.go_online()) << rig.d.screen();
+  }
   if (c.size > kSlowLineBytes) rig.fast_line();
   rig.start(Direction::receive, c.peer->protocol, c.peer->padded ? "got.bin" : "");
-  const std::string result = rig.finish();
+  const std::string result = rig.finish(result_limit(c.size));
   EXPECT_NE(result.find("COM1 complete"), std::string::npos) << result;
   expect_same(read_file(rig.d.drive() / (c.peer->padded ? "got.bin" : "data.bin")), data,
               c.peer->padded);
@@ -374,6 +447,50 @@ TEST_F(TransferDeskFlow, ACancelledReceiveEndsTheProgramAndKeepsThePartialFile) 
   EXPECT_TRUE(
       rig.run_until([&] { return !rig.line().status(rig.d.machine().now()).dcd; }, 30 * kSecond));
 }
+
+// A far end on the pty whose last reply is lost as it ends, as a pty's kernel
+// discards what a program wrote just before it flushed its terminal: the
+// desk's program learns that the far end has gone once it has had every byte,
+// and ends at once, the file whole, rather than waiting out its time-outs.
+struct LastReplyLost {
+  const char* name;
+  Direction direction;
+  Protocol protocol;
+  const char* far;  // run in far/ through the relay that loses its last words
+  const char* result;
+};
+
+class AFarEndWhoseLastReplyIsLost : public TransferDeskFlow,
+                                    public ::testing::WithParamInterface<LastReplyLost> {};
+
+TEST_P(AFarEndWhoseLastReplyIsLost, EndsTheTransferWhenItHangsUp) {
+  const LastReplyLost c = GetParam();
+  TransferRig rig(OnPty{std::string(XMODEM_RELAY) + " lose-last '" + c.far + "'"});
+  const std::string data = file_bytes(1500);
+  const fs::path sent = c.direction == Direction::send ? rig.d.drive() / "data.bin"
+                                                        : rig.d.drive() / "far" / "data.bin";
+  std::ofstream(sent, std::ios::binary) << data;
+  rig.start(c.direction, c.protocol, c.direction == Direction::send ? "data.bin" : "");
+  const std::string result = rig.finish(result_limit(data.size()));
+  EXPECT_NE(result.find(c.result), std::string::npos) << result;
+  const fs::path got = c.direction == Direction::send ? rig.d.drive() / "far" / "data.bin"
+                                                       : rig.d.drive() / "data.bin";
+  EXPECT_TRUE(read_file(got) == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lost, AFarEndWhoseLastReplyIsLost,
+    ::testing::Values(
+        LastReplyLost{"ZmodemReceiveWithoutOO", Direction::receive, Protocol::zmodem,
+                      "sz -b data.bin", "COM1 complete: 1 file"},
+        LastReplyLost{"ZmodemSend", Direction::send, Protocol::zmodem, "rz -b -y",
+                      "COM1 complete: 1 file"},
+        LastReplyLost{"YmodemSendWithoutTheLastAck", Direction::send, Protocol::ymodem,
+                      "rb -b -y", "COM1 complete: 1 file"},
+        // gkermit takes end of file for a pause: it is ended, unconfirmed.
+        LastReplyLost{"KermitSendWithoutTheLastAck", Direction::send, Protocol::kermit,
+                      "gkermit -X -i -q -w -r", "COM1 failed: the far end hung up before the end"}),
+    [](const ::testing::TestParamInfo<LastReplyLost>& p) { return std::string(p.param.name); });
 
 struct Offer {
   const char* name;

@@ -6,8 +6,15 @@
 //   xmodem_relay duplicate BLOCK COMMAND        the frame goes twice in a row
 //   xmodem_relay stall BLOCK SECONDS COMMAND    the frame, and everything the
 //                                               command sends after it, waits
+//   xmodem_relay lose-last COMMAND              what the command sends just
+//                                               before it ends is lost
 //
 // A frame is SOH and the 131 bytes after it; other bytes pass at once.
+//
+// lose-last (any protocol) is a far end on a pty that flushes its terminal as
+// it ends, whose kernel discards its last reply before anyone has read it:
+// each chunk waits kLastWords, and goes only if the command has not ended by
+// then.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned char kSoh = 0x01;
 constexpr std::size_t kFrameBytes = 132;
+constexpr auto kLastWords = std::chrono::milliseconds(100);
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -36,6 +44,7 @@ bool write_all(int fd, const std::string& bytes) {
 }
 
 struct Relay {
+  bool lose_last = false;
   bool duplicate = false;
   int block = 0;
   Clock::duration stall{};
@@ -45,6 +54,11 @@ struct Relay {
   Clock::time_point release = Clock::time_point::min();
 
   void take(unsigned char c) {
+    if (lose_last) {
+      out.push_back(static_cast<char>(c));
+      release = Clock::now() + kLastWords;
+      return;
+    }
     if (frame.empty() && c != kSoh) {
       out.push_back(static_cast<char>(c));
       return;
@@ -78,9 +92,13 @@ int main(int argc, char** argv) {
     relay.block = std::atoi(argv[2]);
     relay.stall = std::chrono::seconds(std::atoi(argv[3]));
     command = argv[4];
+  } else if (argc == 3 && std::string(argv[1]) == "lose-last") {
+    relay.lose_last = true;
+    command = argv[2];
   } else {
     std::fprintf(stderr,
-                 "usage: xmodem_relay duplicate BLOCK COMMAND | stall BLOCK SECONDS COMMAND\n");
+                 "usage: xmodem_relay duplicate BLOCK COMMAND | stall BLOCK SECONDS COMMAND |"
+                 " lose-last COMMAND\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -126,6 +144,7 @@ int main(int argc, char** argv) {
       if (n <= 0) {
         child_out_open = false;
         if (!relay.frame.empty()) relay.out += relay.frame;
+        if (relay.lose_last && Clock::now() < relay.release) relay.out.clear();
       }
       for (ssize_t i = 0; i < n; ++i) relay.take(static_cast<unsigned char>(buffer[i]));
     }

@@ -32,8 +32,10 @@ class FakeProgram : public host::transfers::LineUser {
   }
   void poll(pc::Nanos) override {}
   pc::Nanos next_event(pc::Nanos) override { return pc::kNever; }
+  void line_ended(pc::Nanos now) override { ended_at.push_back(now); }
 
   std::deque<char> out;
+  std::vector<pc::Nanos> ended_at;
   std::string got;
   std::vector<pc::Nanos> got_at;
 };
@@ -109,6 +111,43 @@ TEST(TransferLine, AHeldStarIsNoGapWhileTheNextByteIsThere) {
   // The last '*' has nothing after it yet: it waits for its moment.
   EXPECT_EQ(line.receive(0), std::nullopt);
   EXPECT_EQ(line.receive(host::transfers::ZmodemStartWatch::kHold), '*');
+}
+
+TEST(TransferLine, AFarEndThatHangsUpEndsTheLineOnceItsBytesAreInAndWhatFollowsIsDropped) {
+  pc::ScriptedLine wire;
+  TransferLine line(&wire);
+  line.set_format(at_9600(), 0);
+  const pc::Nanos each = at_9600().char_time();
+  FakeProgram program;
+  line.attach(&program, 0);  // no carrier yet: a pty's program opens it later
+  line.poll(0);
+  EXPECT_TRUE(program.ended_at.empty());
+  wire.set_dcd(true);
+  line.poll(each);
+  // Its last bytes, then it is gone.
+  wire.send("ok");
+  wire.set_dcd(false);
+  line.poll(2 * each);
+  line.poll(3 * each);
+  line.poll(4 * each);
+  EXPECT_EQ(program.got, "ok");
+  ASSERT_EQ(program.ended_at.size(), 1u);
+  EXPECT_GT(program.ended_at[0], program.got_at.back()) << "told after its last byte";
+  program.out = {'Z', 'F'};
+  line.poll(5 * each);
+  line.poll(6 * each);
+  EXPECT_EQ(wire.transmitted_text(), "");
+  EXPECT_FALSE(program.has_for_line());
+  EXPECT_EQ(program.ended_at.size(), 1u);
+
+  // The next transfer starts afresh; a line whose carrier never came never ends.
+  FakeProgram next;
+  line.attach(&next, 7 * each);
+  line.poll(8 * each);
+  next.out = {'a'};
+  line.poll(9 * each);
+  EXPECT_TRUE(next.ended_at.empty());
+  EXPECT_EQ(wire.transmitted_text(), "a");
 }
 
 TEST(TransferLine, ABreakLastsItsLengthUnlessThePcHoldsOne) {
