@@ -81,12 +81,7 @@ int main() {
     std::fprintf(stderr, "bench_ansi: no captured stream\n");
     return 1;
   }
-  modem_test::GridTerminal t(modem::kTerminalVt100, {true, true});
-  const double ns = bench::ns_per_call(20, [&] {
-    t.current_terminal = modem::kTerminalVt100;
-    for (char c : stream) modem::term_display(t.terminal, static_cast<std::uint8_t>(c));
-  });
-  const double vt100 = static_cast<double>(stream.size()) / ns * 1e3;
+  const double vt100 = vt100_grid_mb_s(stream);
   const double ansi = through_ansi(stream);
   bench::report("ansi_online_mb_s", ansi, "MB/s");
   bench::report("vt100_mb_s", vt100, "MB/s");

@@ -18,6 +18,31 @@
 
 namespace bench {
 
+// Lets `edit` change the data block of program `exe` (a file on `drive`) in
+// the file, its layout `Data`; false (with a line on stderr from `who` naming
+// `block`) when the file has no such block.
+template <typename Data>
+bool edit_image_data(const std::filesystem::path& drive, const char* exe, const char* block,
+                     const char* who, const std::function<void(Data&)>& edit) {
+  const std::filesystem::path path = drive / exe;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto image = pc::decode_program_image(bytes);
+  if (!image || image->data.size() != sizeof(Data)) {
+    std::fprintf(stderr, "%s: %s has no %s to change\n", who, exe, block);
+    return false;
+  }
+  Data data;
+  std::memcpy(&data, image->data.data(), sizeof data);
+  edit(data);
+  std::memcpy(image->data.data(), &data, sizeof data);
+  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(patched.data()),
+             static_cast<std::streamsize>(patched.size()));
+  return true;
+}
+
 // Writes the suite's programs to `drive` and lets `edit` change KTMODEM.EXE's
 // data; false (with a line on stderr from `who`) when either fails.
 inline bool write_suite_with_ktmodem(const std::filesystem::path& drive, const char* who,
@@ -27,44 +52,14 @@ inline bool write_suite_with_ktmodem(const std::filesystem::path& drive, const c
     std::fprintf(stderr, "%s: %s\n", who, error.c_str());
     return false;
   }
-  const std::filesystem::path exe = drive / "KTMODEM.EXE";
-  std::ifstream in(exe, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pc::decode_program_image(bytes);
-  if (!image || image->data.size() != sizeof(modem::KtModemData)) {
-    std::fprintf(stderr, "%s: KTMODEM.EXE has no settings block to change\n", who);
-    return false;
-  }
-  modem::KtModemData data;
-  std::memcpy(&data, image->data.data(), sizeof data);
-  edit(data);
-  std::memcpy(image->data.data(), &data, sizeof data);
-  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
-  std::ofstream(exe, std::ios::binary)
-      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
-  return true;
+  return edit_image_data<modem::KtModemData>(drive, "KTMODEM.EXE", "settings block", who, edit);
 }
 
 // Lets `edit` change the data of KTVOICE.EXE on `drive`, as voicecfg does;
 // false (with a line on stderr from `who`) when it cannot.
 inline bool edit_ktvoice(const std::filesystem::path& drive, const char* who,
                          const std::function<void(voice::KtVoiceData&)>& edit) {
-  const std::filesystem::path exe = drive / "KTVOICE.EXE";
-  std::ifstream in(exe, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto image = pc::decode_program_image(bytes);
-  if (!image || image->data.size() != sizeof(voice::KtVoiceData)) {
-    std::fprintf(stderr, "%s: KTVOICE.EXE has no data block to change\n", who);
-    return false;
-  }
-  voice::KtVoiceData data;
-  std::memcpy(&data, image->data.data(), sizeof data);
-  edit(data);
-  std::memcpy(image->data.data(), &data, sizeof data);
-  const std::vector<std::uint8_t> patched = pc::encode_program_image(*image);
-  std::ofstream(exe, std::ios::binary)
-      .write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
-  return true;
+  return edit_image_data<voice::KtVoiceData>(drive, "KTVOICE.EXE", "data block", who, edit);
 }
 
 }  // namespace bench

@@ -255,9 +255,10 @@ double failed(const std::string& what, const DwpcChild& dwpc) {
   return -1;
 }
 
-// Wake-ups a second of a dwpc left alone for `seconds`.
-double wakeups_per_s(DwpcChild& dwpc, double seconds) {
-  dwpc.drain(1.5);
+// Wake-ups a second of a dwpc left alone for `seconds`, once it has had
+// `settle_s` to finish what it was doing.
+double wakeups_per_s(DwpcChild& dwpc, double seconds, double settle_s = 1.5) {
+  dwpc.drain(settle_s);
   const bench::SchedStat before = bench::sched_stat(dwpc.pid());
   const auto t = Clock::now();
   dwpc.drain(seconds);
@@ -312,17 +313,9 @@ double talking_screen_wakeups_per_s(const std::filesystem::path& drive, double s
 double prompt_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
   if (!prepare_drive(drive, "exec cat", k1200, false, true)) return -1;
   DwpcChild dwpc;
-  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) {
-    fail("no prompt", dwpc);
-    return -1;
-  }
-  dwpc.drain(0.5);
-  const bench::SchedStat before = bench::sched_stat(dwpc.pid());
-  const auto t = Clock::now();
-  dwpc.drain(seconds);
-  const bench::SchedStat after = bench::sched_stat(dwpc.pid());
-  if (!before.valid() || !after.valid()) return -1;
-  return static_cast<double>(after.runs - before.runs) / seconds_since(t);
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos)
+    return failed("no prompt", dwpc);
+  return wakeups_per_s(dwpc, seconds, 0.5);
 }
 
 }  // namespace

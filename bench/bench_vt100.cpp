@@ -64,12 +64,7 @@ int main() {
     std::fprintf(stderr, "bench_vt100: no captured stream\n");
     return 1;
   }
-  modem_test::GridTerminal t(modem::kTerminalVt100, {true, true});
-  const double ns = bench::ns_per_call(20, [&] {
-    t.current_terminal = modem::kTerminalVt100;
-    for (char c : stream) modem::term_display(t.terminal, static_cast<std::uint8_t>(c));
-  });
-  bench::report("vt100_mb_s", static_cast<double>(stream.size()) / ns * 1e3, "MB/s");
+  bench::report("vt100_mb_s", vt100_grid_mb_s(stream), "MB/s");
   const double toolkit = through_ktmodem(stream);
   bench::report("vt100_toolkit_mb_s", toolkit, "MB/s");
   return toolkit > 0 ? 0 : 1;

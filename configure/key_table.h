@@ -51,4 +51,16 @@ bool apply_preset_key(std::span<const std::string_view> preset_words,
   return false;
 }
 
+// Applies each line of `file` (lines of at most `longest_line` characters) to
+// `target` with `apply_line`; the number of lines that held a key.
+template <typename Target>
+std::size_t apply_config_lines(Target& target, std::string_view file, std::size_t longest_line,
+                               bool (*apply_line)(Target&, std::string_view)) {
+  std::size_t keys = 0;
+  for (std::string_view part : config_line_parts(file, longest_line)) {
+    if (apply_line(target, part)) ++keys;
+  }
+  return keys;
+}
+
 }  // namespace configure

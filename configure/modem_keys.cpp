@@ -74,11 +74,7 @@ bool apply_modemcfg_line(ModemSettingsBlock& block, std::string_view line) {
 }
 
 std::size_t apply_modemcfg_config(ModemSettingsBlock& block, std::string_view file) {
-  std::size_t keys = 0;
-  for (std::string_view part : config_line_parts(file, kModemcfgLongestLine)) {
-    if (apply_modemcfg_line(block, part)) ++keys;
-  }
-  return keys;
+  return apply_config_lines(block, file, kModemcfgLongestLine, &apply_modemcfg_line);
 }
 
 ModemSettingsBlock modemcfg_block(std::string_view file, std::size_t* keys_found) {

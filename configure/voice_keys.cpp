@@ -30,11 +30,7 @@ bool apply_voicecfg_line(VoiceSettingsBlock& block, std::string_view line) {
 }
 
 std::size_t apply_voicecfg_config(VoiceSettingsBlock& block, std::string_view file) {
-  std::size_t keys = 0;
-  for (std::string_view part : config_line_parts(file, kVoicecfgLongestLine)) {
-    if (apply_voicecfg_line(block, part)) ++keys;
-  }
-  return keys;
+  return apply_config_lines(block, file, kVoicecfgLongestLine, &apply_voicecfg_line);
 }
 
 VoiceSettingsBlock voicecfg_block(std::string_view file, std::size_t* keys_found) {

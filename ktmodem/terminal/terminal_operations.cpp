@@ -243,29 +243,20 @@ void reset_modes(const Terminal& t) {
   s.wrap_at_eol = 0;
 }
 
+// The modes set_mode takes by number, each a flag of the state.
+struct ModeFlag {
+  int number;
+  pc::u8 TerminalState::*flag;
+};
+constexpr ModeFlag kModeFlags[] = {
+    {1, &TerminalState::line25_enabled},   {6, &TerminalState::keypad_shifted},
+    {7, &TerminalState::alternate_keypad}, {8, &TerminalState::auto_linefeed},
+    {9, &TerminalState::auto_cr},
+};
+
 void set_mode(const Terminal& t, int k, bool on) {
-  TerminalState& s = t.state;
-  pc::u8* flag = nullptr;
-  switch (k) {
-    case 1:
-      flag = &s.line25_enabled;
-      break;
-    case 6:
-      flag = &s.keypad_shifted;
-      break;
-    case 7:
-      flag = &s.alternate_keypad;
-      break;
-    case 8:
-      flag = &s.auto_linefeed;
-      break;
-    case 9:
-      flag = &s.auto_cr;
-      break;
-    default:
-      return;
-  }
-  *flag = on ? 1 : 0;
+  for (const ModeFlag& mode : kModeFlags)
+    if (mode.number == k) t.state.*mode.flag = on ? 1 : 0;
 }
 
 void transmit_bytes(const Terminal& t, std::span<const std::uint8_t> bytes) {
