@@ -4,8 +4,9 @@
 // resumes, pop-ups on fibers of their own that return to what they
 // interrupted, and the stop that parks the DOS side for good.
 //
-// It knows nothing of time: the machine's time policy (MachineTime) decides
-// when to yield and resume, and keeps its own books around each switch.
+// It knows nothing of time: the machine's time policy (MachineTime), which
+// holds it, decides when to yield and resume, and keeps its own books around
+// each switch.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -28,9 +28,9 @@ Machine::Machine(MachineConfig config)
       crtc_(std::make_unique<Crtc6845>(config_.video == VideoAdapter::mda ? 0x3B4 : 0x3D4)),
       speaker_(std::make_unique<Speaker>()),
       keyboard_(std::make_unique<KeyboardPort>()),
-      fibers_(GuestContext{layout::boot_stack_segment, layout::boot_stack_top, 0}),
       time_(config_.clock, config_.boundary_quantum, {*pic_, *pit_, *com1_, *com2_, *keyboard_},
-            memory_, fibers_, [this] { deliver_interrupts(); }) {
+            memory_, GuestContext{layout::boot_stack_segment, layout::boot_stack_top, 0}, *this),
+      fibers_(time_.fibers()) {
   wire_devices();
 }
 

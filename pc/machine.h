@@ -1,7 +1,8 @@
 #pragma once
 // One virtual IBM PC: memory, interrupt vectors with native handlers, the port
-// bus with its devices; its time (MachineTime) and the fibers the DOS side
-// runs on (FiberSwitch). The BIOS and the DOS are installed on it by pc::boot.
+// bus with its devices, and its time (MachineTime, which holds the fibers the
+// DOS side runs on, FiberSwitch). The BIOS and the DOS are installed on it by
+// pc::boot.
 //
 // Guest code (BIOS, DOS, programs) is native C++ that reaches the machine only
 // through interrupts, ports and memory. Every interrupt call and port access is
@@ -53,7 +54,7 @@ constexpr std::uint16_t video_parameter_offset = 0xF0A4;  // INT 1Dh table in th
 constexpr std::uint16_t rom_date_offset = 0xFFF5;
 }  // namespace layout
 
-class Machine {
+class Machine : private InterruptSink {
  public:
   explicit Machine(MachineConfig config);
   ~Machine();
@@ -230,7 +231,7 @@ class Machine {
   void map_ports(std::uint16_t first, std::uint16_t last,
                  std::function<std::uint8_t(std::uint16_t)> read,
                  std::function<void(std::uint16_t, std::uint8_t)> write, bool timed = false);
-  void deliver_interrupts();
+  void deliver_interrupts() override;
   void run_handler(FarPtr target, Registers& r);
 
   std::optional<TraceArea> traced_interrupt(std::uint8_t n) const;
@@ -261,8 +262,8 @@ class Machine {
   std::vector<std::string> notices_;
   ProgramObjects program_objects_;
 
-  FiberSwitch fibers_;
   MachineTime time_;
+  FiberSwitch& fibers_;  // time_'s
 };
 
 }  // namespace pc

@@ -18,14 +18,13 @@ constexpr int kBoundariesPerClockRead = 64;
 }  // namespace
 
 MachineTime::MachineTime(Clock::Kind clock_kind, Nanos boundary_quantum, Devices devices,
-                         const Memory& memory, FiberSwitch& fibers,
-                         std::function<void()> deliver_interrupts)
-    : clock_(clock_kind),
+                         const Memory& memory, GuestContext boot_context, InterruptSink& machine)
+    : fibers_(boot_context),
+      clock_(clock_kind),
       quantum_(boundary_quantum),
       devices_(devices),
       memory_(memory),
-      fibers_(fibers),
-      deliver_interrupts_(std::move(deliver_interrupts)) {}
+      machine_(machine) {}
 
 void MachineTime::pass_cycles(Nanos skipped) {
   cycles_ += skipped;
@@ -34,7 +33,7 @@ void MachineTime::pass_cycles(Nanos skipped) {
 
 // Nothing to deliver costs no call into the machine.
 void MachineTime::deliver_interrupts() {
-  if (devices_.pic.any_unmasked_request()) deliver_interrupts_();
+  if (devices_.pic.any_unmasked_request()) machine_.deliver_interrupts();
 }
 
 void MachineTime::refresh_device_deadline() {

@@ -5,10 +5,10 @@
 // delays, the BIOS's lazy timer tick, and how long the driver lets the DOS
 // side run.
 //
-// It keeps the machine's clock, is handed what it works on (the devices that
-// schedule events, the vectors in memory, the fibers) and has one way back: a
-// call that delivers the hardware interrupts now pending, which the machine
-// makes.
+// It keeps the machine's clock and the fibers it switches (FiberSwitch), is
+// handed what it works on (the devices that schedule events, the vectors in
+// memory) and has one way back: InterruptSink, through which the machine
+// delivers the hardware interrupts now pending.
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +32,16 @@ enum class WaitReason {
   time,           // polling the clock or a device register
 };
 
+// The machine's side of its time: what the policy cannot do itself.
+class InterruptSink {
+ public:
+  // Delivers the hardware interrupts now pending, as far as IF lets them.
+  virtual void deliver_interrupts() = 0;
+
+ protected:
+  ~InterruptSink() = default;
+};
+
 class MachineTime {
  public:
   // The devices whose events time waits for.
@@ -44,11 +54,15 @@ class MachineTime {
   };
 
   MachineTime(Clock::Kind clock_kind, Nanos boundary_quantum, Devices devices, const Memory& memory,
-              FiberSwitch& fibers, std::function<void()> deliver_interrupts);
+              GuestContext boot_context, InterruptSink& machine);
   MachineTime(const MachineTime&) = delete;
   MachineTime& operator=(const MachineTime&) = delete;
 
   Clock& clock() { return clock_; }
+  // The fibers whose switches this policy times; the machine's calls on them
+  // (pop-ups, contexts, the stop) go straight to them.
+  FiberSwitch& fibers() { return fibers_; }
+  const FiberSwitch& fibers() const { return fibers_; }
   // In real time the DOS side sees the host clock as read at its last step
   // (and every few dozen boundaries), not at every boundary.
   Nanos now() const {
@@ -133,12 +147,12 @@ class MachineTime {
   // Real time: yields to the driver until resume_time_.
   void sleep_in_driver();
 
+  FiberSwitch fibers_;
   Clock clock_;
   const Nanos quantum_;
   Devices devices_;
   const Memory& memory_;
-  FiberSwitch& fibers_;
-  std::function<void()> deliver_interrupts_;
+  InterruptSink& machine_;
 
   Nanos cycles_ = 0;
   Nanos receive_slack_ = 16 * kMillisecond;
