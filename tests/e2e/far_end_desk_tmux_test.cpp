@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bench/bench_drive.h"
+#include "far_end_login.h"
 #include "tmux_desk.h"
 
 namespace e2e {
@@ -22,21 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t k2400 = 0xA0, k9600 = 0xE0;
 
-// Asks for a name and a password without echo, as a login does, then runs a shell.
-constexpr const char* kLoginProgram =
-    "printf 'Welcome to the far end\\r\\nlogin: '\n"
-    "read -r name\n"
-    "stty -echo\n"
-    "printf 'Password: '\n"
-    "read -r password\n"
-    "stty echo\n"
-    "printf '\\r\\n'\n"
-    "if [ \"$name\" = guest ] && [ \"$password\" = s3cret ]; then PS1='guest$ ' exec /bin/sh -i; "
-    "fi\n"
-    "echo 'Login incorrect'\n";
-
-constexpr const char* kScript =
-    R"(W("ogin:")S("guest\r")W("assword:",30)S("s3cret\r")W("guest$ ",30)S("echo in-$((6*7))\r"))";
+// The far end's login, and the password the script gives it.
+constexpr const char* kPassword = "s3cret";
 
 std::string read_all(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -90,8 +78,8 @@ class FarEndDesk : public TmuxDesk {
 };
 
 TEST_F(FarEndDesk, TheAutoLoginScriptLogsInAtEveryTerminalSizeWithOrWithoutTheStatusLineAndTheLog) {
-  drive_.write("login.sh", kLoginProgram);
-  prepare("exec:sh " + (drive_.path() / "login.sh").string(), k2400, kScript);
+  drive_.write("login.sh", login_program(kPassword));
+  prepare("exec:sh " + (drive_.path() / "login.sh").string(), k2400, login_script(kPassword));
   struct Case {
     std::string args;
     int rows;

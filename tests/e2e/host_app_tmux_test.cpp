@@ -2,75 +2,35 @@
 // KTMODEM and KTVOICE resident, a Linux shell or vim as the PC's application,
 // and `dwpc --app`. Real time: every wait polls the pane with a deadline.
 #include <gtest/gtest.h>
-
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "e2e_support.h"
-#include "host/suite.h"
+#include "tmux_desk.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-class HostAppDesk : public ::testing::Test {
+class HostAppDesk : public TmuxDesk {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed: the terminal tests need it";
-    std::string error;
-    ASSERT_TRUE(host::write_suite_images(drive_.path(), &error)) << error;
+    TmuxDesk::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     drive_.write("AUTOEXEC.BAT", "@ECHO OFF\r\nKTMODEM\r\nKTVOICE\r\n");
     drive_.write("phonebook.txt", "# voice calls only\n");
-    socket_ = (drive_.path() / "tmux.socket").string();
-  }
-  void TearDown() override {
-    if (started_) tmux({"kill-server"});
+    patience_ = 8s;  // HOST runs Linux programs (a shell, vim), slower to start than the PC
   }
 
-  ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/tmux", "-S", socket_, "-f", "/dev/null"});
-    return run_process(args);
-  }
-  // dwpc with `arguments` (shell words), then its exit status on the pane.
-  void start(const std::string& arguments = "") {
-    started_ = true;
-    const std::string command = "TERM=tmux-256color " + dwpc_binary() + " --drive " + drive_.path().string() + " " +
-                                arguments + "; echo dwpc exit status $?; exec sleep 60";
-    ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8", "-e",
-                            "LC_ALL=", "sh", "-c", command});
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  std::string screen(bool colours = false) {
-    std::vector<std::string> args = {"capture-pane", "-p", "-t", "desk"};
-    if (colours) args.push_back("-e");
-    return tmux(args).out;
-  }
-  void keys(std::vector<std::string> names) {
-    names.insert(names.begin(), {"send-keys", "-t", "desk"});
-    tmux(names);
-  }
-  void text(const std::string& t) { tmux({"send-keys", "-t", "desk", "-l", t}); }
-  bool wait_for(const std::function<bool(const std::string&)>& ok, std::chrono::seconds patience = 8s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ok(screen())) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  bool wait_for_text(const std::string& t, std::chrono::seconds patience = 8s) {
-    return wait_for([&](const std::string& s) { return s.find(t) != std::string::npos; }, patience);
-  }
   // The screen once it has stopped changing for a moment.
   std::string settled_screen(bool colours) {
     std::string last = screen(colours);
@@ -82,26 +42,6 @@ class HostAppDesk : public ::testing::Test {
     }
     return last;
   }
-
-  // The pane's shell runs dwpc as its one child.
-  pid_t dwpc_pid() {
-    const int shell = std::stoi(tmux({"display-message", "-p", "-t", "desk", "#{pane_pid}"}).out);
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
-    pid_t child = 0;
-    children >> child;
-    return child;
-  }
-  // Gone, or a zombie that only waits to be reaped.
-  static bool alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-  }
-
-  TempFolder drive_;
-  std::string socket_;
-  bool started_ = false;
 };
 
 TEST_F(HostAppDesk, TheVoiceDialerCapturesFromTheShellAndFeedsNumberAndTimeIntoIt) {
@@ -161,7 +101,7 @@ TEST_F(HostAppDesk, AHungUpTerminalLeavesNoProgramBehind) {
   ASSERT_GT(dwpc, 0);
   kill(dwpc, SIGHUP);
   ASSERT_TRUE(wait_for_text("dwpc exit status 129")) << screen();
-  for (pid_t pid : pids) EXPECT_FALSE(alive(pid)) << pid;
+  for (pid_t pid : pids) EXPECT_TRUE(process_ended(pid)) << pid;
 }
 
 // libvterm 0.1.4 wrote the 17th and later parameters over its own pointers.

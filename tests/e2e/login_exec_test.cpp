@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "far_end_login.h"
 #include "host/serial/serial_backend.h"
 #include "host/user_terminal/key_names.h"
 #include "ktmodem/ktmodem_data.h"
@@ -18,20 +19,7 @@ namespace {
 
 using pc::kSecond;
 
-// Refuses anyone but guest with the password sesame.
-constexpr std::string_view kLoginProgram =
-    "printf 'Welcome to the far end\\r\\nlogin: '\n"
-    "read -r name\n"
-    "stty -echo\n"
-    "printf 'Password: '\n"
-    "read -r password\n"
-    "stty echo\n"
-    "printf '\\r\\n'\n"
-    "if [ \"$name\" = guest ] && [ \"$password\" = sesame ]; then PS1='guest$ ' exec /bin/sh -i; fi\n"
-    "echo 'Login incorrect'\n";
-
-constexpr std::string_view kScript =
-    R"(W("ogin:")S("guest\r")W("assword:",30)S("sesame\r")W("guest$ ",30)S("echo in-$((6*7))\r"))";
+constexpr std::string_view kPassword = "sesame";
 
 // Characters of a row of the small window at its first position.
 std::string chars(desk::Desk& d, int row, int column, int n) {
@@ -47,9 +35,10 @@ std::string work_area(desk::Desk& d) {
 }
 
 TEST(LoginExec, PresetOnesScriptLogsInToARealLoginByItself) {
-  ASSERT_LE(kScript.size(), 127u);
+  const std::string script = e2e::login_script(kPassword);
+  ASSERT_LE(script.size(), 127u);
   desk::Desk d;
-  d.write_file("farend.sh", kLoginProgram);
+  d.write_file("farend.sh", e2e::login_program(kPassword));
   d.write_file("phonebook.txt", "555-0001  exec:sh " + (d.drive() / "farend.sh").string() + "\n");
   std::string error;
   host::SerialBackend backend = host::make_serial_backend("modem", d.drive(), &error);
@@ -64,7 +53,7 @@ TEST(LoginExec, PresetOnesScriptLogsInToARealLoginByItself) {
   block.entry_baud[1] = 0xA0;  // 2400 baud
   block.entry_screen[1] = 0;
   block.entry_terminal[1] = 0;
-  block.entry_login[1].assign(kScript);
+  block.entry_login[1].assign(script);
 
   for (std::string_view key : {"ALT-M", "F3"}) m.keyboard().press(*host::key_word_from_name(key));
   const auto logged_in = [&] { return work_area(d).find("in-42") != std::string::npos; };

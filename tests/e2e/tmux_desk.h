@@ -171,17 +171,25 @@ class TmuxDesk : public ::testing::Test {
     names.insert(names.begin(), {"send-keys", "-t", "desk"});
     tmux(names);
   }
-  void type(const std::string& text) {
-    tmux({"send-keys", "-t", "desk", "-l", text});
+  // Text typed as it is, keys names and all.
+  void text(const std::string& t) { tmux({"send-keys", "-t", "desk", "-l", t}); }
+  void type(const std::string& line) {
+    text(line);
     keys({"Enter"});
   }
 
-  // Polls until the predicate holds for the screen text; false after kPatience.
+  // Polls until the predicate holds for the screen text; false after
+  // `patience` (patience_ when not given).
   bool wait_for(const std::function<bool(const std::string&)>& ok) {
-    return eventually([&] { return ok(screen()); });
+    return wait_for(ok, patience_);
   }
-  bool wait_for_text(const std::string& text) {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  bool wait_for(const std::function<bool(const std::string&)>& ok, std::chrono::seconds patience) {
+    return eventually([&] { return ok(screen()); }, patience);
+  }
+  bool wait_for_text(const std::string& text) { return wait_for_text(text, patience_); }
+  bool wait_for_text(const std::string& text, std::chrono::seconds patience) {
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; },
+                    patience);
   }
   bool wait_for_pane(const std::string& format, const std::string& value) {
     return eventually([&] { return pane(format) == value + "\n"; });
@@ -240,6 +248,7 @@ class TmuxDesk : public ::testing::Test {
 
   std::string tmux_, term_, socket_;
   int started_ = 0;
+  std::chrono::seconds patience_ = kPatience;  // how long a wait_for waits
   TempFolder drive_;
   TempFolder sockets_;  // the servers' sockets, gone with the folder
 };
