@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,6 +97,34 @@ Block block_at(const Bytes& bytes, std::uint32_t offset) {
 inline std::string config_line(std::string key, std::string value) {
   key.resize(23, ' ');
   return key + value + "\r\n";
+}
+
+// A config file and what it changes in the block from the start values.
+template <typename Block>
+struct BlockCase {
+  const char* name;
+  std::string config;
+  std::function<void(Block&)> expect;
+};
+
+// Runs `program` on each case's config against `image`: it says `done`,
+// changes no byte outside the block's `block_size`, and writes the `start`
+// block with the case's changes.
+template <typename Block>
+void expect_blocks_written(Program program, std::span<const BlockCase<Block>> cases,
+                           const Image& image, const std::string& done, std::size_t block_size,
+                           Block (*start)()) {
+  for (const BlockCase<Block>& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult result = run_with(program, c.config, image.bytes);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, done);
+    expect_only_block_changed(image.bytes, result.executable, image.block_offset, block_size);
+    Block expected = start();
+    c.expect(expected);
+    EXPECT_EQ(settings::to_bytes(block_at<Block>(result.executable, image.block_offset)),
+              settings::to_bytes(expected));
+  }
 }
 
 }  // namespace configure::testing

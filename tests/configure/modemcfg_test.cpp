@@ -19,11 +19,7 @@ using settings::ModemSettingsBlock;
 
 std::string general_block() { return setup::write_general_block(setup::SetupAnswers{}); }
 
-struct ModemCase {
-  const char* name;
-  std::string config;
-  std::function<void(ModemSettingsBlock&)> expect;  // changes to the start values
-};
+using ModemCase = BlockCase<ModemSettingsBlock>;
 
 TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
   const ModemCase cases[] = {
@@ -151,19 +147,9 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
        config_line("CYCLE :", "5") + "\x1A" + config_line("CYCLE :", "6"),
        [](ModemSettingsBlock& b) { b.redial_interval = 5; }},
   };
-  const Image image = modem_image();
-  for (const ModemCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RunResult result = run_with(Program::modemcfg, c.config, image.bytes);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, "KTMODEM setup complete\r\n");
-    expect_only_block_changed(image.bytes, result.executable, image.block_offset, 920);
-    ModemSettingsBlock expected = settings::modemcfg_start_block();
-    c.expect(expected);
-    EXPECT_EQ(
-        settings::to_bytes(block_at<ModemSettingsBlock>(result.executable, image.block_offset)),
-        settings::to_bytes(expected));
-  }
+  expect_blocks_written<ModemSettingsBlock>(Program::modemcfg, cases, modem_image(),
+                                            "KTMODEM setup complete\r\n", 920,
+                                            &settings::modemcfg_start_block);
 }
 
 TEST(Modemcfg, TerminalOfPreset3ReachesTheLastBytesOfTheBlock) {

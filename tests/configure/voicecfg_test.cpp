@@ -12,11 +12,7 @@ namespace {
 
 using settings::VoiceSettingsBlock;
 
-struct VoiceCase {
-  const char* name;
-  std::string config;
-  std::function<void(VoiceSettingsBlock&)> expect;  // changes to the start values
-};
+using VoiceCase = BlockCase<VoiceSettingsBlock>;
 
 TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
   const VoiceCase cases[] = {
@@ -63,19 +59,9 @@ TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
        config_line("ACCESS :", std::string(100, 'a')),
        [](VoiceSettingsBlock& b) { b.dial.access_code.assign(std::string(39, 'a')); }},
   };
-  const Image image = voice_image();
-  for (const VoiceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RunResult result = run_with(Program::voicecfg, c.config, image.bytes);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, "KTVOICE setup complete\r\n");
-    expect_only_block_changed(image.bytes, result.executable, image.block_offset, 334);
-    VoiceSettingsBlock expected = settings::voicecfg_start_block();
-    c.expect(expected);
-    EXPECT_EQ(
-        settings::to_bytes(block_at<VoiceSettingsBlock>(result.executable, image.block_offset)),
-        settings::to_bytes(expected));
-  }
+  expect_blocks_written<VoiceSettingsBlock>(Program::voicecfg, cases, voice_image(),
+                                            "KTVOICE setup complete\r\n", 334,
+                                            &settings::voicecfg_start_block);
 }
 
 TEST(Voicecfg, RunningTwiceReplacesTheWholeBlock) {
