@@ -11,19 +11,14 @@
 
 #include "pc/devices/speaker.h"
 #include "tests/ktmodem/main_screen_fixture.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
 using modemtest::Application;
 using modemtest::chars;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return desk::fixture_file(__FILE__, name); }
 
 // The shell's prompt on a cleared screen, then the pop-up.
 void pop_up_over_the_prompt(desk::Desk& d, const char* command = "ktmodem\r") {

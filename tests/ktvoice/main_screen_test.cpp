@@ -8,18 +8,13 @@
 #include <sstream>
 
 #include "tests/ktvoice/voice_desk.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
 using voicetest::VoiceDesk;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return desk::fixture_file(__FILE__, name); }
 
 // Rows first to first + count - 1 from column `column`, 40 wide, trailing blanks dropped.
 std::string window_rows(const desk::Desk& d, int first, int column) {

@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "tests/support/desk.h"
+#include "tests/support/fixture_file.h"
 
 namespace setup_test {
 
 // A file of fixtures/, byte for byte.
-inline std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string fixture(const std::string& name) { return desk::fixture_file(__FILE__, name); }
 
 // A file's lines as written: each ends with CR LF and one end byte follows.
 inline std::string file_of(const std::vector<std::string>& lines) {

@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/bios/bios_data.h"
-#include "pc/line/hayes_modem.h"
 #include "pc/devices/speaker.h"
+#include "pc/line/hayes_modem.h"
 #include "pc/line/table_phone_book.h"
 #include "tests/ktmodem/dialing/dial_desk.h"
 #include "tests/ktmodem/main_screen_fixture.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ using dialtest::kSecond;
 using dialtest::Nanos;
 using dialtest::seconds;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
-  EXPECT_TRUE(in.good()) << name;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return desk::fixture_file(__FILE__, name); }
 
 const std::string kWaiting = "Waiting for modem to connect.  ESC to exit.";
 const std::string kRetrying = "No carrier detected.  Retrying.  ESC to exit.";
