@@ -112,16 +112,11 @@ TEST_F(DwpcEnds, ADescendantThatLeftItsGroupEndsWithItsHostProgram) {
 
 TEST_F(DwpcEnds, ACrashGivesTheTerminalBackAsItWasAndEndsTheCall) {
   // The shell around dwpc notes the terminal's settings before and after it.
-  started_ = 1;
-  socket_ = (sockets_.path() / "tmux-crash").string();
   const std::string before = (drive_.path() / "BEFORE").string(),
                     after = (drive_.path() / "AFTER").string();
-  const std::string command = "stty -g > " + before + "; TERM=" + term_ + " " + dwpc_binary() +
-                              " --drive " + drive_.path().string() +
-                              "; echo dwpc exit status $?; stty -g > " + after + "; exec sleep 60";
-  ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", "25", "-e",
-                          "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
-  ASSERT_EQ(r.status, 0) << r.err;
+  new_session("stty -g > " + before + "; TERM=" + term_ + " " + dwpc_binary() + " --drive " +
+              drive_.path().string() + "; echo dwpc exit status $?; stty -g > " + after +
+              "; exec sleep 60");
   ASSERT_TRUE(wait_for_text("C>")) << screen();
   ASSERT_NO_FATAL_FAILURE(call());
   const pid_t far = session_of(pid_in("FAR.PID"));

@@ -2,6 +2,7 @@
 // (tmux, 80x25) on the current folder. Real time is unavoidable here; every
 // wait polls the pane with a bounded deadline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,9 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include <unistd.h>
-
 #include "e2e_support.h"
+#include "tmux_pane.h"
 
 namespace e2e {
 namespace {
@@ -25,75 +25,29 @@ std::string read_bytes(const std::filesystem::path& path) {
   return s.str();
 }
 
-class DwvsetupInTmux : public ::testing::Test {
+class DwvsetupInTmux : public TmuxPane {
  protected:
-  void SetUp() override {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-      std::string path = std::string(dir) + "/tmux";
-      if (access(path.c_str(), X_OK) == 0) tmux_ = path;
-    }
-    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed: the terminal tests of dwvsetup need it";
-    socket_ = (sockets_.path() / "tmux").string();
-  }
-  void TearDown() override {
-    if (started_) tmux({"kill-server"});
-  }
-
-  ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-S", socket_, "-f", "/dev/null"});
-    return run_process(args);
-  }
-  std::string screen() { return tmux({"capture-pane", "-p", "-t", "setup"}).out; }
-  bool wait_for_text(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
   // Runs the command in the folder on an 80x25 pane; its exit status is echoed after it.
   void start(const std::string& program) {
-    const std::string command =
-        "TERM=screen " + program + "; echo dwvsetup exit status $?; exec sleep 60";
-    ProcessResult r =
-        tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", "-c",
-              folder_.path().string(), "-e", "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
-    ASSERT_EQ(r.status, 0) << r.err;
-    started_ = true;
-  }
-  void keys(const std::vector<std::string>& names) {
-    std::vector<std::string> args = {"send-keys", "-t", "setup"};
-    args.insert(args.end(), names.begin(), names.end());
-    tmux(args);
+    new_session("TERM=screen " + program + "; echo dwvsetup exit status $?; exec sleep 60", 25,
+                "C.UTF-8", folder_.path().string());
   }
   static std::string dwvsetup() {
     return (std::filesystem::path(dwpc_binary()).parent_path() / "dwvsetup").string();
   }
 
-  std::string tmux_, socket_;
-  bool started_ = false;
   TempFolder folder_;
-  TempFolder sockets_;
 };
 
 TEST_F(DwvsetupInTmux, ReturnThroughoutInAFolderWithoutConfigWritesAFirstRunsFile) {
-  const std::filesystem::path dwvsetup = std::filesystem::path(dwpc_binary()).parent_path() / "dwvsetup";
-  const std::string command = "TERM=screen " + dwvsetup.string() + "; echo dwvsetup exit status $?; exec sleep 60";
-  ProcessResult r = tmux({"new-session", "-d", "-s", "setup", "-x", "80", "-y", "25", "-c", folder_.path().string(),
-                          "-e", "LANG=C.UTF-8", "-e", "LC_ALL=", "sh", "-c", command});
-  ASSERT_EQ(r.status, 0) << r.err;
-  started_ = true;
+  start(dwvsetup());
   ASSERT_TRUE(wait_for_text("DIALWAVE SETUP")) << screen();
   ASSERT_TRUE(wait_for_text("Press any key to continue.")) << screen();
 
   // The opening key and every answer up to the closing screen, then its key.
-  std::vector<std::string> keys = {"send-keys", "-t", "setup"};
-  keys.insert(keys.end(), 40, "Enter");
-  tmux(keys);
+  keys(std::vector<std::string>(40, "Enter"));
   ASSERT_TRUE(wait_for_text("Data Terminal Ready    --   FALSE")) << screen();
-  tmux({"send-keys", "-t", "setup", "Enter"});
+  keys({"Enter"});
   ASSERT_TRUE(wait_for_text("dwvsetup exit status 0")) << screen();
   EXPECT_NE(screen().find("Phone Dialer and DialWave configuration setup complete.\nCONFIG.DWV created.\n"
                           "dwvsetup exit status 0"),

@@ -1,9 +1,9 @@
 #pragma once
-// dwpc in a real terminal: a tmux server of the test's own, with dwpc in a pane
-// of 80 columns, keys in with send-keys and the screen back with capture-pane.
-// Real time is unavoidable here; every wait polls the pane with a bounded
-// deadline.
+// dwpc in a real terminal (a TmuxPane) on a drive of the test's own with the
+// suite's programs: its start, the styles of the captured screen, the demo
+// desk and its calls.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,38 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "demo_support.h"
 #include "e2e_support.h"
 #include "host/suite.h"
+#include "tmux_pane.h"
 
 namespace e2e {
-
-inline constexpr auto kPatience = std::chrono::seconds(5);
-
-// Polls `done` every 20 ms until it holds; false after `patience`.
-inline bool eventually(const std::function<bool()>& done,
-                       std::chrono::seconds patience = kPatience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-inline bool tool_works(const std::vector<std::string>& argv) {
-  return run_process(argv).status == 0;
-}
-
-inline std::string find_tool(const std::string& name) {
-  for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-    std::string path = std::string(dir) + "/" + name;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
-}
 
 // One character of a captured line with the colours it was drawn in.
 struct StyledChar {
@@ -120,79 +94,26 @@ inline bool style_of(const std::string& coloured_screen, const std::string& text
   return false;
 }
 
-class TmuxDesk : public ::testing::Test {
+class TmuxDesk : public TmuxPane {
  protected:
   void SetUp() override {
-    tmux_ = find_tool("tmux");
-    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed: the terminal tests of dwpc need it";
-    // A terminal type ncurses and tmux both know, with 256 colours if possible.
-    term_ = tool_works({find_tool("infocmp"), "tmux-256color"}) ? "tmux-256color" : "screen";
+    TmuxPane::SetUp();
+    if (IsSkipped()) return;
     std::string error;
     ASSERT_TRUE(host::write_suite_images(drive_.path(), &error)) << error;
     drive_.write("BOX.TXT", "\xC9\xCD\xCD\xBB\r\n\xBA\xB0\xB1\xBA\r\n\xC8\xCD\xCD\xBC\r\n");
   }
 
-  void TearDown() override {
-    if (started_ > 0) tmux({"kill-server"});
-  }
-
-  ProcessResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-S", socket_, "-f", "/dev/null"});
-    return run_process(args);
-  }
-
   // Starts dwpc in a shell that reports its exit status and stays, so that the
-  // terminal's state after dwpc can be read.
-  // tmux sets TERM in the pane itself, so the command sets it. `before` runs in
-  // that shell first (a limit for dwpc, say).
+  // terminal's state after dwpc can be read. `before` runs in that shell
+  // first (a limit for dwpc, say).
   void start(const std::string& dwpc_args = "", const std::string& lang = "C.UTF-8",
              std::string term = "", int rows = 25, const std::string& before = "") {
     if (term.empty()) term = term_;
-    // A server of its own each time: a killed server's socket may linger a moment.
-    if (started_++ > 0) tmux({"kill-server"});
-    socket_ = (sockets_.path() / ("tmux-" + std::to_string(started_))).string();
-    std::string command = before + "TERM=" + term + " " + dwpc_binary() + " --drive " +
-                          drive_.path().string() + " " + dwpc_args +
-                          "; echo dwpc exit status $?; exec sleep 60";
-    ProcessResult r = tmux({"new-session", "-d", "-s", "desk", "-x", "80", "-y", std::to_string(rows), "-e", "LANG=" + lang, "-e",
-                            "LC_ALL=", "sh", "-c", command});
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-
-  std::string screen(bool colours = false) {
-    std::vector<std::string> args = {"capture-pane", "-p", "-t", "desk"};
-    if (colours) args.push_back("-e");
-    return tmux(args).out;
-  }
-
-  std::string pane(const std::string& format) { return tmux({"display-message", "-p", "-t", "desk", format}).out; }
-
-  void keys(std::vector<std::string> names) {
-    names.insert(names.begin(), {"send-keys", "-t", "desk"});
-    tmux(names);
-  }
-  // Text typed as it is, keys names and all.
-  void text(const std::string& t) { tmux({"send-keys", "-t", "desk", "-l", t}); }
-  void type(const std::string& line) {
-    text(line);
-    keys({"Enter"});
-  }
-
-  // Polls until the predicate holds for the screen text; false after
-  // `patience` (patience_ when not given).
-  bool wait_for(const std::function<bool(const std::string&)>& ok) {
-    return wait_for(ok, patience_);
-  }
-  bool wait_for(const std::function<bool(const std::string&)>& ok, std::chrono::seconds patience) {
-    return eventually([&] { return ok(screen()); }, patience);
-  }
-  bool wait_for_text(const std::string& text) { return wait_for_text(text, patience_); }
-  bool wait_for_text(const std::string& text, std::chrono::seconds patience) {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; },
-                    patience);
-  }
-  bool wait_for_pane(const std::string& format, const std::string& value) {
-    return eventually([&] { return pane(format) == value + "\n"; });
+    new_session(before + "TERM=" + term + " " + dwpc_binary() + " --drive " +
+                    drive_.path().string() + " " + dwpc_args +
+                    "; echo dwpc exit status $?; exec sleep 60",
+                rows, lang);
   }
 
   // The demo desk as `make demo` prepares it, copied onto this drive.
@@ -246,11 +167,7 @@ class TmuxDesk : public ::testing::Test {
   // alternate screen, cursor shown, keypad and cursor keys in application mode
   static constexpr const char* kTerminalModes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}";
 
-  std::string tmux_, term_, socket_;
-  int started_ = 0;
-  std::chrono::seconds patience_ = kPatience;  // how long a wait_for waits
   TempFolder drive_;
-  TempFolder sockets_;  // the servers' sockets, gone with the folder
 };
 
 // A process that has ended: gone, or a zombie nobody has reaped yet.
