@@ -51,6 +51,16 @@ void online_from_main_screen(OnlineDesk& k) {
   k.key("F6", 4 * kSecond);
 }
 
+// Preset 1 dialed at 1200 baud on a line with no carrier yet, eight seconds
+// into the dialing; no redial comes before the test has its answer.
+void still_dialing_preset_one(OnlineDesk& k) {
+  k.block().dial.entry_number[1].assign("5551234");
+  k.block().entry_baud[1] = 0x80;
+  k.block().redial_interval = 100;
+  k.key("ALT-M");
+  k.key("F3", 8 * kSecond);
+}
+
 // Preset 1 dialed at 1200 baud on a line whose carrier is already there.
 void online_by_dialing(OnlineDesk& k, pc::ScriptedLine& line) {
   k.block().dial.entry_number[1].assign("5551234");
@@ -202,11 +212,7 @@ TEST(OnlineMode, ALostCarrierShowsTheMessageAndWaitsForReturn) {
 TEST(OnlineMode, AKeyTypedWhileDialingGoesThreeSecondsAfterTheConnection) {
   pc::ScriptedLine line;
   OnlineDesk k(&line);
-  k.block().dial.entry_number[1].assign("5551234");
-  k.block().entry_baud[1] = 0x80;
-  k.block().redial_interval = 100;
-  k.key("ALT-M");
-  k.key("F3", 8 * kSecond);
+  still_dialing_preset_one(k);
   k.key("a");
   line.set_dcd(true);
   k.advance(200 * kMillisecond);
@@ -222,11 +228,7 @@ TEST(OnlineMode, AKeyTypedWhileDialingGoesThreeSecondsAfterTheConnection) {
 TEST(OnlineMode, APendingReturnHoldsTheNextKeyTwoSecondsMore) {
   pc::ScriptedLine line;
   OnlineDesk k(&line);
-  k.block().dial.entry_number[1].assign("5551234");
-  k.block().entry_baud[1] = 0x80;
-  k.block().redial_interval = 100;
-  k.key("ALT-M");
-  k.key("F3", 8 * kSecond);
+  still_dialing_preset_one(k);
   // RETURN runs a menu item on the dial screen, so it is put there directly.
   k.data().pending_key = host::key_word_from_char('\r');
   // The loop may stand in its look at the keyboard; one more pass and it

@@ -39,6 +39,15 @@ class DiskErrors : public ::testing::Test {
   bool box_says(std::string_view text) {
     return t.k.text(9, 27, 16) == "Disk error on C:" && t.k.text(10, 28, 23) == text;
   }
+  // A capture of `data` whose drive becomes write-protected after 600 bytes,
+  // until the box asks.
+  void capture_until_write_protected(const std::string& data) {
+    t.command("F3", "cap.txt");
+    receive(data.substr(0, 600));
+    read_only(true);
+    receive(data.substr(600));
+    ASSERT_TRUE(box_says("Disk is write protected")) << t.k.d.screen();
+  }
   // The pop-up still takes keys, and after F9 the shell runs commands.
   void application_alive() {
     t.k.key("F9");
@@ -102,12 +111,8 @@ TEST_F(DiskErrors, ACaptureOntoAReadOnlyDriveShowsTheBoxThenSaysTheFileCannotBeM
 // The drive becomes write-protected in the middle: R retries the write once
 // the drive is writable again, and nothing is lost.
 TEST_F(DiskErrors, RetryAfterTheDriveIsWritableAgainLosesNothing) {
-  t.command("F3", "cap.txt");
   const std::string data = test_bytes(1100);
-  receive(data.substr(0, 600));
-  read_only(true);
-  receive(data.substr(600));
-  ASSERT_TRUE(box_says("Disk is write protected")) << t.k.d.screen();
+  ASSERT_NO_FATAL_FAILURE(capture_until_write_protected(data));
   read_only(false);
   t.k.key("R");
   EXPECT_EQ(t.k.online().transfer_state, 1);
@@ -117,12 +122,8 @@ TEST_F(DiskErrors, RetryAfterTheDriveIsWritableAgainLosesNothing) {
 }
 
 TEST_F(DiskErrors, AbortOnAWriteProtectedDriveEndsTheCaptureWithWhatWasWritten) {
-  t.command("F3", "cap.txt");
   const std::string data = test_bytes(1100);
-  receive(data.substr(0, 600));
-  read_only(true);
-  receive(data.substr(600));
-  ASSERT_TRUE(box_says("Disk is write protected")) << t.k.d.screen();
+  ASSERT_NO_FATAL_FAILURE(capture_until_write_protected(data));
   t.k.key("A", 300 * kMillisecond);
   EXPECT_EQ(t.status(), "Disk error, capture ended.  Press any key.");
   t.k.key("ENTER");
