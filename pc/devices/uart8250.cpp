@@ -20,6 +20,10 @@ bool same_format(const LineFormat& a, const LineFormat& b) {
          a.parity == b.parity;
 }
 
+std::uint8_t data_mask_of(const LineFormat& f) {
+  return static_cast<std::uint8_t>(0xFF >> (8 - f.data_bits));
+}
+
 }  // namespace
 
 LineFormat Uart8250::programmed_format() const {
@@ -184,7 +188,7 @@ Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
   if (!line_) return t;
   Nanos line_event = line_->next_event(now);
   if (line_event == kNever) return t;
-  Nanos char_time = format_.char_time();
+  Nanos char_time = rx_format_.char_time();
   bool receiving = !loop() && char_time != kNever;
   if (receiving && (line_ready_since_ == kNever || line_event > now)) {
     // The UART notes when the line has a byte: it is on the wire from then.
@@ -212,7 +216,7 @@ Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
 
 void Uart8250::load_shift_register(Nanos at) {
   if (!thr_full_) return;
-  tsr_ = thr_;
+  tsr_ = static_cast<std::uint8_t>(thr_ & data_mask());
   thr_full_ = false;
   tsr_full_ = true;
   Nanos char_time = format_.char_time();
@@ -223,7 +227,7 @@ void Uart8250::load_shift_register(Nanos at) {
 void Uart8250::finish_transmissions(Nanos now) {
   while (tsr_full_ && tsr_done_at_ <= now) {
     Nanos at = tsr_done_at_;
-    std::uint8_t byte = static_cast<std::uint8_t>(tsr_ & data_mask());
+    std::uint8_t byte = tsr_;
     tsr_full_ = false;
     if (loop()) {
       receive_byte(byte);
@@ -240,14 +244,16 @@ void Uart8250::watch_line(Nanos now) {
   if (!line_ || loop()) return;
   if (line_->next_event(now) > now) {
     line_ready_since_ = kNever;
+    rx_format_ = format_;
   } else if (line_ready_since_ == kNever) {
     line_ready_since_ = now;
+    rx_format_ = format_;
   }
 }
 
 void Uart8250::receive_from_line(Nanos now, Nanos processor) {
   if (!line_ || loop()) return;
-  Nanos char_time = format_.char_time();
+  Nanos char_time = rx_format_.char_time();
   if (char_time == kNever || line_ready_since_ == kNever) return;
   // The byte is on the wire from when the line had it, or from the end of
   // the byte before it if that was later, and is in one character time on.
@@ -258,11 +264,14 @@ void Uart8250::receive_from_line(Nanos now, Nanos processor) {
   std::optional<std::uint8_t> byte = line_->receive(now);
   if (!byte) {
     line_ready_since_ = kNever;
+    rx_format_ = format_;
     return;
   }
-  receive_byte(*byte);
+  receive_byte(static_cast<std::uint8_t>(*byte & data_mask_of(rx_format_)));
   rbr_loaded_ = processor;
   rx_line_free_ = start + char_time;
+  // The next byte is received in the format the program has set by now.
+  rx_format_ = format_;
   watch_line(now);
 }
 
@@ -271,7 +280,7 @@ void Uart8250::receive_byte(std::uint8_t byte) {
     lsr_ |= lsr_oe;
     ++overruns_;
   }
-  rbr_ = static_cast<std::uint8_t>(byte & data_mask());
+  rbr_ = byte;
   lsr_ |= lsr_dr;
 }
 
@@ -296,6 +305,10 @@ void Uart8250::format_changed(Nanos now) {
   LineFormat f = programmed_format();
   if (same_format(f, format_)) return;
   format_ = f;
+  // A byte already on its way in is received in the format it started in;
+  // with the baud generator stopped none was.
+  if (line_ready_since_ == kNever || loop() || rx_format_.char_time() == kNever)
+    rx_format_ = format_;
   if (line_) line_->set_format(format_, now);
   // A byte waiting for a stopped baud generator starts when it runs again.
   if (tsr_full_ && tsr_done_at_ == kNever && format_.char_time() != kNever)

@@ -34,6 +34,8 @@
 // given twice, the line's time and the processor time the program has had
 // (which leaves out the host's lateness); until then the byte waits on the
 // line. With fewer than 8 data bits the high bits are neither sent nor received.
+// A byte is sent and received in the format set when it started on the wire: a
+// change of speed or word length applies from the next byte.
 //
 // The interrupt output is gated by OUT2 as the PC wires it. In loopback the
 // output pins (DTR, RTS, OUT1, OUT2) are forced inactive, so the line sees DTR and
@@ -128,6 +130,10 @@ class Uart8250 : public Uart8250Registers {
   std::uint8_t dlm_ = 0;
 
   LineFormat format_ = programmed_format();
+  // The format of the byte coming in: the one set when it started on the
+  // wire (the BIOS sets DLAB with 5 data bits while it writes the divisor,
+  // which must neither end that byte early nor cut it to 5 bits).
+  LineFormat rx_format_ = format_;
   Nanos rx_line_free_ = 0;           // the last byte received ended on the wire then
   Nanos line_ready_since_ = kNever;  // the line has had a byte ready since then
   Nanos rbr_loaded_ = 0;

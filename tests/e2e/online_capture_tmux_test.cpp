@@ -81,18 +81,9 @@ constexpr auto kReadingTheScreen = std::chrono::milliseconds(1500);
 // The message line on line (while capturing it also names F8).
 constexpr const char* kOnLine = "F9 to EXIT.";
 
-// The line runs at 9600 baud in host time; instrumented by the sanitizers the
-// desk runs several times slower than that and cannot keep up with it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
-
 // What arrives while the user is in SETUP C or switching the view waits in
 // the ring, and the remote is stopped while the ring is half full.
 TEST_F(CaptureDesk, ACaptureAcrossFiveSetupCChangesAndFiveViewSwitchesAt9600IsExact) {
-  if (kInstrumented) GTEST_SKIP() << "a real-time capture at 9600 baud needs the uninstrumented desk";
   const std::string text = numbered(500);
   prepare(text);
   start();

@@ -2,6 +2,7 @@
 // sent meanwhile is kept, in the receive ring and in a capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -80,6 +81,45 @@ TEST(OnlineReopen, ACaptureAcrossSetupCAndViewSwitchesIsExact) {
     else
       EXPECT_EQ(far.flow(), "") << "no handshake bytes when it is off";
   }
+}
+
+// Leaving SETUP C programs the divisor through the BIOS, which sets DLAB with
+// 5 data bits for the moment it takes: the byte then on the wire still comes
+// in whole, at its time, wherever in its character time the program is. The
+// handshake is off, so the remote goes on sending through every reopening.
+TEST(OnlineReopen, TheByteOnTheWireWhileThePortIsProgrammedComesInWhole) {
+  const std::string text = numbered(1000);
+  FlowControlledSender far(text);
+  OnlineDesk k(&far);
+  k.block().entry_screen[0] = 0;
+  k.data().serial.port_speed_code = 0xE0;
+  k.data().serial.xon_xoff_enabled = 0;
+  k.key("ALT-M");
+  k.key("F6", 4 * kSecond);
+  ASSERT_EQ(k.title(), "ON-LINE");
+  k.key("F3");
+  k.type("cap.txt");
+  k.key("ENTER");
+  ASSERT_EQ(k.online().transfer_state, 1);
+
+  far.start();
+  // A character time at 9600 baud is 1042 us: ESC lands at ten points of it.
+  for (int i = 0; i < 10; ++i) {
+    k.key("F4", 100 * kMillisecond);
+    ASSERT_EQ(k.title(), "SETUP C") << i;
+    k.key("ESC", 100 * kMillisecond + (i + 1) * 100 * pc::kMicrosecond);
+    ASSERT_EQ(k.title(), "ON-LINE") << i;
+  }
+  for (int s = 0; s < 30 && far.sent() < far.text_size(); ++s) k.advance(kSecond);
+  k.advance(kSecond);
+  ASSERT_EQ(far.sent(), far.text_size());
+  k.key("F3");
+  ASSERT_EQ(k.online().transfer_state, 0);
+  const std::string got = k.d.read_file("CAP.TXT");
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text)
+      << "first difference at "
+      << std::mismatch(got.begin(), got.end(), text.begin(), text.end()).first - got.begin();
 }
 
 }  // namespace

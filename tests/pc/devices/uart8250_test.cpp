@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/line/serial_test_lines.h"
@@ -260,6 +262,40 @@ TEST_F(UartTest, AByteDueWhileTheProgramHadNoTimeWaitsOnTheLine) {
   uart.update(late + 4 * kChar2400, 4 * kChar2400);
   EXPECT_EQ(uart.read(U::lsr, late + 4 * kChar2400, 4 * kChar2400) & U::lsr_oe, U::lsr_oe);
   EXPECT_EQ(uart.read(U::rbr, late + 4 * kChar2400, 4 * kChar2400), '!');
+}
+
+// The BIOS writes the divisor with LCR at 80h, 5 data bits, for a moment: the
+// byte then on the wire still comes in whole at its own time, and the new
+// speed applies from the next byte, whichever way the host is late.
+TEST_F(UartTest, AFormatSetWhileAByteIsOnTheWireAppliesFromTheNextByte) {
+  constexpr Nanos kChar4800 = kChar2400 / 2;
+  for (const Nanos late : {Nanos{0}, 3 * kChar2400}) {
+    Uart8250 u;
+    ScriptedLine l;
+    u.attach(&l, 0);
+    u.write(U::lcr, U::lcr_dlab | 0x03, 0);
+    u.write(U::dll, 48, 0);
+    u.write(U::dlm, 0, 0);
+    u.write(U::lcr, 0x03, 0);
+    l.send("lmn");
+    u.update(0);
+    // Past the character time of a 5-bit byte, short of this one's.
+    const Nanos at = kChar2400 * 4 / 5;
+    for (auto [offset, value] :
+         {std::pair{U::lcr, 0x80}, {U::dll, 24}, {U::dlm, 0}, {U::lcr, 0x03}})
+      u.write(offset, static_cast<std::uint8_t>(value), at);
+    if (late == 0) {
+      EXPECT_EQ(u.read(U::lsr, kChar2400 - 1) & U::lsr_dr, 0);
+      EXPECT_EQ(u.read(U::rbr, kChar2400), 'l');
+      EXPECT_EQ(u.next_event(kChar2400), kChar2400 + kChar4800);
+      EXPECT_EQ(u.read(U::rbr, kChar2400 + kChar4800), 'm');
+    } else {
+      std::string got;
+      while (u.read(U::lsr, late) & U::lsr_dr)
+        got.push_back(static_cast<char>(u.read(U::rbr, late)));
+      EXPECT_EQ(got, "lmn") << "late";
+    }
+  }
 }
 
 TEST_F(UartTest, SevenDataBitsDropTheEighthBothWays) {
