@@ -7,6 +7,9 @@
 // file to `rz -b` across a line of the same speed (a relay that takes one
 // character time per byte in each direction, as the modem's line does).
 // At least 0.98, or this benchmark fails.
+//
+// transfer_cpu_percent: dwpc's processor time (user and system, its own
+// process, not rz's) over the same seconds. At most 10.
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +35,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kDefaultFileBytes = 1024 * 1024;
 constexpr auto kCharTime = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
 constexpr double kTargetRatio = 0.98;
+// dwpc's share of a processor while the line moves 960 bytes a second.
+constexpr double kCpuPercentTarget = 10;
 // The longest either transfer may take: the megabyte's 1092 s on the line and
 // a margin.
 constexpr auto kLimit = std::chrono::seconds(1500);
@@ -65,12 +70,15 @@ bool prepare_drive(const fs::path& drive, const std::string& data) {
   return true;
 }
 
-// Seconds from the `y` that accepts sz's start to the desk's result, -1 when
-// the transfer did not complete whole.
-double desk_receive_seconds(const fs::path& drive, const std::string& data) {
+struct DeskReceive {
+  double seconds = -1;      // from the `y` to the result; -1 when not whole
+  double cpu_percent = -1;  // dwpc's processor time over those seconds
+};
+
+DeskReceive desk_receive(const fs::path& drive, const std::string& data) {
   bench::DwpcChild dwpc;
-  if (!dwpc.start(drive)) return -1;
-  double seconds = -1;
+  if (!dwpc.start(drive)) return {};
+  double seconds = -1, cpu_percent = -1;
   auto wait_for = [&](const std::string& text, double limit_seconds) {
     return dwpc.wait_for(text, limit_seconds) != std::string::npos;
   };
@@ -80,9 +88,12 @@ double desk_receive_seconds(const fs::path& drive, const std::string& data) {
       dwpc.send("\x1bOR");  // F3: dial preset 1
       if (wait_for("Receive it into the drive folder? (y/n)", 60)) {
         const auto start = Clock::now();
+        const double cpu_start = bench::process_cpu_seconds(dwpc.pid());
         dwpc.send("y");
-        if (wait_for("complete: 1 file", static_cast<double>(kLimit.count())))
+        if (wait_for("complete: 1 file", static_cast<double>(kLimit.count()))) {
           seconds = std::chrono::duration<double>(Clock::now() - start).count();
+          cpu_percent = 100 * (bench::process_cpu_seconds(dwpc.pid()) - cpu_start) / seconds;
+        }
         dwpc.send("\r");
         dwpc.send("\x1b[20~");  // F9: hang up
         dwpc.drain(1.0);
@@ -98,9 +109,9 @@ double desk_receive_seconds(const fs::path& drive, const std::string& data) {
   dwpc.stop();
   if (seconds > 0 && read_file(drive / "data.bin") != data) {
     std::fprintf(stderr, "bench_transfers: the desk did not receive the file whole\n");
-    return -1;
+    return {};
   }
-  return seconds;
+  return {seconds, cpu_percent};
 }
 
 double lrzsz_seconds(const fs::path& folder, const std::string& data) {
@@ -125,15 +136,23 @@ int main(int argc, char** argv) {
   fs::create_directories(drive);
   const std::size_t size = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : kDefaultFileBytes;
   const std::string data = file_bytes(size);
-  double ours = -1, reference = -1;
-  if (prepare_drive(drive, data)) ours = desk_receive_seconds(drive, data);
-  if (ours > 0) reference = lrzsz_seconds(drive, data);
+  DeskReceive ours;
+  double reference = -1;
+  if (prepare_drive(drive, data)) ours = desk_receive(drive, data);
+  if (ours.seconds > 0) reference = lrzsz_seconds(drive, data);
   fs::remove_all(drive);
-  const double ratio = ours > 0 && reference > 0 ? reference / ours : -1;
+  const double ratio = ours.seconds > 0 && reference > 0 ? reference / ours.seconds : -1;
   bench::report("zmodem_receive_lrzsz_ratio", ratio, "ratio");
+  bench::report("transfer_cpu_percent", ours.cpu_percent, "%");
+  bool ok = ratio >= kTargetRatio;
   if (ratio > 0 && ratio < kTargetRatio)
     std::fprintf(stderr,
                  "bench_transfers: zmodem_receive_lrzsz_ratio %.3f is below its target %.2f\n",
                  ratio, kTargetRatio);
-  return ratio >= kTargetRatio ? 0 : 1;
+  if (ours.cpu_percent < 0 || ours.cpu_percent > kCpuPercentTarget) {
+    std::fprintf(stderr, "bench_transfers: transfer_cpu_percent %.1f is above its target %.0f\n",
+                 ours.cpu_percent, kCpuPercentTarget);
+    ok = false;
+  }
+  return ok ? 0 : 1;
 }

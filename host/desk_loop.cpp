@@ -328,7 +328,14 @@ bool DeskLoop::screen_changed() {
 }
 
 void DeskLoop::draw_if_due() {
-  if (!io_.writer || overlay_.active()) return;
+  if (!io_.writer) return;
+  if (overlay_.active()) {
+    // Nothing of the PC's screen is drawn under the box (its going draws it
+    // all): no frame is pending, or the loop would wake for it at once, again
+    // and again, for as long as a transfer's progress shows there.
+    draw_pending_ = false;
+    return;
+  }
   const bool changed = screen_changed();
   const pc::Nanos now = m_.now();
   // A change waits for its frame only if the machine may change the screen
