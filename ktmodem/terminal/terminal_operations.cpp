@@ -194,26 +194,36 @@ void delete_lines(const Terminal& t, unsigned n) {
   set_term_col(t.state, 0);
 }
 
-void insert_characters(const Terminal& t, unsigned n) {
-  const TerminalGeometry g = geometry(t);
-  const int row = term_row(t.state);
+namespace {
+
+// The cells from the cursor to the end of its row, and how many of them a
+// count of n takes.
+struct CursorRun {
+  int row, column, span, k;
+};
+CursorRun cursor_run(const Terminal& t, const TerminalGeometry& g, unsigned n) {
   const int column = term_col(t.state);
   const int span = g.last_column - column + 1;
-  const int k = static_cast<int>(std::min<unsigned>(n, static_cast<unsigned>(span)));
-  if (k <= 0) return;
-  move_cells(t, row, column, column + k, span - k);
-  t.screen.clear({row, column, row, column + k - 1});
+  return {term_row(t.state), column, span,
+          static_cast<int>(std::min<unsigned>(n, static_cast<unsigned>(span)))};
+}
+
+}  // namespace
+
+void insert_characters(const Terminal& t, unsigned n) {
+  const TerminalGeometry g = geometry(t);
+  const CursorRun r = cursor_run(t, g, n);
+  if (r.k <= 0) return;
+  move_cells(t, r.row, r.column, r.column + r.k, r.span - r.k);
+  t.screen.clear({r.row, r.column, r.row, r.column + r.k - 1});
 }
 
 void delete_characters(const Terminal& t, unsigned n) {
   const TerminalGeometry g = geometry(t);
-  const int row = term_row(t.state);
-  const int column = term_col(t.state);
-  const int span = g.last_column - column + 1;
-  const int k = static_cast<int>(std::min<unsigned>(n, static_cast<unsigned>(span)));
-  if (k <= 0) return;
-  move_cells(t, row, column + k, column, span - k);
-  t.screen.clear({row, g.last_column - k + 1, row, g.last_column});
+  const CursorRun r = cursor_run(t, g, n);
+  if (r.k <= 0) return;
+  move_cells(t, r.row, r.column + r.k, r.column, r.span - r.k);
+  t.screen.clear({r.row, g.last_column - r.k + 1, r.row, g.last_column});
 }
 
 void back_tab(const Terminal& t, unsigned n) {
@@ -243,6 +253,8 @@ void reset_modes(const Terminal& t) {
   s.wrap_at_eol = 0;
 }
 
+namespace {
+
 // The modes set_mode takes by number, each a flag of the state.
 struct ModeFlag {
   int number;
@@ -253,6 +265,8 @@ constexpr ModeFlag kModeFlags[] = {
     {7, &TerminalState::alternate_keypad}, {8, &TerminalState::auto_linefeed},
     {9, &TerminalState::auto_cr},
 };
+
+}  // namespace
 
 void set_mode(const Terminal& t, int k, bool on) {
   for (const ModeFlag& mode : kModeFlags)

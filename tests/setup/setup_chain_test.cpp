@@ -15,6 +15,13 @@ std::string window_row(desk::Desk& d, int r, int column, int n) {
   return out;
 }
 
+// The configurators carry config.dwv into both programs, which then install
+// on a cleared screen.
+void carry_and_install(desk::Desk& d) {
+  for (const char* command : {"modemcfg\r", "voicecfg\r", "ktmodem\r", "ktvoice\r", "cls\r"})
+    d.type(command);
+}
+
 TEST(SetupChain, TheAnswersReachBothResidentProgramsMainScreens) {
   SetupDesk s;
   s.start();
@@ -28,11 +35,7 @@ TEST(SetupChain, TheAnswersReachBothResidentProgramsMainScreens) {
   s.type("\r");
   ASSERT_EQ(s.row(2), "CONFIG.DWV created.");
   desk::Desk& d = s.desk();
-  d.type("modemcfg\r");
-  d.type("voicecfg\r");
-  d.type("ktmodem\r");
-  d.type("ktvoice\r");
-  d.type("cls\r");
+  carry_and_install(d);
 
   d.press("ALT-M");
   EXPECT_EQ(window_row(d, 4, 2, 66), "F2                                            N   N  300   None   ");
@@ -69,11 +72,7 @@ TEST(SetupChain, AHandWrittenFileReachesTheMainScreensAndTheLineAsItReads) {
                    pad("MODEM3 LOGIN :", 9,
                        "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")"),
                }));
-  d.type("modemcfg\r");
-  d.type("voicecfg\r");
-  d.type("ktmodem\r");
-  d.type("ktvoice\r");
-  d.type("cls\r");
+  carry_and_install(d);
 
   d.press("ALT-M");
   EXPECT_EQ(window_row(d, 5, 2, 66),
