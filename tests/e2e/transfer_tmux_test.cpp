@@ -151,35 +151,79 @@ TEST_F(TransferDesk, ADeclinedZmodemStartGoesToThePc) {
   EXPECT_FALSE(fs::exists(drive_.path() / "big.bin"));
 }
 
-// On a pty the sender is gkermit, at home on terminals; lrzsz flushes a
-// terminal's input at times and loses the end of a transfer on one.
-TEST_F(TransferDesk, AKermitReceiveFromGkermitOnAPseudoTerminal) {
-  if (find_tool("gkermit").empty()) GTEST_SKIP() << "gkermit is not installed";
+// On --com1 pty:LINK, as on a serial line: the field's programs on the link,
+// started before the desk's side as a user starts them. sz there flushes its
+// terminal as it ends, which loses its closing "OO" more often than not: the
+// desk's rz ends when the far end hangs up, well before its own time-outs.
+struct PtyStep {
+  std::vector<std::string> keys;  // tmux's key names
+  std::string text;               // then typed as it is
+  std::string shows;              // then waited for
+};
+
+struct PtyTransfer {
+  const char* name;
+  const char* tool;
+  const char* peer;  // run in far/ on the link
+  bool send;         // the drive's data.bin goes to far/; else far/data.bin comes
+  std::vector<PtyStep> steps;
+  const char* result;
+};
+
+class PtyTransferDesk : public TransferDesk, public ::testing::WithParamInterface<PtyTransfer> {};
+
+TEST_P(PtyTransferDesk, AgainstTheProgramOnTheLinkAndThePcTakesKeysAfter) {
+  const PtyTransfer& c = GetParam();
+  if (find_tool(c.tool).empty()) GTEST_SKIP() << c.tool << " is not installed";
   const fs::path link = sockets_.path() / "com1";
   fs::create_directories(drive_.path() / "far");
   const std::string data = file_bytes(2000);
-  std::ofstream(drive_.path() / "far" / "data.bin", std::ios::binary) << data;
+  const fs::path from = c.send ? drive_.path() / "data.bin" : drive_.path() / "far" / "data.bin";
+  const fs::path to = c.send ? drive_.path() / "far" / "data.bin" : drive_.path() / "data.bin";
+  std::ofstream(from, std::ios::binary) << data;
   start("--com1 pty:" + link.string());
   ASSERT_TRUE(wait_for_text("C>")) << screen();
   for (int i = 0; i < 100 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(link));
-  // gkermit on the pty's other side, as on a serial line; what it sends
-  // first waits in the line until the desk's gkermit reads it.
   std::thread peer([&] {
     run_process({"/bin/sh", "-c",
-                 "cd far && exec timeout 30 gkermit -i -q -s data.bin <" + link.string() + " >" + link.string()},
+                 std::string("cd far && exec timeout 40 ") + c.peer + " <" + link.string() + " >" + link.string()},
                 "", drive_.path());
   });
-  keys({"C-]", "r"});
-  ASSERT_TRUE(wait_for_text("Receive files into the drive folder")) << screen();
-  keys({"Down", "Left"});
-  ASSERT_TRUE(wait_for_text("< Kermit >")) << screen();
-  keys({"Enter"});
-  const bool done = wait_long("Kermit receive on COM1 complete: 1 file", 30);
+  for (const PtyStep& step : c.steps) {
+    if (!step.keys.empty()) keys(step.keys);
+    if (!step.text.empty()) tmux({"send-keys", "-t", "desk", "-l", step.text});
+    if (!step.shows.empty()) {
+      EXPECT_TRUE(wait_long(step.shows, 20)) << screen();
+    }
+  }
+  const bool done = wait_long(c.result, 20);
   peer.join();
   ASSERT_TRUE(done) << screen();
-  EXPECT_TRUE(read_all(drive_.path() / "data.bin") == data);
+  EXPECT_TRUE(read_all(to) == data);
+  keys({"Space"});
+  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("complete") == std::string::npos; })) << screen();
+  type("ver");
+  EXPECT_TRUE(wait_for_text("Version 3.30")) << screen();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pty, PtyTransferDesk,
+    ::testing::Values(
+        PtyTransfer{"ZmodemReceive", "sz", "sz -b data.bin", false,
+                    {{{"C-]", "r"}, "", "Receive files into the drive folder"}, {{"Enter"}, "", ""}},
+                    "ZMODEM receive on COM1 complete: 1 file"},
+        PtyTransfer{"ZmodemSend", "rz", "rz -b -y", true,
+                    {{{"C-]", "s"}, "", "Send files from the drive folder"},
+                     {{}, "data.bin", "data.bin_"},
+                     {{"Enter"}, "", ""}},
+                    "ZMODEM send on COM1 complete: 1 file"},
+        PtyTransfer{"KermitReceive", "gkermit", "gkermit -i -q -s data.bin", false,
+                    {{{"C-]", "r"}, "", "Receive files into the drive folder"},
+                     {{"Down", "Left"}, "", "< Kermit >"},
+                     {{"Enter"}, "", ""}},
+                    "Kermit receive on COM1 complete: 1 file"}),
+    [](const ::testing::TestParamInfo<PtyTransfer>& p) { return std::string(p.param.name); });
 
 TEST_F(TmuxDesk, CtrlBracketBSendsABreakOnTheLine) {
   const std::filesystem::path log = drive_.path() / "session.log";
