@@ -262,8 +262,8 @@ struct FarKind {
 
 const FarKind kFarKinds[] = {
     {Far::pipe, "Pipe", {0, 1, 1023, 1024, 1025, 1024 * 1024}},
-    {Far::exec, "Exec", {0, 1025, 200 * 1024}},
-    {Far::pty, "Pty", {0, 1, 1024, 1025, 200 * 1024}},
+    {Far::exec, "Exec", {0, 1, 1023, 1024, 1025, 1024 * 1024}},
+    {Far::pty, "Pty", {0, 1, 1023, 1024, 1025, 1024 * 1024}},
 };
 
 struct Case {
