@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 // The build puts dwpc at BUILD/host/dwpc beside BUILD/bench; $DWPC overrides.
 inline std::filesystem::path dwpc_path() {
   if (const char* env = std::getenv("DWPC")) return env;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "dwpc";
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" /
+         "dwpc";
 }
 
 // User plus system processor time of a process so far, in seconds.
@@ -42,13 +43,16 @@ inline double process_cpu_seconds(pid_t pid) {
   }
   // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the name.
   if (fields.size() < 13) return 0;
-  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (std::stod(fields[11]) + std::stod(fields[12])) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Reads what the child writes until `text` shows or the deadline passes.
-inline bool read_until(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
+inline bool read_until(int fd, std::string& seen, const std::string& text,
+                       Clock::time_point deadline) {
   while (seen.find(text) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -133,11 +137,13 @@ class DwpcChild {
   // Reads until `text` shows at or after `from`; its position, or npos when
   // the time ran out.
   std::size_t wait_for(const std::string& text, double seconds, std::size_t from = 0) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
     for (;;) {
       std::size_t at = seen_.find(text, from);
       if (at != std::string::npos) return at;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return std::string::npos;
       read_some(static_cast<int>(left));
     }

@@ -107,8 +107,9 @@ bool bench_modemcfg_process(const fs::path& dwpc, const std::string& config) {
     }
   }
   fs::remove_all(folder);
-  std::printf("modemcfg_ms: %.2f ms  # median of %d `dwpc run modemcfg` child processes; target < 20\n",
-              median(times), kRuns);
+  std::printf(
+      "modemcfg_ms: %.2f ms  # median of %d `dwpc run modemcfg` child processes; target < 20\n",
+      median(times), kRuns);
   return true;
 }
 
@@ -160,7 +161,7 @@ int main() {
   const std::string config = config_text();
   const fs::path dwpc = dwpc_path();
   const bool modemcfg = !dwpc.empty() && fs::exists(dwpc) ? bench_modemcfg_process(dwpc, config)
-                                                         : bench_modemcfg_desk(config);
+                                                          : bench_modemcfg_desk(config);
   const bool search = bench_signature_search();
   return modemcfg && search ? 0 : 1;
 }

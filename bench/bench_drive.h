@@ -26,7 +26,8 @@ bool edit_image_data(const std::filesystem::path& drive, const char* exe, const 
                      const char* who, const std::function<void(Data&)>& edit) {
   const std::filesystem::path path = drive / exe;
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   auto image = pc::decode_program_image(bytes);
   if (!image || image->data.size() != sizeof(Data)) {
     std::fprintf(stderr, "%s: %s has no %s to change\n", who, exe, block);

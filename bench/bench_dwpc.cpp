@@ -1,7 +1,13 @@
 // dwpc as a user meets it: the time from start to the prompt, the processor
-// time an idle desk takes (from /proc/PID/schedstat), and the time to redraw a fully changed screen.
-// The first two run the built dwpc on a pseudo-terminal of 80x25; the last
-// drives the differ and the writer in this process, onto a pseudo-terminal.
+// time an idle desk takes (from /proc/PID/schedstat), and the time to redraw a fully changed
+// screen. The first two run the built dwpc on a pseudo-terminal of 80x25; the last drives the
+// differ and the writer in this process, onto a pseudo-terminal.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,12 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bench/bench_child.h"
 #include "bench/bench_timing.h"
@@ -47,7 +47,8 @@ DeskFigures measure_desk(const std::filesystem::path& drive, double idle_seconds
   dwpc.drain(idle_seconds);
   const double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
   const bench::SchedStat after = bench::sched_stat(dwpc.pid());
-  if (before.valid() && after.valid()) f.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+  if (before.valid() && after.valid())
+    f.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
   dwpc.send("exit\r");
   dwpc.drain(2.0);
   return f;
@@ -108,10 +109,12 @@ double full_redraw_ms() {
 int main(int argc, char** argv) {
   if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
   double idle_seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-  std::filesystem::path drive = std::filesystem::temp_directory_path() / ("bench-dwpc-" + std::to_string(getpid()));
+  std::filesystem::path drive =
+      std::filesystem::temp_directory_path() / ("bench-dwpc-" + std::to_string(getpid()));
   std::filesystem::create_directories(drive);
   std::string error;
-  if (!host::write_suite_images(drive, &error)) std::fprintf(stderr, "bench_dwpc: %s\n", error.c_str());
+  if (!host::write_suite_images(drive, &error))
+    std::fprintf(stderr, "bench_dwpc: %s\n", error.c_str());
   std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nECHO Benchmark desk\r\n";
 
   DeskFigures desk = measure_desk(drive, idle_seconds);

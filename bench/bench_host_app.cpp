@@ -46,7 +46,8 @@ Child start_dwpc(const std::filesystem::path& drive, const std::string& app) {
     unsetenv("LC_ALL");
     setenv("TERM", "xterm-256color", 1);
     std::string binary = dwpc_path().string(), drive_text = drive.string();
-    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), "--app", app.c_str(), static_cast<char*>(nullptr));
+    execl(binary.c_str(), "dwpc", "--drive", drive_text.c_str(), "--app", app.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   return c;
@@ -57,7 +58,8 @@ int drain_until_exit(Child& c, std::string* tail, Clock::time_point deadline) {
   char buffer[65536];
   bool closed = false;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd p{c.master, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
@@ -70,7 +72,8 @@ int drain_until_exit(Child& c, std::string* tail, Clock::time_point deadline) {
     if (tail->size() > (1 << 16)) tail->erase(0, tail->size() - (1 << 15));
   }
   int status = 0;
-  if (closed) waitpid(c.pid, &status, 0);
+  if (closed)
+    waitpid(c.pid, &status, 0);
   else if (waitpid(c.pid, &status, WNOHANG) == 0) {
     kill(c.pid, SIGTERM);
     waitpid(c.pid, &status, 0);
@@ -83,7 +86,8 @@ int drain_until_exit(Child& c, std::string* tail, Clock::time_point deadline) {
 
 // Seconds from start to end of a `--app` run; -1 when it failed or the end
 // marker did not reach the screen.
-double timed_run(const std::filesystem::path& drive, const std::string& app, const std::string& marker) {
+double timed_run(const std::filesystem::path& drive, const std::string& app,
+                 const std::string& marker) {
   const auto start = Clock::now();
   Child c = start_dwpc(drive, app);
   if (c.pid < 0) return -1;
@@ -91,7 +95,8 @@ double timed_run(const std::filesystem::path& drive, const std::string& app, con
   int status = drain_until_exit(c, &tail, start + std::chrono::seconds(120));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (status != 0 || tail.find(marker) == std::string::npos) {
-    std::fprintf(stderr, "bench_host_app: `%s` ended with %d; the terminal's last output:\n%s\n", app.c_str(), status,
+    std::fprintf(stderr, "bench_host_app: `%s` ended with %d; the terminal's last output:\n%s\n",
+                 app.c_str(), status,
                  tail.substr(tail.size() > 2000 ? tail.size() - 2000 : 0).c_str());
     return -1;
   }
@@ -100,14 +105,16 @@ double timed_run(const std::filesystem::path& drive, const std::string& app, con
 
 // Lines as `ls --color` writes them: names in bold colours among plain ones.
 std::size_t write_listing(const std::filesystem::path& file, std::size_t size) {
-  static const char* const kColours[] = {"01;34", "01;32", "01;36", "00", "01;35", "40;33;01", "01;31"};
+  static const char* const kColours[] = {"01;34", "01;32",    "01;36", "00",
+                                         "01;35", "40;33;01", "01;31"};
   std::ofstream out(file, std::ios::binary);
   std::size_t written = 0;
   for (unsigned line = 0; written < size; ++line) {
     std::string text;
     for (unsigned word = 0; word < 5; ++word) {
       unsigned k = (line * 7 + word * 3) % 7;
-      text += "\x1b[" + std::string(kColours[k]) + "m" + "name" + std::to_string(line * 5 + word) + ".dat\x1b[0m  ";
+      text += "\x1b[" + std::string(kColours[k]) + "m" + "name" + std::to_string(line * 5 + word) +
+              ".dat\x1b[0m  ";
     }
     text += "\r\n";
     out << text;
@@ -140,15 +147,19 @@ double idle_cpu_percent(const std::filesystem::path& drive, double idle_seconds)
   std::string seen;
   double percent = -1;
   if (read_until(c.master, seen, "ready>", Clock::now() + std::chrono::seconds(10))) {
-    read_until(c.master, seen, std::string(1, '\0') + "never", Clock::now() + std::chrono::milliseconds(500));
+    read_until(c.master, seen, std::string(1, '\0') + "never",
+               Clock::now() + std::chrono::milliseconds(500));
     const double before = process_cpu_seconds(c.pid);
     const auto start = Clock::now();
     read_until(c.master, seen, std::string(1, '\0') + "never",
-               start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle_seconds)));
+               start + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(idle_seconds)));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     percent = 100.0 * (process_cpu_seconds(c.pid) - before) / wall;
   } else {
-    std::fprintf(stderr, "bench_host_app: the shell's prompt did not come; the terminal showed:\n%s\n", seen.c_str());
+    std::fprintf(stderr,
+                 "bench_host_app: the shell's prompt did not come; the terminal showed:\n%s\n",
+                 seen.c_str());
   }
   [[maybe_unused]] ssize_t n = write(c.master, "exit\r", 5);
   std::string tail;

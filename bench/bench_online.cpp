@@ -58,7 +58,9 @@ struct Speed {
 };
 constexpr Speed k1200{1200, 0x80}, k2400{2400, 0xA0}, k9600{9600, 0xE0};
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // What a terminal shows of dwpc's output.
 class ScreenReader {
@@ -95,26 +97,30 @@ class ScreenReader {
 // Drive C: with the suite, KTMODEM (and KTVOICE) started by AUTOEXEC, and
 // preset 1 calling `command` at `speed` in the window or the full screen (or
 // dialing `number`, which the phone book does not know: the modem rings on).
-bool prepare_drive(const std::filesystem::path& drive, const std::string& command, Speed speed, bool full_screen,
-                   bool with_voice = false, const char* number = kNumber) {
+bool prepare_drive(const std::filesystem::path& drive, const std::string& command, Speed speed,
+                   bool full_screen, bool with_voice = false, const char* number = kNumber) {
   std::filesystem::remove_all(drive);
   std::filesystem::create_directories(drive);
-  const bool written = bench::write_suite_with_ktmodem(drive, "bench_online", [&](modem::KtModemData& data) {
-    data.settings.block.dial.entry_number[1].assign(number);
-    data.settings.block.entry_baud[1] = speed.code;
-    data.settings.block.entry_parity[1] = 0x03;
-    data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
-  });
+  const bool written =
+      bench::write_suite_with_ktmodem(drive, "bench_online", [&](modem::KtModemData& data) {
+        data.settings.block.dial.entry_number[1].assign(number);
+        data.settings.block.entry_baud[1] = speed.code;
+        data.settings.block.entry_parity[1] = 0x03;
+        data.settings.block.entry_screen[1] = full_screen ? 1 : 0;
+      });
   if (!written) return false;
-  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n" << (with_voice ? "KTVOICE\r\n" : "");
+  std::ofstream(drive / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n"
+                                        << (with_voice ? "KTVOICE\r\n" : "");
   std::ofstream(drive / "phonebook.txt") << kNumber << " exec:" << command << "\n";
   return true;
 }
 
 // Reads dwpc's output until its screen shows `text`; when it did.
-std::optional<Clock::time_point> wait_for_screen(DwpcChild& dwpc, ScreenReader& screen, std::size_t& fed,
-                                                 const char* text, double timeout) {
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+std::optional<Clock::time_point> wait_for_screen(DwpcChild& dwpc, ScreenReader& screen,
+                                                 std::size_t& fed, const char* text,
+                                                 double timeout) {
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(timeout));
   while (Clock::now() < deadline) {
     screen.feed(dwpc.seen(), fed);
     fed = dwpc.seen().size();
@@ -145,7 +151,8 @@ void fail(const std::string& what, const DwpcChild& dwpc) {
 }
 
 std::string at_speed(const char* what, Speed speed, bool full_screen = false) {
-  return std::string(what) + " at " + std::to_string(speed.baud) + (full_screen ? " in the full screen" : "");
+  return std::string(what) + " at " + std::to_string(speed.baud) +
+         (full_screen ? " in the full screen" : "");
 }
 
 struct Flood {
@@ -159,8 +166,9 @@ Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
   constexpr int kLineBytes = 42;
   const double byte_rate = speed.baud / 10.0;
   const int lines = static_cast<int>(seconds * byte_rate / kLineBytes);
-  const std::string command = "sleep 1; echo START-OF-FLOOD; yes " + std::string(40, 'y') + " | head -n " +
-                              std::to_string(lines) + "; echo END-OF-FLOOD; exec cat";
+  const std::string command = "sleep 1; echo START-OF-FLOOD; yes " + std::string(40, 'y') +
+                              " | head -n " + std::to_string(lines) +
+                              "; echo END-OF-FLOOD; exec cat";
   Flood f;
   if (!prepare_drive(drive, command, speed, false)) return f;
   DwpcChild dwpc;
@@ -170,13 +178,16 @@ Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
   }
   ScreenReader screen;
   std::size_t fed = 0;
-  auto watch_for = [&](const char* marker, double timeout) { return wait_for_screen(dwpc, screen, fed, marker, timeout); };
+  auto watch_for = [&](const char* marker, double timeout) {
+    return wait_for_screen(dwpc, screen, fed, marker, timeout);
+  };
   const auto start = watch_for("START-OF-FLOOD", 20);
   const bench::SchedStat cpu_start = bench::sched_stat(dwpc.pid());
   const auto end = start ? watch_for("END-OF-FLOOD", 3 * seconds + 10) : std::nullopt;
   const bench::SchedStat cpu_end = bench::sched_stat(dwpc.pid());
   if (!start || !end || !cpu_start.valid() || !cpu_end.valid()) {
-    fail(at_speed(start ? "the flood's end did not show" : "the flood's start did not show", speed), dwpc);
+    fail(at_speed(start ? "the flood's end did not show" : "the flood's start did not show", speed),
+         dwpc);
     return f;
   }
   // From behind the first marker to behind the second.
@@ -184,7 +195,9 @@ Flood flood(const std::filesystem::path& drive, Speed speed, double seconds) {
   const double elapsed = std::chrono::duration<double>(*end - *start).count();
   f.line_ratio = received / elapsed / byte_rate;
   f.us_per_byte = (cpu_end.cpu_seconds - cpu_start.cpu_seconds) * 1e6 / received;
-  std::fprintf(stderr, "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte, %.0f wake-ups a second\n",
+  std::fprintf(stderr,
+               "bench_online: flood at %u: %.0f bytes in %.3f s, %.4f of the line, %.2f us a byte, "
+               "%.0f wake-ups a second\n",
                speed.baud, received, elapsed, f.line_ratio, f.us_per_byte,
                static_cast<double>(cpu_end.runs - cpu_start.runs) / elapsed);
   dwpc.send(kF9);
@@ -219,8 +232,10 @@ Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, dou
     if (before.valid() && after.valid()) {
       e.idle_cpu_percent = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
       e.idle_wakeups_per_s = static_cast<double>(after.runs - before.runs) / wall;
-      std::fprintf(stderr, "bench_online: on line with nothing arriving: %.2f wake-ups a second, %.3f %% CPU\n",
-                   e.idle_wakeups_per_s, e.idle_cpu_percent);
+      std::fprintf(
+          stderr,
+          "bench_online: on line with nothing arriving: %.2f wake-ups a second, %.3f %% CPU\n",
+          e.idle_wakeups_per_s, e.idle_cpu_percent);
     }
   }
   // Letters that no escape sequence of the terminal's ends with.
@@ -242,8 +257,9 @@ Echo echo(const std::filesystem::path& drive, Speed speed, bool full_screen, dou
   const double char_ms = 10.0 * 1000.0 / speed.baud;
   e.excess_ms = delays[delays.size() / 2] - 2 * char_ms;
   e.ok = true;
-  std::fprintf(stderr, "bench_online: echo at %u%s: median %.1f ms, less two characters %.1f ms\n", speed.baud,
-               full_screen ? " in the full screen" : " in the window", delays[delays.size() / 2], e.excess_ms);
+  std::fprintf(stderr, "bench_online: echo at %u%s: median %.1f ms, less two characters %.1f ms\n",
+               speed.baud, full_screen ? " in the full screen" : " in the window",
+               delays[delays.size() / 2], e.excess_ms);
   dwpc.send(kF9);
   dwpc.drain(0.3);
   return e;
@@ -272,13 +288,15 @@ double wakeups_per_s(DwpcChild& dwpc, double seconds, double settle_s = 1.5) {
 double dial_screen_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
   if (!prepare_drive(drive, "exec cat", k1200, false, false, "555-0000")) return -1;
   DwpcChild dwpc;
-  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return failed("no prompt", dwpc);
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos)
+    return failed("no prompt", dwpc);
   dwpc.send(kAltM);
   if (dwpc.wait_for("PHONE", 5) == std::string::npos) return failed("no KTMODEM window", dwpc);
   dwpc.send(kF3);
   ScreenReader screen;
   std::size_t fed = 0;
-  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30)) return failed("the dial screen did not dial", dwpc);
+  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30))
+    return failed("the dial screen did not dial", dwpc);
   const double w = wakeups_per_s(dwpc, seconds);
   screen.feed(dwpc.seen(), fed);
   if (!screen.shows("DIALED")) return failed("the dial screen did not stay while ringing", dwpc);
@@ -290,17 +308,20 @@ double dial_screen_wakeups_per_s(const std::filesystem::path& drive, double seco
 // KTVOICE's talking screen after preset 1 was dialed and T pressed.
 double talking_screen_wakeups_per_s(const std::filesystem::path& drive, double seconds) {
   if (!prepare_drive(drive, "exec cat", k1200, false, true)) return -1;
-  if (!bench::edit_ktvoice(drive, "bench_online",
-                           [](voice::KtVoiceData& data) { data.settings.block.dial.entry_number[1].assign("555-1234"); }))
+  if (!bench::edit_ktvoice(drive, "bench_online", [](voice::KtVoiceData& data) {
+        data.settings.block.dial.entry_number[1].assign("555-1234");
+      }))
     return -1;
   DwpcChild dwpc;
-  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos) return failed("no prompt", dwpc);
+  if (!dwpc.start(drive) || dwpc.wait_for("C>", 10) == std::string::npos)
+    return failed("no prompt", dwpc);
   dwpc.send("\x1bv");  // ALT-V
   ScreenReader screen;
   std::size_t fed = 0;
   if (!wait_for_screen(dwpc, screen, fed, "F3", 5)) return failed("no KTVOICE window", dwpc);
   dwpc.send(kF3);
-  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30)) return failed("KTVOICE did not dial", dwpc);
+  if (!wait_for_screen(dwpc, screen, fed, "DIALED", 30))
+    return failed("KTVOICE did not dial", dwpc);
   dwpc.send("t");
   if (!wait_for_screen(dwpc, screen, fed, "TALKING", 5)) return failed("no talking screen", dwpc);
   const double w = wakeups_per_s(dwpc, seconds);
@@ -332,8 +353,11 @@ int main(int argc, char** argv) {
   if (only == "flood") return flood(drive, k9600, seconds).us_per_byte > 0 ? 0 : 1;
   if (only == "idle") return echo(drive, k1200, false, seconds).ok ? 0 : 1;
   if (only == "screens") {
-    const double dial = dial_screen_wakeups_per_s(drive, seconds), talk = talking_screen_wakeups_per_s(drive, seconds);
-    std::fprintf(stderr, "bench_online: wake-ups a second, dial screen ringing %.2f, talking screen %.2f\n", dial, talk);
+    const double dial = dial_screen_wakeups_per_s(drive, seconds),
+                 talk = talking_screen_wakeups_per_s(drive, seconds);
+    std::fprintf(stderr,
+                 "bench_online: wake-ups a second, dial screen ringing %.2f, talking screen %.2f\n",
+                 dial, talk);
     return dial >= 0 && talk >= 0 ? 0 : 1;
   }
 
@@ -356,15 +380,17 @@ int main(int argc, char** argv) {
   const double prompt_wakeups = prompt_wakeups_per_s(drive, seconds / 2);
   const double dial_wakeups = dial_screen_wakeups_per_s(drive, seconds / 2);
   const double talk_wakeups = talking_screen_wakeups_per_s(drive, seconds / 2);
-  std::fprintf(stderr,
-               "bench_online: wake-ups a second at the prompt %.2f, on line with nothing arriving %.2f, "
-               "the dial screen ringing %.2f, the talking screen %.2f\n",
-               prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups);
+  std::fprintf(
+      stderr,
+      "bench_online: wake-ups a second at the prompt %.2f, on line with nothing arriving %.2f, "
+      "the dial screen ringing %.2f, the talking screen %.2f\n",
+      prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups);
   std::filesystem::remove_all(drive);
 
-  const double wakeups = std::min({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups}) < 0
-                             ? -1
-                             : std::max({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups});
+  const double wakeups =
+      std::min({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups}) < 0
+          ? -1
+          : std::max({prompt_wakeups, idle.idle_wakeups_per_s, dial_wakeups, talk_wakeups});
   bench::report("online_flood_line_ratio", line_ratio, "");
   bench::report("online_flood_us_per_byte", fast.us_per_byte, "us");
   bench::report("online_echo_excess_ms", echo_excess, "ms");

@@ -3,8 +3,8 @@
 #include "bench/bench_timing.h"
 #include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
-#include "pc/machine.h"
 #include "pc/line/serial_line.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -37,10 +37,12 @@ double popup_round_trip_us() {
     }
   });
   m.run_until_idle();
-  return bench::ns_per_call(20000, [&] {
-    m.keyboard().press(0x3200);
-    m.run_until_idle();
-  }) / 1000.0;
+  return bench::ns_per_call(20000,
+                            [&] {
+                              m.keyboard().press(0x3200);
+                              m.run_until_idle();
+                            }) /
+         1000.0;
 }
 
 // Paragraphs the program keeps resident, from its memory block.

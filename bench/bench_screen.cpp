@@ -45,7 +45,8 @@ double text_line_us() {
   return in_pop_up([](const screen::Window& w) {
            screen::open_window(w);
            double ns = bench::ns_per_call(200, [&] {
-             screen::window_text(w, "MODEM Commands, seventy-one characters wide, as a help page line is.", 0, 1);
+             screen::window_text(
+                 w, "MODEM Commands, seventy-one characters wide, as a help page line is.", 0, 1);
            });
            screen::close_window(w);
            return ns;

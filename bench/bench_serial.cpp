@@ -29,8 +29,8 @@
 #include "host/signal_watch.h"
 #include "pc/boot.h"
 #include "pc/devices/uart8250.h"
-#include "pc/machine.h"
 #include "pc/line/serial_test_lines.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -121,9 +121,10 @@ bool bench_uart_virtual() {
     // Twice the time the bytes take on the line, in case some are lost.
     const Nanos limit = m.now() + 2 * static_cast<Nanos>(kBytes) * (10 * pc::kSecond / 9600);
     while (driver.taken() < kBytes && m.now() < limit) driver.take_or_idle();
-    if (driver.taken() < kBytes) std::fprintf(stderr, "uart: %llu of %llu bytes arrived\n",
-                                              static_cast<unsigned long long>(driver.taken()),
-                                              static_cast<unsigned long long>(kBytes));
+    if (driver.taken() < kBytes)
+      std::fprintf(stderr, "uart: %llu of %llu bytes arrived\n",
+                   static_cast<unsigned long long>(driver.taken()),
+                   static_cast<unsigned long long>(kBytes));
     done = true;
   });
   double start = cpu_seconds();
@@ -131,7 +132,8 @@ bool bench_uart_virtual() {
   double used = cpu_seconds() - start;
   if (m.stopped()) std::fprintf(stderr, "machine stopped: %s\n", m.diagnostic().c_str());
   const bool ok = !m.stopped() && driver.taken() == kBytes;
-  std::printf("uart_9600_us_per_byte: %.3f us\n", ok ? used * 1e6 / static_cast<double>(driver.taken()) : -1.0);
+  std::printf("uart_9600_us_per_byte: %.3f us\n",
+              ok ? used * 1e6 / static_cast<double>(driver.taken()) : -1.0);
   return ok;
 }
 
@@ -189,10 +191,13 @@ bool bench_pty_real_time() {
   m.attach_serial(1, nullptr);
   backend.line.reset();  // a writer blocked on the full pty gets EIO
   writer.join();
-  const bool ok = result.end == host::DeskEnd::dos_finished && bytes > 0 && lost == 0 && elapsed > 0;
-  if (!ok) std::fprintf(stderr, "pty: %llu bytes, %llu lost\n", static_cast<unsigned long long>(bytes),
-                        static_cast<unsigned long long>(lost));
-  std::printf("pty_9600_bytes_per_s: %.1f bytes/s\n", ok ? static_cast<double>(bytes) / elapsed : -1.0);
+  const bool ok =
+      result.end == host::DeskEnd::dos_finished && bytes > 0 && lost == 0 && elapsed > 0;
+  if (!ok)
+    std::fprintf(stderr, "pty: %llu bytes, %llu lost\n", static_cast<unsigned long long>(bytes),
+                 static_cast<unsigned long long>(lost));
+  std::printf("pty_9600_bytes_per_s: %.1f bytes/s\n",
+              ok ? static_cast<double>(bytes) / elapsed : -1.0);
   return ok;
 }
 

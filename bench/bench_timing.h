@@ -12,12 +12,15 @@ inline double ns_per_call(long count, const std::function<void()>& body, int rou
   for (int r = 0; r < rounds; ++r) {
     auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < count; ++i) body();
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     if (ns / count < best) best = ns / count;
   }
   return best;
 }
 
-inline void report(const char* name, double value, const char* unit) { std::printf("%s: %.3f %s\n", name, value, unit); }
+inline void report(const char* name, double value, const char* unit) {
+  std::printf("%s: %.3f %s\n", name, value, unit);
+}
 
 }  // namespace bench

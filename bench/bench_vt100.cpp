@@ -45,12 +45,15 @@ double through_ktmodem(const std::string& stream) {
   line.send(stream);
   const auto start = std::chrono::steady_clock::now();
   const pc::Nanos line_time = static_cast<pc::Nanos>(stream.size()) * (10 * pc::kSecond / 9600);
-  for (pc::Nanos t = 0; t < 2 * line_time && line.pending() > 0; t += pc::kSecond) d.advance(pc::kSecond);
+  for (pc::Nanos t = 0; t < 2 * line_time && line.pending() > 0; t += pc::kSecond)
+    d.advance(pc::kSecond);
   d.advance(100 * pc::kMillisecond);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (line.pending() > 0 || m.com(1).overruns() > 0 || m.stopped()) {
     std::fprintf(stderr, "bench_vt100: KTMODEM left %zu bytes, lost %llu%s\n", line.pending(),
-                 static_cast<unsigned long long>(m.com(1).overruns()), m.stopped() ? ", the machine stopped" : "");
+                 static_cast<unsigned long long>(m.com(1).overruns()),
+                 m.stopped() ? ", the machine stopped" : "");
     return -1;
   }
   return static_cast<double>(stream.size()) / seconds / 1e6;

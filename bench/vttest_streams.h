@@ -12,7 +12,8 @@
 #include "tests/ktmodem/terminal/grid_screen.h"
 
 inline std::string captured_vttest_stream() {
-  const auto folder = std::filesystem::path(DIALWAVE_SOURCE_DIR) / "tests" / "ktmodem" / "terminal" / "fixtures";
+  const auto folder =
+      std::filesystem::path(DIALWAVE_SOURCE_DIR) / "tests" / "ktmodem" / "terminal" / "fixtures";
   std::string all;
   for (const char* name : {"movements", "features", "vt52", "vt102"}) {
     std::ifstream in(folder / (std::string("vttest_") + name + ".bin"), std::ios::binary);

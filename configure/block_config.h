@@ -20,7 +20,9 @@ std::size_t apply_modemcfg_config(settings::ModemSettingsBlock& block, std::stri
 
 // The start values with the file applied: the block each program writes;
 // *keys_found, when given, gets apply_*_config's count.
-settings::VoiceSettingsBlock voicecfg_block(std::string_view file, std::size_t* keys_found = nullptr);
-settings::ModemSettingsBlock modemcfg_block(std::string_view file, std::size_t* keys_found = nullptr);
+settings::VoiceSettingsBlock voicecfg_block(std::string_view file,
+                                            std::size_t* keys_found = nullptr);
+settings::ModemSettingsBlock modemcfg_block(std::string_view file,
+                                            std::size_t* keys_found = nullptr);
 
 }  // namespace configure

@@ -57,7 +57,8 @@ bool write_block(ConfiguratorIo& io, std::uint32_t position, std::span<const std
 }
 
 template <typename Block>
-int run(ConfiguratorIo& io, const Program& program, Block (*build)(std::string_view, std::size_t*)) {
+int run(ConfiguratorIo& io, const Program& program,
+        Block (*build)(std::string_view, std::size_t*)) {
   std::optional<std::string> config = io.read_text_file(setup::kConfigFileName);
   if (!config) {
     say(io, program.messages.config_missing);

@@ -50,12 +50,14 @@ bool DosConfiguratorIo::open_executable(std::string_view name) {
   return open_;
 }
 
-std::size_t DosConfiguratorIo::read_executable(std::uint32_t offset, std::span<std::uint8_t> buffer) {
+std::size_t DosConfiguratorIo::read_executable(std::uint32_t offset,
+                                               std::span<std::uint8_t> buffer) {
   if (!open_) return 0;
   return dos1_ ? read_executable_fcb(offset, buffer) : read_executable_handle(offset, buffer);
 }
 
-bool DosConfiguratorIo::write_executable(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+bool DosConfiguratorIo::write_executable(std::uint32_t offset,
+                                         std::span<const std::uint8_t> bytes) {
   if (!open_) return false;
   return dos1_ ? write_executable_fcb(offset, bytes) : write_executable_handle(offset, bytes);
 }
@@ -171,7 +173,8 @@ bool DosConfiguratorIo::write_executable_handle(std::uint32_t offset,
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n, data().transfer.begin());
     std::optional<std::uint16_t> written = write_handle(handle_, n);
     if (!written) return false;
-    if (*written > 0) size_ = std::max<std::uint32_t>(size_, offset + static_cast<std::uint32_t>(done) + *written);
+    if (*written > 0)
+      size_ = std::max<std::uint32_t>(size_, offset + static_cast<std::uint32_t>(done) + *written);
     if (*written != n) return false;  // the disk is full
     done += n;
   }

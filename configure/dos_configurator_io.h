@@ -104,8 +104,8 @@ class DosConfiguratorIo : public ConfiguratorIo {
   bool dos1_ = false;
   bool open_ = false;
   std::uint16_t handle_ = 0;
-  std::uint32_t size_ = 0;      // the executable's length as this program has made it
-  bool fcb_written_ = false;    // DOS 1 sets the length at close only after a write
+  std::uint32_t size_ = 0;    // the executable's length as this program has made it
+  bool fcb_written_ = false;  // DOS 1 sets the length at close only after a write
 };
 
 }  // namespace configure

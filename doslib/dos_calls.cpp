@@ -105,8 +105,8 @@ std::optional<std::uint16_t> DosCalls::write(std::uint16_t handle, pc::FarPtr bu
   return transfer(0x4000, handle, buffer, count);  // write CX bytes from DS:DX -> AX
 }
 
-std::optional<std::uint16_t> DosCalls::transfer(std::uint16_t ax, std::uint16_t handle, pc::FarPtr buffer,
-                                                std::uint16_t count) {
+std::optional<std::uint16_t> DosCalls::transfer(std::uint16_t ax, std::uint16_t handle,
+                                                pc::FarPtr buffer, std::uint16_t count) {
   pc::Registers r = registers(buffer.segment);
   r.ax = ax;
   r.bx = handle;

@@ -150,7 +150,8 @@ class DosCalls {
   pc::Registers registers(std::uint16_t segment) const;
   void call(pc::Registers& r);
   // 3Fh or 40h (in AX): CX bytes between the handle and DS:DX -> AX, the count done.
-  std::optional<std::uint16_t> transfer(std::uint16_t ax, std::uint16_t handle, pc::FarPtr buffer, std::uint16_t count);
+  std::optional<std::uint16_t> transfer(std::uint16_t ax, std::uint16_t handle, pc::FarPtr buffer,
+                                        std::uint16_t count);
 
   pc::Machine& m_;
   CallGuard* guard_;

@@ -1,19 +1,19 @@
 #include "host/desk_loop.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include "pc/bios/bios_data.h"
 #include "pc/devices/crtc6845.h"
 #include "pc/devices/keyboard_port.h"
-#include "pc/machine_stopped.h"
 #include "pc/devices/speaker.h"
+#include "pc/machine_stopped.h"
 
 namespace host {
 
@@ -44,7 +44,8 @@ constexpr std::size_t kTypeAheadKept = 15;
 std::vector<std::uint8_t> video_memory_copy(const pc::Machine& m) {
   const pc::Memory& mem = m.memory();
   std::vector<std::uint8_t> bytes(mem.at(kColourMemory), mem.at(kColourMemory) + kColourMemorySize);
-  bytes.insert(bytes.end(), mem.at(kMonochromeMemory), mem.at(kMonochromeMemory) + kMonochromeMemorySize);
+  bytes.insert(bytes.end(), mem.at(kMonochromeMemory),
+               mem.at(kMonochromeMemory) + kMonochromeMemorySize);
   bytes.push_back(mem.read8(pc::bda::base + pc::bda::video_mode));
   return bytes;
 }
@@ -67,7 +68,8 @@ VideoWatch::VideoWatch(const pc::Machine& m) : m_(m), start_(video_memory_copy(m
 bool VideoWatch::changed() const {
   const pc::Memory& mem = m_.memory();
   return std::memcmp(start_.data(), mem.at(kColourMemory), kColourMemorySize) != 0 ||
-         std::memcmp(start_.data() + kColourMemorySize, mem.at(kMonochromeMemory), kMonochromeMemorySize) != 0 ||
+         std::memcmp(start_.data() + kColourMemorySize, mem.at(kMonochromeMemory),
+                     kMonochromeMemorySize) != 0 ||
          start_.back() != mem.read8(pc::bda::base + pc::bda::video_mode);
 }
 
@@ -105,7 +107,8 @@ DeskResult DeskLoop::run() {
     // refusing a paste (a full line beeps at every further key): those keys
     // are given up, as a PC's full buffer gives them up, rather than each
     // costing another beep.
-    if (typed_ahead_.size() > kTypeAheadKept) typed_ahead_.resize(std::min(typed_ahead_.size(), keyboard_room()));
+    if (typed_ahead_.size() > kTypeAheadKept)
+      typed_ahead_.resize(std::min(typed_ahead_.size(), keyboard_room()));
   };
   if (!io_.writer) video_watch_.emplace(m_);
   m_.set_receive_slack(kFrame);
@@ -177,14 +180,16 @@ pc::Nanos DeskLoop::wake_time(bool busy) const {
 
 void DeskLoop::wait_and_read(pc::Nanos wake) {
   pc::Nanos wait = std::max<pc::Nanos>(0, wake - m_.now());
-  std::vector<pollfd> fds = {{signals_.fd(), POLLIN, 0}, {input_open_ ? io_.input_fd : -1, POLLIN, 0}};
+  std::vector<pollfd> fds = {{signals_.fd(), POLLIN, 0},
+                             {input_open_ ? io_.input_fd : -1, POLLIN, 0}};
   if (io_.serial_fds) {
     for (int fd : io_.serial_fds()) fds.push_back({fd, POLLIN, 0});
   }
   timespec timeout{static_cast<time_t>(wait / pc::kSecond), static_cast<long>(wait % pc::kSecond)};
   if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return;
   for (std::size_t i = 2; i < fds.size(); ++i)
-    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && io_.serial_readable) io_.serial_readable(fds[i].fd);
+    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && io_.serial_readable)
+      io_.serial_readable(fds[i].fd);
   if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) return;
   char bytes[4096];
   ssize_t n = read(io_.input_fd, bytes, sizeof bytes);
@@ -205,7 +210,8 @@ void DeskLoop::expire_keys() {
 void DeskLoop::press(const std::vector<KeyWord>& keys) {
   auto first = keys.begin();
   // A transfer's dialogue, question, progress or result takes the keys.
-  if (io_.transfers && io_.transfers->takes_keys() && !(overlay_.active() && !overlay_.showing_panel())) {
+  if (io_.transfers && io_.transfers->takes_keys() &&
+      !(overlay_.active() && !overlay_.showing_panel())) {
     for (; first != keys.end(); ++first) io_.transfers->key(*first, m_.now());
     keys_since_draw_ = true;
     show_transfer();
@@ -239,8 +245,9 @@ void DeskLoop::run_commands() {
       case DeskCommand::send:
       case DeskCommand::receive:
         if (io_.transfers) {
-          io_.transfers->open(c == DeskCommand::send ? transfers::Direction::send : transfers::Direction::receive,
-                              m_.now());
+          io_.transfers->open(
+              c == DeskCommand::send ? transfers::Direction::send : transfers::Direction::receive,
+              m_.now());
         }
         break;
       case DeskCommand::cancel:
@@ -291,8 +298,7 @@ std::size_t DeskLoop::keyboard_room() const {
 
 bool DeskLoop::keys_ran_out() const {
   return io_.input_fd >= 0 && !input_open_ && !io_.input_is_terminal && typed_ahead_.empty() &&
-         decoder_.deadline() == pc::kNever &&
-         !m_.keyboard().has_keys() && m_.reading_key();
+         decoder_.deadline() == pc::kNever && !m_.keyboard().has_keys() && m_.reading_key();
 }
 
 void DeskLoop::feed_keyboard() {
@@ -324,7 +330,8 @@ bool DeskLoop::screen_changed() {
   const auto registers = frame_registers(video);
   return drawn_from_.size() != registers.size() + video.memory.size() ||
          !std::equal(registers.begin(), registers.end(), drawn_from_.begin()) ||
-         std::memcmp(drawn_from_.data() + registers.size(), video.memory.data(), video.memory.size()) != 0;
+         std::memcmp(drawn_from_.data() + registers.size(), video.memory.data(),
+                     video.memory.size()) != 0;
 }
 
 void DeskLoop::draw_if_due() {

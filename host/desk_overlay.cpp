@@ -17,7 +17,8 @@ std::vector<std::string> DeskOverlay::help_lines(const std::string& prefix) {
   lines.push_back("");
   // The PC's keys a terminal may not send, two to a line.
   std::vector<std::string> pairs;
-  for (const Fallback& f : fallbacks()) pairs.push_back(column(std::string(f.after), 10) + std::string(f.gives));
+  for (const Fallback& f : fallbacks())
+    pairs.push_back(column(std::string(f.after), 10) + std::string(f.gives));
   pairs.push_back(column(prefix, 10) + prefix + " itself");
   pairs.push_back(column("ESC", 10) + "nothing: the prefix is cancelled");
   const std::size_t half = (pairs.size() + 1) / 2;

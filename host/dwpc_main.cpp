@@ -1,10 +1,10 @@
 // dwpc: the virtual PC in the terminal (the desk), one program headless
 // (`dwpc run`), or the suite's program files (--write-images).
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 #include "host/app/host_program.h"
 #include "host/desk_loop.h"
@@ -36,7 +36,9 @@ int run_desk(const host::DwpcOptions& options) {
     return host::kExitUsage;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    complain("the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one program without it");
+    complain(
+        "the desk needs a terminal on standard input and output; `dwpc run PROGRAM` runs one "
+        "program without it");
     return host::kExitUsage;
   }
   for (const std::string& a : session->attached()) complain(a);
@@ -57,10 +59,13 @@ int run_desk(const host::DwpcOptions& options) {
   }
   std::vector<host::transfers::TransferPort> ports;
   for (int number : {1, 2}) {
-    host::transfers::TransferLine* line = (number == 1 ? session->transfer1 : session->transfer2).get();
-    if (line) ports.push_back({number, line, [line](pc::Nanos now) { return line->status(now).dcd; }});
+    host::transfers::TransferLine* line =
+        (number == 1 ? session->transfer1 : session->transfer2).get();
+    if (line)
+      ports.push_back({number, line, [line](pc::Nanos now) { return line->status(now).dcd; }});
   }
-  const std::filesystem::path drive = std::filesystem::absolute(m.config().drive_c.empty() ? std::filesystem::path(".") : m.config().drive_c);
+  const std::filesystem::path drive = std::filesystem::absolute(
+      m.config().drive_c.empty() ? std::filesystem::path(".") : m.config().drive_c);
   host::transfers::TransferDesk transfers(drive, {options.send_cmd, options.receive_cmd},
                                           std::move(ports));
   host::DeskIo io;
@@ -82,7 +87,8 @@ int run_desk(const host::DwpcOptions& options) {
   host::SessionStatus status(*session);
   if (options.status_line) {
     io.status.emplace([&status, &transfers](pc::Nanos now) {
-      if (std::optional<std::string> text = transfers.status_text(now)) return host::StatusView{*text, true};
+      if (std::optional<std::string> text = transfers.status_text(now))
+        return host::StatusView{*text, true};
       return status.view(now);
     });
   }

@@ -55,14 +55,15 @@ RunOutcome run_program(pc::Machine& m, const std::string& name, const std::strin
     std::uint16_t error = 0;
     auto code = m.dos().run_image(p.image, tail, &error);
     if (code) return {RunOutcome::Kind::ran, *code, ""};
-    return {RunOutcome::Kind::cannot_run, 0, "cannot run " + p.file_name + ": " + dos_error_text(error)};
+    return {RunOutcome::Kind::cannot_run, 0,
+            "cannot run " + p.file_name + ": " + dos_error_text(error)};
   }
   std::string names;
   for (std::size_t i = 0; i < candidates.size(); ++i)
     names += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
   return {RunOutcome::Kind::not_found, 0,
-          "no program " + name + ": drive C: (" + m.config().drive_c.string() + ") has no " + names +
-              ", and the suite has no program of that name"};
+          "no program " + name + ": drive C: (" + m.config().drive_c.string() + ") has no " +
+              names + ", and the suite has no program of that name"};
 }
 
 void write_all(int fd, const std::string& bytes) {
@@ -81,7 +82,8 @@ void complain(const std::string& text) { write_all(STDERR_FILENO, "dwpc: " + tex
 std::vector<std::string> program_candidates(const std::string& name) {
   std::string base = upper(name);
   std::size_t slash = base.find_last_of("\\/:");
-  if (base.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos) return {base};
+  if (base.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos)
+    return {base};
   return {base, base + ".EXE", base + ".COM"};
 }
 
@@ -126,7 +128,8 @@ int headless_run(const DwpcOptions& options) {
   // Standard output goes to stdout until the program draws on a screen the
   // user can see; from then on its text belongs on that screen beside the
   // drawing, as on the PC.
-  const bool can_draw = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && TerminalWriter::locale_is_utf8();
+  const bool can_draw =
+      isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && TerminalWriter::locale_is_utf8();
   VideoWatch drawn(m);
   bool on_screen = false;
   m.dos().stdout_sink = [&](std::uint8_t b) {

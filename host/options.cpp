@@ -1,7 +1,6 @@
 #include "host/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <array>
 #include <cctype>
 #include <ctime>
@@ -20,14 +19,16 @@ struct DosChoice {
   const char* text;
   pc::DosVersion version;
 };
-constexpr std::array<DosChoice, 3> kDosChoices = {{{"1.1", {1, 10}}, {"2.1", {2, 10}}, {"3.3", {3, 30}}}};
+constexpr std::array<DosChoice, 3> kDosChoices = {
+    {{"1.1", {1, 10}}, {"2.1", {2, 10}}, {"3.3", {3, 30}}}};
 
 struct VideoChoice {
   const char* text;
   pc::VideoAdapter adapter;
 };
-constexpr std::array<VideoChoice, 3> kVideoChoices = {
-    {{"mda", pc::VideoAdapter::mda}, {"cga", pc::VideoAdapter::cga}, {"ega", pc::VideoAdapter::ega}}};
+constexpr std::array<VideoChoice, 3> kVideoChoices = {{{"mda", pc::VideoAdapter::mda},
+                                                       {"cga", pc::VideoAdapter::cga},
+                                                       {"ega", pc::VideoAdapter::ega}}};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -44,8 +45,10 @@ std::string base_name(const char* argv0) {
 std::string check_rom_date(const std::string& text) {
   auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
   bool shape = text.size() == 8 && text[2] == '/' && text[5] == '/';
-  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) shape = shape && std::isdigit(static_cast<unsigned char>(text[i]));
-  if (!shape || two(0) < 1 || two(0) > 12 || two(3) < 1 || two(3) > 31) return "a date MM/DD/YY, e.g. 01/10/86";
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
+    shape = shape && std::isdigit(static_cast<unsigned char>(text[i]));
+  if (!shape || two(0) < 1 || two(0) > 12 || two(3) < 1 || two(3) > 31)
+    return "a date MM/DD/YY, e.g. 01/10/86";
   return "";
 }
 
@@ -62,7 +65,8 @@ constexpr ConfiguratorHelp kConfiguratorHelp[] = {
      "the settings block of ktmodem.exe in the same folder; nothing else in the file changes.\n"
      "It prints one line: \"KTMODEM setup complete\" (status 0), or what is wrong (status 1):\n"
      "a missing file, no settings block in ktmodem.exe, or a config.dwv that holds no settings.\n"
-     "A copy of KTMODEM that is already resident takes the new settings when KTMODEM is started again.\n"
+     "A copy of KTMODEM that is already resident takes the new settings when KTMODEM is started "
+     "again.\n"
      "It takes no options; this help changes nothing.\n"},
     {"voicecfg",
      "voicecfg: carries the DialWave setup answers into KTVOICE.\n"
@@ -70,7 +74,8 @@ constexpr ConfiguratorHelp kConfiguratorHelp[] = {
      "the settings block of ktvoice.exe in the same folder; nothing else in the file changes.\n"
      "It prints one line: \"KTVOICE setup complete\" (status 0), or what is wrong (status 1):\n"
      "a missing file, no settings block in ktvoice.exe, or a config.dwv that holds no settings.\n"
-     "A copy of KTVOICE that is already resident takes the new settings when KTVOICE is started again.\n"
+     "A copy of KTVOICE that is already resident takes the new settings when KTVOICE is started "
+     "again.\n"
      "It takes no options; this help changes nothing.\n"},
 };
 
@@ -104,7 +109,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   }
 
   CLI::App app{
-      "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave suite.\n"
+      "dwpc: a virtual IBM PC in the terminal, with DOS, the shell (prompt C>) and the DialWave "
+      "suite.\n"
       "The desk boots the PC with drive C: in the current folder and runs AUTOEXEC.BAT;\n"
       "`exit` at the prompt or CTRL-] q ends dwpc; CTRL-] ? shows dwpc's keys over the screen.",
       "dwpc"};
@@ -113,15 +119,18 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   std::string dos_text = "3.3", video_text = "cga", com1_text;
   app.add_option("--drive", o.drive, "Host folder that is drive C: (default: the current folder)")
       ->type_name("DIR");
-  app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")->type_name("VERSION");
+  app.add_option("--dos", dos_text, "DOS version the PC boots: 1.1, 2.1 or 3.3 (default 3.3)")
+      ->type_name("VERSION");
   app.add_option("--video", video_text, "Video adapter: mda (monochrome), cga or ega (default cga)")
       ->type_name("ADAPTER");
-  app.add_option("--rom-date", o.rom_date, "ROM BIOS date at F000:FFF5 (default 01/10/86)")->type_name("MM/DD/YY");
+  app.add_option("--rom-date", o.rom_date, "ROM BIOS date at F000:FFF5 (default 01/10/86)")
+      ->type_name("MM/DD/YY");
   app.add_option("--com1", com1_text,
                  "What COM1 is plugged into: " + serial_backend_help() +
                      " (default: modem when drive C: holds phonebook.txt, else none)")
       ->type_name("SPEC");
-  app.add_option("--com2", o.com2, "What COM2 is plugged into, as --com1 (default none)")->type_name("SPEC");
+  app.add_option("--com2", o.com2, "What COM2 is plugged into, as --com1 (default none)")
+      ->type_name("SPEC");
   app.add_option("--print-file", o.print_file,
                  "File that print screen (INT 05h) appends to (default PRINTER.OUT on drive C:)")
       ->type_name("FILE");
@@ -129,27 +138,33 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
                  "Size in bytes the print file is not made larger than (default 1048576)")
       ->type_name("BYTES");
   app.add_option("--log", o.log_file,
-                 "Append every byte that crosses COM1 or COM2 to FILE, with the time and direction, as text")
+                 "Append every byte that crosses COM1 or COM2 to FILE, with the time and "
+                 "direction, as text")
       ->type_name("FILE");
   bool no_status = false;
-  app.add_flag("--no-status", no_status,
-               "No status line below the PC's screen (shown when the terminal has 26 rows or more)");
+  app.add_flag(
+      "--no-status", no_status,
+      "No status line below the PC's screen (shown when the terminal has 26 rows or more)");
   app.add_option("--app", o.app,
-                 "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in place of the\n"
+                 "After AUTOEXEC.BAT, run COMMAND (through /bin/sh) as the PC's application in "
+                 "place of the\n"
                  "DOS prompt, and end when it ends, with its exit status; e.g. --app \"$SHELL\"")
       ->type_name("COMMAND");
   std::string escape_text;
   app.add_option("--escape", escape_text,
-                 "The prefix key for dwpc's own keys and the PC's keys a terminal cannot send: CTRL-A..CTRL-_,\n"
+                 "The prefix key for dwpc's own keys and the PC's keys a terminal cannot send: "
+                 "CTRL-A..CTRL-_,\n"
                  "also written C-a or ^A (default CTRL-])")
       ->type_name("KEY");
   app.add_option("--send-cmd", o.send_cmd,
-                 "What CTRL-] s runs on the COM line, through /bin/sh in drive C:'s folder, with the file names\n"
+                 "What CTRL-] s runs on the COM line, through /bin/sh in drive C:'s folder, with "
+                 "the file names\n"
                  "after it, in place of sz, sb, sx or gkermit; e.g. --send-cmd \"sz -vv -b -e\"")
       ->type_name("COMMAND");
-  app.add_option("--receive-cmd", o.receive_cmd,
-                 "What CTRL-] r runs in place of rz, rb, rx or gkermit (an XMODEM name follows it);\n"
-                 "e.g. --receive-cmd \"rz -vv -b -R -y\"")
+  app.add_option(
+         "--receive-cmd", o.receive_cmd,
+         "What CTRL-] r runs in place of rz, rb, rx or gkermit (an XMODEM name follows it);\n"
+         "e.g. --receive-cmd \"rz -vv -b -R -y\"")
       ->type_name("COMMAND");
   app.add_option("--write-images", o.images_folder,
                  "Write the suite's program files (KTMODEM.EXE, ...) into DIR and exit")
@@ -157,14 +172,19 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* run = app.add_subcommand(
       "run",
-      "Run one program headless: PROGRAM, PROGRAM.EXE or PROGRAM.COM from drive C:, else the suite's\n"
-      "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status is\n"
+      "Run one program headless: PROGRAM, PROGRAM.EXE or PROGRAM.COM from drive C:, else the "
+      "suite's\n"
+      "built-in copy. DOS standard output goes to stdout (code page 437 as UTF-8), the exit status "
+      "is\n"
       "the program's. A program that draws on the screen gets the terminal until it ends.\n"
       "Links named modemcfg, voicecfg or dwvsetup to dwpc run that program with their arguments.\n"
-      "dwpc's own exit statuses: 2 bad options, 66 standard input ended while the program waits for a\n"
+      "dwpc's own exit statuses: 2 bad options, 66 standard input ended while the program waits "
+      "for a\n"
       "key, 70 the PC stopped, 126 cannot run, 127 no such program, 128+N signal N.");
   run->add_flag("--raw", o.raw, "Write DOS standard output as the code page 437 bytes");
-  run->add_option("PROGRAM", o.program, "Program to run; the arguments after it are its command tail")->required();
+  run->add_option("PROGRAM", o.program,
+                  "Program to run; the arguments after it are its command tail")
+      ->required();
   run->prefix_command();
   run->fallthrough();
   // The program's arguments reach the top level as extras; they are checked
@@ -177,7 +197,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
              "  dwpc --drive demo --video mda a monochrome desk on folder demo\n"
              "  dwpc --app \"$SHELL\"           the pop-ups over one's own shell\n"
              "  dwpc --com1 pty:/tmp/com1 --receive-cmd \"rz -vv -b -R -y\"\n"
-             "                                CTRL-] r receives with rz, replacing files of the same name\n"
+             "                                CTRL-] r receives with rz, replacing files of the "
+             "same name\n"
              "  dwpc run modemcfg             patch ktmodem.exe from config.dwv here\n"
              "  dwpc run keytest ALT-M F1     show key words without the desk");
 
@@ -199,14 +220,17 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     result.exit_status = 2;
     return result;
   };
-  for (const auto& [name, folder] : {std::pair{"--drive", &o.drive}, std::pair{"--write-images", &o.images_folder}}) {
+  for (const auto& [name, folder] :
+       {std::pair{"--drive", &o.drive}, std::pair{"--write-images", &o.images_folder}}) {
     std::error_code ec;
     if (!folder->empty() && !std::filesystem::is_directory(*folder, ec))
       return fail(std::string(name) + ": " + folder->string() + " is not a folder");
   }
   if (!escape_text.empty()) {
     std::optional<std::uint8_t> prefix = prefix_from_name(escape_text);
-    if (!prefix) return fail("--escape: " + escape_text + " is not a control key from CTRL-A to CTRL-_ (ESC cannot be it)");
+    if (!prefix)
+      return fail("--escape: " + escape_text +
+                  " is not a control key from CTRL-A to CTRL-_ (ESC cannot be it)");
     o.escape = *prefix;
   }
   bool dos_found = false;
@@ -236,7 +260,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     o.command = DwpcCommand::run;
     o.tail = dos_tail(app.remaining());
   } else if (!app.remaining().empty()) {
-    return fail("unexpected argument " + app.remaining().front() + "; run with --help for more information");
+    return fail("unexpected argument " + app.remaining().front() +
+                "; run with --help for more information");
   } else if (!o.images_folder.empty()) {
     o.command = DwpcCommand::write_images;
   }

@@ -1,13 +1,13 @@
 #include "host/pc_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "host/suite.h"
 #include "pc/boot.h"
@@ -53,7 +53,8 @@ bool start_trace(PcSession& session, std::string* error) {
     out = session.trace_file.get();
     std::setvbuf(out, nullptr, _IOLBF, 0);
   }
-  session.machine->trace().enable(*areas, [out](const std::string& line) { std::fputs(line.c_str(), out); });
+  session.machine->trace().enable(
+      *areas, [out](const std::string& line) { std::fputs(line.c_str(), out); });
   return true;
 }
 
@@ -120,7 +121,8 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
     bool chosen;
   };
   Port ports[] = {
-      {1, &session->com1, options.com1.value_or(default_com1(config.drive_c)), options.com1.has_value()},
+      {1, &session->com1, options.com1.value_or(default_com1(config.drive_c)),
+       options.com1.has_value()},
       {2, &session->com2, options.com2, true},
   };
   // A back-end that cannot be opened stops dwpc, the modem chosen for the
@@ -131,7 +133,8 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
     *p.backend = make_serial_backend(p.spec, config.drive_c, &why);
     if (why.empty()) continue;
     *error = p.chosen ? "--com" + std::to_string(p.number) + " " + p.spec + ": " + why
-                      : "COM" + std::to_string(p.number) + " (" + p.spec + ", for the phone book on drive C:): " + why;
+                      : "COM" + std::to_string(p.number) + " (" + p.spec +
+                            ", for the phone book on drive C:): " + why;
     return nullptr;
   }
 
@@ -143,7 +146,8 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
     SerialBackend& backend = number == 1 ? session->com1 : session->com2;
     if (!backend.line) continue;
     auto tap = std::make_unique<LineTap>(backend.line.get());
-    (number == 1 ? session->transfer1 : session->transfer2) = std::make_unique<transfers::TransferLine>(tap.get());
+    (number == 1 ? session->transfer1 : session->transfer2) =
+        std::make_unique<transfers::TransferLine>(tap.get());
     (number == 1 ? session->tap1 : session->tap2) = std::move(tap);
   }
 
@@ -162,16 +166,20 @@ std::unique_ptr<PcSession> open_pc_session(const DwpcOptions& options, std::stri
     };
     tap->on_dtr = [log, &trace, number](bool on, pc::Nanos now) {
       if (log) log->dtr(number, on, now);
-      trace.write(pc::TraceArea::serial, now, "COM" + std::to_string(number) + (on ? " DTR on" : " DTR off"));
+      trace.write(pc::TraceArea::serial, now,
+                  "COM" + std::to_string(number) + (on ? " DTR on" : " DTR off"));
     };
     tap->on_break = [log, &trace, number](bool on, pc::Nanos now) {
       if (log) log->line_break(number, on, now);
-      trace.write(pc::TraceArea::serial, now, "COM" + std::to_string(number) + (on ? " break on" : " break off"));
+      trace.write(pc::TraceArea::serial, now,
+                  "COM" + std::to_string(number) + (on ? " break on" : " break off"));
     };
   }
   for (SerialBackend* b : {&session->com1, &session->com2})
     if (b->modem && trace.on(pc::TraceArea::modem))
-      b->modem->on_trace = [&m](std::string_view text) { m.trace().write(pc::TraceArea::modem, m.now(), text); };
+      b->modem->on_trace = [&m](std::string_view text) {
+        m.trace().write(pc::TraceArea::modem, m.now(), text);
+      };
   shell::register_shell(m.dos());
   session->apps = register_suite(m.dos());
   m.attach_serial(1, session->transfer1.get());

@@ -1,16 +1,17 @@
 #include "host/session_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace host {
 
 std::unique_ptr<SessionLog> SessionLog::open(const std::filesystem::path& file,
-                                             std::chrono::system_clock::time_point wall_at_zero, std::string* error) {
+                                             std::chrono::system_clock::time_point wall_at_zero,
+                                             std::string* error) {
   // Everything typed on line is in it, passwords too: a new log is the user's alone.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
@@ -40,9 +41,11 @@ SessionLog::~SessionLog() {
 }
 
 std::string SessionLog::stamp(pc::Nanos now) const {
-  auto at = wall_at_zero_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(now));
+  auto at = wall_at_zero_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                std::chrono::nanoseconds(now));
   std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[32];
@@ -78,7 +81,8 @@ void SessionLog::byte(int port, LineDirection direction, std::uint8_t b, pc::Nan
   }
   if (!line.text.empty() && now - line.last >= kPause) end(line);
   if (line.text.empty()) {
-    line.text = stamp(now) + " COM" + std::to_string(port) + (direction == LineDirection::out ? " > " : " < ");
+    line.text = stamp(now) + " COM" + std::to_string(port) +
+                (direction == LineDirection::out ? " > " : " < ");
     line.started = now;
   }
   line.last = now;
@@ -92,8 +96,10 @@ void SessionLog::byte(int port, LineDirection direction, std::uint8_t b, pc::Nan
   ++line.bytes;
   const bool line_end = b == '\r' || b == '\n';
   if (line_end && line.has_text) {
-    if (b == '\r') line.waiting_lf = true;
-    else end(line);
+    if (b == '\r')
+      line.waiting_lf = true;
+    else
+      end(line);
   } else if (line.bytes >= kLineBytes) {
     end(line);
   }
@@ -114,8 +120,10 @@ void SessionLog::flush(pc::Nanos now) {
     Line* oldest = nullptr;
     for (auto& port : lines_)
       for (Line& line : port) {
-        bool due = now == pc::kNever || now - line.last >= (line.waiting_lf ? kLineFeedWait : kPause);
-        if (!line.text.empty() && due && (oldest == nullptr || line.started < oldest->started)) oldest = &line;
+        bool due =
+            now == pc::kNever || now - line.last >= (line.waiting_lf ? kLineFeedWait : kPause);
+        if (!line.text.empty() && due && (oldest == nullptr || line.started < oldest->started))
+          oldest = &line;
       }
     if (oldest == nullptr) return;
     end(*oldest);

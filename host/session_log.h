@@ -33,7 +33,8 @@ class SessionLog {
   // nullptr and *error when FILE cannot be opened for appending. Machine time
   // 0 is `wall_at_zero` on the wall clock.
   static std::unique_ptr<SessionLog> open(const std::filesystem::path& file,
-                                          std::chrono::system_clock::time_point wall_at_zero, std::string* error);
+                                          std::chrono::system_clock::time_point wall_at_zero,
+                                          std::string* error);
   ~SessionLog();
   SessionLog(const SessionLog&) = delete;
   SessionLog& operator=(const SessionLog&) = delete;
@@ -54,8 +55,8 @@ class SessionLog {
     std::string text;  // empty when no line is open
     pc::Nanos started = 0, last = 0;
     std::size_t bytes = 0;
-    bool has_text = false;     // more than line ends
-    bool waiting_lf = false;   // ended by its CR; an LF at once belongs to it
+    bool has_text = false;    // more than line ends
+    bool waiting_lf = false;  // ended by its CR; an LF at once belongs to it
   };
 
   SessionLog(std::FILE* file, std::chrono::system_clock::time_point wall_at_zero);

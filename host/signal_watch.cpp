@@ -1,14 +1,14 @@
 #include "host/signal_watch.h"
 
-#include "host/owned_groups.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "host/owned_groups.h"
 
 namespace host {
 
@@ -37,7 +37,8 @@ HandlerState handler_state;
 // What neither the loop nor destructors will do once the handler takes over.
 void restore_and_end_groups() {
   if (handler_state.tty_fd >= 0) {
-    [[maybe_unused]] ssize_t n = write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
+    [[maybe_unused]] ssize_t n =
+        write(handler_state.tty_fd, handler_state.bytes.data(), handler_state.byte_count);
     tcsetattr(handler_state.tty_fd, TCSAFLUSH, &handler_state.modes);
   }
   owned_groups::end_all();
@@ -150,7 +151,8 @@ std::vector<int> SignalWatch::take() {
   return signals;
 }
 
-void SignalWatch::set_emergency_restore(int tty_fd, const termios& modes, const std::string& bytes) {
+void SignalWatch::set_emergency_restore(int tty_fd, const termios& modes,
+                                        const std::string& bytes) {
   BlockedSignals held;
   handler_state.tty_fd = tty_fd;
   handler_state.modes = modes;

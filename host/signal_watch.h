@@ -12,11 +12,11 @@
 // A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) does the same,
 // on a stack of its own (the fault may be an overflowed one), and dwpc then
 // dies of that signal.
+#include <termios.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <termios.h>
 
 namespace host {
 

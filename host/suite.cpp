@@ -36,7 +36,8 @@ bool write_suite_images(const std::filesystem::path& folder, std::string* error)
   for (const auto& p : suite_programs()) {
     auto bytes = pc::encode_program_image(p.image);
     std::ofstream out(folder / p.file_name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
       if (error) *error = "cannot write " + (folder / p.file_name).string();
       return false;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/app/app_link.h"
-
 #include "pc/dos/dos.h"
 #include "pc/program_image.h"
 

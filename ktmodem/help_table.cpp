@@ -95,8 +95,8 @@ constexpr const char* kHelp[] = {
 
 // By `menu_selection`: HELP, NEW, the three DIALs, ONLN, SETC, SETD.
 constexpr std::array<int, 8> kMainMenuPages = {
-    kHelpCommandsPage,  kHelpNewNumberPage, kHelpDialPresetPage,     kHelpDialPresetPage,
-    kHelpDialPresetPage, kHelpOnLinePage,   kHelpCommunicationsPage, kHelpDisplayPage};
+    kHelpCommandsPage,   kHelpNewNumberPage, kHelpDialPresetPage,     kHelpDialPresetPage,
+    kHelpDialPresetPage, kHelpOnLinePage,    kHelpCommunicationsPage, kHelpDisplayPage};
 
 }  // namespace
 

@@ -76,12 +76,18 @@ struct KtModemData {
 static_assert(offsetof(KtModemData, reslib) == 0);
 static_assert(offsetof(KtModemData, invocation_scan_code) == sizeof(resident::ResLibState));
 static_assert(offsetof(KtModemData, tab_image) == offsetof(KtModemData, invocation_scan_code) + 18);
-static_assert(offsetof(KtModemData, window_image) == offsetof(KtModemData, tab_image) + kTabImageSize);
-static_assert(offsetof(KtModemData, full_image) == offsetof(KtModemData, window_image) + kWindowImageSize);
-static_assert(offsetof(KtModemData, content_image) == offsetof(KtModemData, full_image) + kFullImageSize);
-static_assert(offsetof(KtModemData, settings) == offsetof(KtModemData, content_image) + kContentImageSize);
-static_assert(offsetof(KtModemData, serial) == offsetof(KtModemData, settings) + sizeof(settings::ModemSettingsArea));
-static_assert(offsetof(KtModemData, full_screen) == offsetof(KtModemData, serial) + sizeof(SerialPortState));
+static_assert(offsetof(KtModemData, window_image) ==
+              offsetof(KtModemData, tab_image) + kTabImageSize);
+static_assert(offsetof(KtModemData, full_image) ==
+              offsetof(KtModemData, window_image) + kWindowImageSize);
+static_assert(offsetof(KtModemData, content_image) ==
+              offsetof(KtModemData, full_image) + kFullImageSize);
+static_assert(offsetof(KtModemData, settings) ==
+              offsetof(KtModemData, content_image) + kContentImageSize);
+static_assert(offsetof(KtModemData, serial) ==
+              offsetof(KtModemData, settings) + sizeof(settings::ModemSettingsArea));
+static_assert(offsetof(KtModemData, full_screen) ==
+              offsetof(KtModemData, serial) + sizeof(SerialPortState));
 static_assert(offsetof(KtModemData, menu_selection) == offsetof(KtModemData, full_screen) + 2);
 static_assert(offsetof(KtModemData, cursor_position) == offsetof(KtModemData, menu_selection) + 2);
 static_assert(offsetof(KtModemData, dial_number) == offsetof(KtModemData, cursor_position) + 2);
@@ -90,17 +96,24 @@ static_assert(offsetof(KtModemData, shown_call_time) == offsetof(KtModemData, ca
 static_assert(offsetof(KtModemData, pending_key) == offsetof(KtModemData, shown_call_time) + 4);
 static_assert(offsetof(KtModemData, online) == offsetof(KtModemData, pending_key) + 2);
 static_assert(offsetof(KtModemData, setups) == offsetof(KtModemData, online) + sizeof(OnlineState));
-static_assert(offsetof(KtModemData, transfer) == offsetof(KtModemData, setups) + sizeof(SetupState));
-static_assert(offsetof(KtModemData, error_box) == offsetof(KtModemData, transfer) + sizeof(TransferState));
-static_assert(offsetof(KtModemData, marking) == offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
-static_assert(offsetof(KtModemData, transfer_buffer) == offsetof(KtModemData, marking) + sizeof(MarkingState));
-static_assert(offsetof(KtModemData, install) == offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);
+static_assert(offsetof(KtModemData, transfer) ==
+              offsetof(KtModemData, setups) + sizeof(SetupState));
+static_assert(offsetof(KtModemData, error_box) ==
+              offsetof(KtModemData, transfer) + sizeof(TransferState));
+static_assert(offsetof(KtModemData, marking) ==
+              offsetof(KtModemData, error_box) + resident::kErrorBoxSize);
+static_assert(offsetof(KtModemData, transfer_buffer) ==
+              offsetof(KtModemData, marking) + sizeof(MarkingState));
+static_assert(offsetof(KtModemData, install) ==
+              offsetof(KtModemData, transfer_buffer) + kTransferBufferSize);
 static_assert(sizeof(KtModemData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =
     static_cast<std::uint16_t>(offsetof(KtModemData, settings) + settings::kIdentityOffset);
-constexpr std::uint16_t kBlockOffset = static_cast<std::uint16_t>(offsetof(KtModemData, settings) + settings::kBlockOffset);
-constexpr std::uint16_t kInstallationStart = static_cast<std::uint16_t>(offsetof(KtModemData, install));
+constexpr std::uint16_t kBlockOffset =
+    static_cast<std::uint16_t>(offsetof(KtModemData, settings) + settings::kBlockOffset);
+constexpr std::uint16_t kInstallationStart =
+    static_cast<std::uint16_t>(offsetof(KtModemData, install));
 constexpr std::uint16_t kResidentStack = 1024;
 
 }  // namespace modem

@@ -20,9 +20,9 @@ SerialPortContext serial_context(pc::Machine& m, std::uint16_t ds) {
   return {.m = m,
           .data_segment = ds,
           .state_offset = offsetof(KtModemData, serial),
-          .comm_port_offset = static_cast<std::uint16_t>(offsetof(KtModemData, settings) +
-                                                         offsetof(settings::ModemSettingsArea, block) +
-                                                         offsetof(settings::DialSettings, comm_port)),
+          .comm_port_offset = static_cast<std::uint16_t>(
+              offsetof(KtModemData, settings) + offsetof(settings::ModemSettingsArea, block) +
+              offsetof(settings::DialSettings, comm_port)),
           .code_segment = cs,
           .test_mode_echo = {}};
 }

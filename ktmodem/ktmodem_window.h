@@ -31,7 +31,8 @@ static_assert(kFullImageSize == screen::kFullImageSize);
 
 // Offset of entry n's number (`new_number` for entry 0).
 inline constexpr std::uint16_t entry_number_offset(int n) {
-  return static_cast<std::uint16_t>(offsetof(KtModemData, settings) + offsetof(settings::ModemSettingsArea, block) +
+  return static_cast<std::uint16_t>(offsetof(KtModemData, settings) +
+                                    offsetof(settings::ModemSettingsArea, block) +
                                     offsetof(settings::DialSettings, entry_number) +
                                     static_cast<std::size_t>(n) * sizeof(settings::DialText));
 }

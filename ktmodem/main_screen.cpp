@@ -13,8 +13,8 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace modem {
@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, 8> kMainMenu = {"F1HELP", "F2 NEW", "F3DI
                                                        "F5DIAL", "F6ONLN", "F7SETC", "F8SETD"};
 constexpr std::uint16_t kMenuItems = kMainMenu.size();
 
-constexpr std::string_view kHeader = "NAME       PHONE NUMBER                   PBX LDS BAUD PARITY";
+constexpr std::string_view kHeader =
+    "NAME       PHONE NUMBER                   PBX LDS BAUD PARITY";
 constexpr std::array<std::string_view, 4> kEntryKeys = {"F2", "F3", "F4", "F5"};
 constexpr int kStatusRow = 10;
 constexpr int kStatusColumn = 2;
@@ -171,8 +172,9 @@ bool scan_code_key(const MainScreen& s, std::uint16_t key) {
     run_item(s, static_cast<std::uint16_t>(scan - kF1));
     return true;
   }
-  return screen::take_menu_key(
-      s.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }, {{kStatusRow, kStatusColumn}});
+  return screen::take_menu_key(s.w, key,
+                               [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); },
+                               {{kStatusRow, kStatusColumn}});
 }
 
 bool character_key(const MainScreen& s, std::uint8_t character) {
@@ -203,9 +205,13 @@ std::string_view parity_text(std::uint8_t line_code) {
   return "None";
 }
 
-std::string_view parity_letter(std::uint8_t line_code) { return parity_text(line_code).substr(0, 1); }
+std::string_view parity_letter(std::uint8_t line_code) {
+  return parity_text(line_code).substr(0, 1);
+}
 
-void draw_main_screen(pc::Machine& m, std::uint16_t ds) { draw({m, ds, modem_data(m, ds), modem_window(m, ds)}); }
+void draw_main_screen(pc::Machine& m, std::uint16_t ds) {
+  draw({m, ds, modem_data(m, ds), modem_window(m, ds)});
+}
 
 void run_main_screen(pc::Machine& m, std::uint16_t ds) {
   const MainScreen s{m, ds, modem_data(m, ds), modem_window(m, ds)};

@@ -14,8 +14,8 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace modem {
@@ -147,7 +147,8 @@ void draw(const Entry& e) {
   screen::set_title(e.w, kTitle);
   e.d.dial_number = entry_number_offset(settings::kNewNumberEntry);
   for (int f = 0; f < kPastLast; ++f)
-    screen::window_text(e.w, kFields[f].label, kFields[f].row, f == kParity ? kParityLabelColumn : kLabelColumn);
+    screen::window_text(e.w, kFields[f].label, kFields[f].row,
+                        f == kParity ? kParityLabelColumn : kLabelColumn);
   show_number(e);
   show_pbx(e);
   show_long_distance(e);
@@ -161,7 +162,8 @@ void prompt(const Entry& e) {
   screen::clear_status_line(e.w);
   screen::set_status(e.w, kFields[e.field].prompt);
   const int row = kFields[e.field].row;
-  const int column = e.field == kParity ? kParityValueColumn : kValueColumn + static_cast<int>(e.typed);
+  const int column =
+      e.field == kParity ? kParityValueColumn : kValueColumn + static_cast<int>(e.typed);
   // Work-area rows and columns as window rows and columns.
   screen::window_cursor(e.w, screen::kWorkTop + row, 1 + column);
 }
@@ -286,7 +288,6 @@ bool field_key(Entry& e, std::uint8_t c) {
 // ---- keys of every field ----------------------------------------------------------
 
 enum class Outcome { next_key, dial };
-
 
 void help(const Entry& e) {
   screen::show_help(e.w, modem_help(), kHelpNewNumberPage);

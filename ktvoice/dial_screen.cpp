@@ -8,8 +8,8 @@
 #include "ktvoice/voice_port.h"
 #include "resident/bios_clock.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace voice {
@@ -48,8 +48,10 @@ void choose_codes(DialScreen& s) {
   const settings::DialSettings& dial = s.dial();
   s.pbx = std::nullopt;
   s.access = std::nullopt;
-  if (dial.entry_pbx[s.entry] != 0 && !dial.pbx_prefix.view().empty()) s.pbx = dial.pbx_prefix.view();
-  if (dial.entry_ld[s.entry] != 0 && !dial.access_code.view().empty()) s.access = dial.access_code.view();
+  if (dial.entry_pbx[s.entry] != 0 && !dial.pbx_prefix.view().empty())
+    s.pbx = dial.pbx_prefix.view();
+  if (dial.entry_ld[s.entry] != 0 && !dial.access_code.view().empty())
+    s.access = dial.access_code.view();
 }
 
 void draw(const DialScreen& s) {
@@ -102,7 +104,8 @@ void help(const DialScreen& s) {
 }
 
 void select_item(const DialScreen& s, std::uint16_t step) {
-  s.p.d.dial_menu_selection = static_cast<std::uint16_t>((s.p.d.dial_menu_selection + step) % kMenuItems);
+  s.p.d.dial_menu_selection =
+      static_cast<std::uint16_t>((s.p.d.dial_menu_selection + step) % kMenuItems);
   screen::draw_menu(s.p.w, kDialMenu, s.p.d.dial_menu_selection);
 }
 
@@ -123,7 +126,8 @@ std::optional<VoiceScreen> take_key(DialScreen& s, std::uint16_t key) {
     default:
       break;
   }
-  if (screen::take_menu_key(p.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }))
+  if (screen::take_menu_key(p.w, key,
+                            [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }))
     return std::nullopt;
   if (is_invocation_key(p, key)) leave_with_invocation_key(p);
   switch (screen::key_character(key)) {
@@ -169,8 +173,9 @@ void wait_watching_esc(const VoicePopUp& p, std::int16_t n) {
   } while (resident::ticks_between(start, resident::bios_ticks(p.m)) < wanted);
 }
 
-void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::optional<std::string_view> access,
-                std::string_view user, std::string_view number) {
+void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx,
+                std::optional<std::string_view> access, std::string_view user,
+                std::string_view number) {
   const settings::DialSettings& dial = p.d.settings.block.dial;
   const std::string_view dial_command = dial.dial_command.view();
   // Sending a command at 300 baud takes as long as a wait: ESC is looked for

@@ -64,18 +64,26 @@ struct KtVoiceData {
 static_assert(offsetof(KtVoiceData, reslib) == 0);
 static_assert(offsetof(KtVoiceData, invocation_scan_code) == sizeof(resident::ResLibState));
 static_assert(offsetof(KtVoiceData, tab_image) == offsetof(KtVoiceData, invocation_scan_code) + 16);
-static_assert(offsetof(KtVoiceData, window_image) == offsetof(KtVoiceData, tab_image) + kTabImageSize);
-static_assert(offsetof(KtVoiceData, content_image) == offsetof(KtVoiceData, window_image) + kWindowImageSize);
-static_assert(offsetof(KtVoiceData, settings) == offsetof(KtVoiceData, content_image) + kContentImageSize);
-static_assert(offsetof(KtVoiceData, cursor_position) == offsetof(KtVoiceData, settings) + sizeof(settings::VoiceSettingsArea));
+static_assert(offsetof(KtVoiceData, window_image) ==
+              offsetof(KtVoiceData, tab_image) + kTabImageSize);
+static_assert(offsetof(KtVoiceData, content_image) ==
+              offsetof(KtVoiceData, window_image) + kWindowImageSize);
+static_assert(offsetof(KtVoiceData, settings) ==
+              offsetof(KtVoiceData, content_image) + kContentImageSize);
+static_assert(offsetof(KtVoiceData, cursor_position) ==
+              offsetof(KtVoiceData, settings) + sizeof(settings::VoiceSettingsArea));
 static_assert(offsetof(KtVoiceData, current_screen) == offsetof(KtVoiceData, cursor_position) + 2);
 static_assert(offsetof(KtVoiceData, dialed_entry) == offsetof(KtVoiceData, current_screen) + 2);
 static_assert(offsetof(KtVoiceData, dialed_number) == offsetof(KtVoiceData, dialed_entry) + 2);
 static_assert(offsetof(KtVoiceData, voice_call_start) == offsetof(KtVoiceData, dialed_number) + 2);
-static_assert(offsetof(KtVoiceData, shown_call_time) == offsetof(KtVoiceData, voice_call_start) + 4);
-static_assert(offsetof(KtVoiceData, dial_menu_selection) == offsetof(KtVoiceData, shown_call_time) + 4);
-static_assert(offsetof(KtVoiceData, talk_menu_selection) == offsetof(KtVoiceData, dial_menu_selection) + 2);
-static_assert(offsetof(KtVoiceData, new_menu_selection) == offsetof(KtVoiceData, talk_menu_selection) + 2);
+static_assert(offsetof(KtVoiceData, shown_call_time) ==
+              offsetof(KtVoiceData, voice_call_start) + 4);
+static_assert(offsetof(KtVoiceData, dial_menu_selection) ==
+              offsetof(KtVoiceData, shown_call_time) + 4);
+static_assert(offsetof(KtVoiceData, talk_menu_selection) ==
+              offsetof(KtVoiceData, dial_menu_selection) + 2);
+static_assert(offsetof(KtVoiceData, new_menu_selection) ==
+              offsetof(KtVoiceData, talk_menu_selection) + 2);
 static_assert(offsetof(KtVoiceData, edit_field) == offsetof(KtVoiceData, new_menu_selection) + 2);
 static_assert(offsetof(KtVoiceData, edit_position) == offsetof(KtVoiceData, edit_field) + 2);
 static_assert(offsetof(KtVoiceData, data_call) == offsetof(KtVoiceData, edit_position) + 2);
@@ -85,8 +93,10 @@ static_assert(sizeof(KtVoiceData) < 0xF000);
 
 constexpr std::uint16_t kIdentityOffset =
     static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) + settings::kIdentityOffset);
-constexpr std::uint16_t kBlockOffset = static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) + settings::kBlockOffset);
-constexpr std::uint16_t kInstallationStart = static_cast<std::uint16_t>(offsetof(KtVoiceData, install));
+constexpr std::uint16_t kBlockOffset =
+    static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) + settings::kBlockOffset);
+constexpr std::uint16_t kInstallationStart =
+    static_cast<std::uint16_t>(offsetof(KtVoiceData, install));
 constexpr std::uint16_t kResidentStack = 2048;
 
 }  // namespace voice

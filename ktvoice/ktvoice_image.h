@@ -1,6 +1,6 @@
 #pragma once
-#include "pc/program_image.h"
 #include "ktvoice/ktvoice_data.h"
+#include "pc/program_image.h"
 
 namespace voice {
 

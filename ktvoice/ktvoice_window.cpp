@@ -15,7 +15,9 @@ screen::Window voice_window(pc::Machine& m, std::uint16_t ds) {
   return {m, ds, screen::voice_geometry, kWindowFields};
 }
 
-settings::DialSettings& dial_settings(pc::Machine& m, std::uint16_t ds) { return voice_data(m, ds).settings.block.dial; }
+settings::DialSettings& dial_settings(pc::Machine& m, std::uint16_t ds) {
+  return voice_data(m, ds).settings.block.dial;
+}
 
 void work_text(const screen::Window& w, std::string_view text, int row, int column) {
   const int room = w.geometry.work_width - column;
@@ -30,7 +32,8 @@ void close_voice_window(pc::Machine& m, std::uint16_t ds) {
 
 void show_voice_call_time(pc::Machine& m, std::uint16_t ds) {
   KtVoiceData& d = voice_data(m, ds);
-  screen::show_call_time(voice_window(m, ds), d.voice_call_start, d.shown_call_time, resident::clock_seconds(m));
+  screen::show_call_time(voice_window(m, ds), d.voice_call_start, d.shown_call_time,
+                         resident::clock_seconds(m));
 }
 
 }  // namespace voice

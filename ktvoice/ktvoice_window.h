@@ -31,7 +31,8 @@ static_assert(kContentImageSize == screen::voice_geometry.content_image_size());
 
 // Offset of entry n's number (`new_number` for entry 0).
 inline constexpr std::uint16_t entry_number_offset(int n) {
-  return static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) + offsetof(settings::VoiceSettingsArea, block) +
+  return static_cast<std::uint16_t>(offsetof(KtVoiceData, settings) +
+                                    offsetof(settings::VoiceSettingsArea, block) +
                                     offsetof(settings::DialSettings, entry_number) +
                                     static_cast<std::size_t>(n) * sizeof(settings::DialText));
 }

@@ -7,15 +7,16 @@
 #include "ktvoice/screens.h"
 #include "ktvoice/voice_port.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace voice {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kMainMenu = {"F1HELP", "F2DIAL", "F3DIAL", "F4DIAL", "F5DIAL", "F6 NEW"};
+constexpr std::array<std::string_view, 6> kMainMenu = {"F1HELP", "F2DIAL", "F3DIAL",
+                                                       "F4DIAL", "F5DIAL", "F6 NEW"};
 constexpr std::uint16_t kMenuItems = kMainMenu.size();
 constexpr std::uint16_t kNewItem = 5;
 
@@ -29,8 +30,9 @@ constexpr int kLongDistanceColumn = 28;
 // A long number is cut a blank short of the flags, so that they stay legible.
 constexpr std::size_t kNumberShown = kPbxColumn - 1 - kNumberColumn;
 // Help for the highlighted item: HELP, the first number, the presets, NEW.
-constexpr std::array<int, kMenuItems> kItemHelpPages = {kHelpCommandsPage,   kHelpDialFirstPage,  kHelpDialPresetPage,
-                                                        kHelpDialPresetPage, kHelpDialPresetPage, kHelpNewNumberPage};
+constexpr std::array<int, kMenuItems> kItemHelpPages = {kHelpCommandsPage,   kHelpDialFirstPage,
+                                                        kHelpDialPresetPage, kHelpDialPresetPage,
+                                                        kHelpDialPresetPage, kHelpNewNumberPage};
 
 std::string_view yes_no(std::uint8_t flag) { return flag ? "Y" : "N"; }
 
@@ -93,7 +95,9 @@ VoiceScreen main_screen(const VoicePopUp& p) {
       if (auto next = run_item(p, static_cast<std::uint16_t>(scan - kF1))) return *next;
       continue;
     }
-    if (screen::take_menu_key(p.w, key, [&](int step) { select_item(p, step > 0 ? 1 : kMenuItems - 1); })) continue;
+    if (screen::take_menu_key(p.w, key,
+                              [&](int step) { select_item(p, step > 0 ? 1 : kMenuItems - 1); }))
+      continue;
     if (is_invocation_key(p, key)) leave_with_invocation_key(p);
     switch (screen::key_character(key)) {
       case kCtrlE:

@@ -10,8 +10,8 @@
 #include "ktvoice/voice_port.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace voice {
@@ -171,7 +171,8 @@ std::optional<VoiceScreen> next_field(const NewNumber& s) {
 
 std::optional<VoiceScreen> take_character(NewNumber& s, std::uint8_t k) {
   const bool in_number = s.p.d.edit_field == kNumberField;
-  if (k == kBackspace || (k != 0 && kNumberKeys.find(static_cast<char>(k)) != std::string_view::npos)) {
+  if (k == kBackspace ||
+      (k != 0 && kNumberKeys.find(static_cast<char>(k)) != std::string_view::npos)) {
     if (in_number) {
       type_into_number(s, k);
     } else {
@@ -226,7 +227,8 @@ std::optional<VoiceScreen> take_key(NewNumber& s, std::uint16_t key) {
   }
   // Two items: numpad + and - both go to the other one.
   if (screen::take_menu_key(p.w, key, [&](int) {
-        p.d.new_menu_selection = static_cast<std::uint16_t>((p.d.new_menu_selection + 1) % kMenuItems);
+        p.d.new_menu_selection =
+            static_cast<std::uint16_t>((p.d.new_menu_selection + 1) % kMenuItems);
         screen::draw_menu(p.w, kNewMenu, p.d.new_menu_selection);
       }))
     return std::nullopt;

@@ -12,7 +12,9 @@
 
 namespace voice {
 
-VoicePopUp voice_pop_up(pc::Machine& m, std::uint16_t ds) { return {m, ds, voice_data(m, ds), voice_window(m, ds)}; }
+VoicePopUp voice_pop_up(pc::Machine& m, std::uint16_t ds) {
+  return {m, ds, voice_data(m, ds), voice_window(m, ds)};
+}
 
 void run_screens(pc::Machine& m, std::uint16_t ds) {
   const VoicePopUp p = voice_pop_up(m, ds);
@@ -51,7 +53,8 @@ void pop_up_entry(pc::Machine& m, std::uint16_t ds) {
 }
 
 bool is_invocation_key(const VoicePopUp& p, std::uint16_t key) {
-  return screen::key_character(key) == 0 && screen::key_scan_code(key) == p.d.reslib.invocation_scan_code;
+  return screen::key_character(key) == 0 &&
+         screen::key_scan_code(key) == p.d.reslib.invocation_scan_code;
 }
 
 void leave_with_invocation_key(const VoicePopUp& p) {

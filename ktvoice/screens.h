@@ -41,8 +41,9 @@ VoiceScreen voice_new_number(const VoicePopUp& p);
 // Sends the dial commands: on hook for a second, then the dial command with the
 // PBX prefix and its pauses, and with an access number the three commands of
 // the long-distance service, `ld_delay` seconds apart. nullopt is none.
-void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx, std::optional<std::string_view> access,
-                std::string_view user, std::string_view number);
+void voice_dial(const VoicePopUp& p, std::optional<std::string_view> pbx,
+                std::optional<std::string_view> access, std::string_view user,
+                std::string_view number);
 
 // ESC typed ahead while the dialer sends or waits: the dial is stopped as on
 // the DIALED screen (a carriage return, the window closed, the modem on hook)

@@ -14,8 +14,8 @@
 #include "resident/reslib.h"
 #include "screen/call_time.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace voice {
@@ -67,7 +67,8 @@ std::optional<VoiceScreen> take_key(const VoicePopUp& p, std::uint16_t key) {
   }
   // Two items: numpad + and - both go to the other one.
   if (screen::take_menu_key(p.w, key, [&](int) {
-        p.d.talk_menu_selection = static_cast<std::uint16_t>((p.d.talk_menu_selection + 1) % kMenuItems);
+        p.d.talk_menu_selection =
+            static_cast<std::uint16_t>((p.d.talk_menu_selection + 1) % kMenuItems);
         screen::draw_menu(p.w, kTalkMenu, p.d.talk_menu_selection);
       }))
     return std::nullopt;
@@ -105,8 +106,8 @@ VoiceScreen voice_talk_screen(const VoicePopUp& p) {
 
 void feed_call(const VoicePopUp& p) {
   // A call over midnight counts from zero again, as its display did.
-  const std::int32_t elapsed =
-      std::max<std::int32_t>(0, resident::clock_seconds(p.m) - static_cast<std::int32_t>(p.d.voice_call_start));
+  const std::int32_t elapsed = std::max<std::int32_t>(
+      0, resident::clock_seconds(p.m) - static_cast<std::int32_t>(p.d.voice_call_start));
   std::array<char, 8> buffer;
   const std::string_view time = screen::call_time_text(elapsed, buffer);
   const std::string_view number =
@@ -129,7 +130,8 @@ void feed_call(const VoicePopUp& p) {
   std::memcpy(text.data() + n, time.data(), time.size());
 
   close_voice_window(p.m, p.ds);
-  resident::feed_text_and_return(p.m, p.ds, static_cast<std::uint16_t>(offsetof(KtVoiceData, feed_text)));
+  resident::feed_text_and_return(p.m, p.ds,
+                                 static_cast<std::uint16_t>(offsetof(KtVoiceData, feed_text)));
 }
 
 }  // namespace voice

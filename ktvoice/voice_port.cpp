@@ -59,7 +59,8 @@ void voice_send(pc::Machine& m, std::uint16_t ds, std::string_view text) {
   const Port p = selected_port(m, ds);
   for (char c : text) {
     update_mcr(m, p, 0, kMcrDtrRts);
-    while ((m.in(static_cast<std::uint16_t>(p.base + Uart::lsr)) & Uart::lsr_thre) == 0) m.idle(pc::WaitReason::time);
+    while ((m.in(static_cast<std::uint16_t>(p.base + Uart::lsr)) & Uart::lsr_thre) == 0)
+      m.idle(pc::WaitReason::time);
     m.out(static_cast<std::uint16_t>(p.base + Uart::thr), static_cast<std::uint8_t>(c));
   }
 }

@@ -58,9 +58,11 @@ void finish_switch(void* fake_stack, const void** left_bottom, std::size_t* left
 Fiber::Fiber() : started_(true) {}
 
 Fiber::Fiber(std::function<void()> body, std::size_t stack_size)
-    : Fiber(std::move(body), std::unique_ptr<unsigned char[]>(new unsigned char[stack_size]), stack_size) {}
+    : Fiber(std::move(body), std::unique_ptr<unsigned char[]>(new unsigned char[stack_size]),
+            stack_size) {}
 
-Fiber::Fiber(std::function<void()> body, std::unique_ptr<unsigned char[]> stack, std::size_t stack_size)
+Fiber::Fiber(std::function<void()> body, std::unique_ptr<unsigned char[]> stack,
+             std::size_t stack_size)
     : stack_(std::move(stack)), stack_size_(stack_size), body_(std::move(body)) {
   stack_bottom_ = stack_.get();
   stack_bytes_ = stack_size_;

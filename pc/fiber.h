@@ -9,7 +9,6 @@
 // its frames' destructors run, so nothing they own is leaked. Switches are
 // announced to AddressSanitizer when it is built in.
 #include <boost/context/fiber.hpp>
-
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -15,13 +15,17 @@ class le16 {
  public:
   constexpr le16() = default;
   constexpr le16(std::uint16_t v) : b_{static_cast<u8>(v), static_cast<u8>(v >> 8)} {}
-  constexpr operator std::uint16_t() const { return static_cast<std::uint16_t>(b_[0] | (b_[1] << 8)); }
+  constexpr operator std::uint16_t() const {
+    return static_cast<std::uint16_t>(b_[0] | (b_[1] << 8));
+  }
   constexpr le16& operator=(std::uint16_t v) {
     b_[0] = static_cast<u8>(v);
     b_[1] = static_cast<u8>(v >> 8);
     return *this;
   }
-  constexpr std::int16_t as_signed() const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(*this)); }
+  constexpr std::int16_t as_signed() const {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(*this));
+  }
 
  private:
   u8 b_[2] = {0, 0};
@@ -31,7 +35,8 @@ class le32 {
  public:
   constexpr le32() = default;
   constexpr le32(std::uint32_t v)
-      : b_{static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)} {}
+      : b_{static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16),
+           static_cast<u8>(v >> 24)} {}
   constexpr operator std::uint32_t() const {
     return b_[0] | (b_[1] << 8) | (static_cast<std::uint32_t>(b_[2]) << 16) |
            (static_cast<std::uint32_t>(b_[3]) << 24);

@@ -46,23 +46,35 @@ void Machine::map_ports(std::uint16_t first, std::uint16_t last,
                         std::function<std::uint8_t(std::uint16_t)> read,
                         std::function<void(std::uint16_t, std::uint8_t)> write, bool timed) {
   ports_.push_back({first, last, std::move(read), std::move(write), timed});
-  for (std::uint32_t p = first; p <= last; ++p) port_index_[p] = static_cast<std::int16_t>(ports_.size() - 1);
+  for (std::uint32_t p = first; p <= last; ++p)
+    port_index_[p] = static_cast<std::int16_t>(ports_.size() - 1);
 }
 
 void Machine::wire_devices() {
-  map_ports(0x20, 0x21, [this](std::uint16_t p) { return pic_->read(static_cast<std::uint8_t>(p - 0x20)); },
-            [this](std::uint16_t p, std::uint8_t v) { pic_->write(static_cast<std::uint8_t>(p - 0x20), v); });
-  map_ports(0x40, 0x43, [this](std::uint16_t p) { return pit_->read(static_cast<std::uint8_t>(p - 0x40)); },
-            [this](std::uint16_t p, std::uint8_t v) { pit_->write(static_cast<std::uint8_t>(p - 0x40), v, now()); },
-            true);
+  map_ports(
+      0x20, 0x21,
+      [this](std::uint16_t p) { return pic_->read(static_cast<std::uint8_t>(p - 0x20)); },
+      [this](std::uint16_t p, std::uint8_t v) {
+        pic_->write(static_cast<std::uint8_t>(p - 0x20), v);
+      });
+  map_ports(
+      0x40, 0x43,
+      [this](std::uint16_t p) { return pit_->read(static_cast<std::uint8_t>(p - 0x40)); },
+      [this](std::uint16_t p, std::uint8_t v) {
+        pit_->write(static_cast<std::uint8_t>(p - 0x40), v, now());
+      },
+      true);
   pit_->on_channel2_change = [this] { speaker_->set_frequency(pit_->channel2_hz()); };
-  map_ports(0x60, 0x60, [this](std::uint16_t) { return keyboard_->read_scan_code(); }, nullptr);
-  map_ports(0x61, 0x61, [this](std::uint16_t) { return speaker_->read(); },
-            [this](std::uint16_t, std::uint8_t v) {
-              if (v & 0x80) keyboard_->acknowledge();
-              speaker_->write(v & 0x7F);
-            });
-  map_ports(0x6A, 0x6A, [this](std::uint16_t) { return keyboard_->read_character(); }, nullptr);
+  map_ports(
+      0x60, 0x60, [this](std::uint16_t) { return keyboard_->read_scan_code(); }, nullptr);
+  map_ports(
+      0x61, 0x61, [this](std::uint16_t) { return speaker_->read(); },
+      [this](std::uint16_t, std::uint8_t v) {
+        if (v & 0x80) keyboard_->acknowledge();
+        speaker_->write(v & 0x7F);
+      });
+  map_ports(
+      0x6A, 0x6A, [this](std::uint16_t) { return keyboard_->read_character(); }, nullptr);
   keyboard_->on_irq = [this](bool level) { pic_->set_irq(1, level); };
 
   struct ComWiring {
@@ -74,19 +86,20 @@ void Machine::wire_devices() {
     Uart8250* u = w.uart;
     std::uint16_t base = w.base;
     const int number = base == 0x3F8 ? 1 : 2;
-    map_ports(base, base + 7,
-              [this, u, base, number](std::uint16_t p) {
-                const auto offset = static_cast<std::uint8_t>(p - base);
-                const std::uint8_t v = u->read(offset, now(), cycles());
-                if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, false, v);
-                return v;
-              },
-              [this, u, base, number](std::uint16_t p, std::uint8_t v) {
-                const auto offset = static_cast<std::uint8_t>(p - base);
-                if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, true, v);
-                u->write(offset, v, now(), cycles());
-              },
-              true);
+    map_ports(
+        base, base + 7,
+        [this, u, base, number](std::uint16_t p) {
+          const auto offset = static_cast<std::uint8_t>(p - base);
+          const std::uint8_t v = u->read(offset, now(), cycles());
+          if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, false, v);
+          return v;
+        },
+        [this, u, base, number](std::uint16_t p, std::uint8_t v) {
+          const auto offset = static_cast<std::uint8_t>(p - base);
+          if (trace_.on(TraceArea::serial)) trace_uart(number, *u, offset, true, v);
+          u->write(offset, v, now(), cycles());
+        },
+        true);
     int irq = w.irq;
     u->on_irq = [this, irq](bool level) { pic_->set_irq(irq, level); };
   }
@@ -114,9 +127,7 @@ Dos& Machine::dos() {
   return *dos_;
 }
 
-std::uint16_t Machine::video_segment() const {
-  return memory_.read8(0x449) == 7 ? 0xB000 : 0xB800;
-}
+std::uint16_t Machine::video_segment() const { return memory_.read8(0x449) == 7 ? 0xB000 : 0xB800; }
 
 // ---- handlers and interrupts -----------------------------------------------------
 
@@ -126,7 +137,8 @@ void Machine::register_handler(FarPtr at, Handler handler) {
 
 FarPtr Machine::add_handler(std::uint16_t segment, Handler handler) {
   auto [it, inserted] = next_handler_slot_.try_emplace(segment, kHandlerAreaStart);
-  if (segment != layout::bios_segment && inserted) stop("handlers added to a segment without a handler area");
+  if (segment != layout::bios_segment && inserted)
+    stop("handlers added to a segment without a handler area");
   FarPtr at{segment, it->second};
   memory_.write8(at, 0xCF);  // an IRET byte, so the address looks like code
   it->second = static_cast<std::uint16_t>(it->second + 1);
@@ -148,7 +160,8 @@ void Machine::run_handler(FarPtr target, Registers& r) {
   auto it = handlers_.find(target.linear());
   if (it == handlers_.end()) {
     char text[96];
-    std::snprintf(text, sizeof text, "call to %04X:%04X, where no code is", target.segment, target.offset);
+    std::snprintf(text, sizeof text, "call to %04X:%04X, where no code is", target.segment,
+                  target.offset);
     stop(text);
   }
   // Held for the call: the handler may replace itself at its own address.
@@ -161,8 +174,8 @@ void Machine::interrupt(std::uint8_t n, Registers& r) {
   FarPtr target = vector(n);
   if (handlers_.find(target.linear()) == handlers_.end()) {
     char text[112];
-    std::snprintf(text, sizeof text, "INT %02Xh: vector %04X:%04X points at no code", n, target.segment,
-                  target.offset);
+    std::snprintf(text, sizeof text, "INT %02Xh: vector %04X:%04X points at no code", n,
+                  target.segment, target.offset);
     stop(text);
   }
   bool saved_if = interrupt_flag_;
@@ -177,7 +190,8 @@ void Machine::interrupt(std::uint8_t n, Registers& r) {
 }
 
 // A UART access as the trace shows it; reading LCR changes nothing.
-void Machine::trace_uart(int number, Uart8250& u, std::uint8_t offset, bool write, std::uint8_t value) {
+void Machine::trace_uart(int number, Uart8250& u, std::uint8_t offset, bool write,
+                         std::uint8_t value) {
   const bool dlab = (u.read(Uart8250::lcr, now(), cycles()) & Uart8250::lcr_dlab) != 0;
   trace_.write(TraceArea::serial, now(), uart_access_text(number, offset, dlab, write, value));
 }

@@ -44,7 +44,7 @@ using Handler = std::function<void(Registers&)>;
 namespace layout {
 constexpr std::uint16_t bios_data_segment = 0x0040;
 constexpr std::uint16_t bios_segment = 0xF000;
-constexpr std::uint16_t dos_segment = 0x0070;       // DOS kernel code, data and stack
+constexpr std::uint16_t dos_segment = 0x0070;  // DOS kernel code, data and stack
 // The boot stack, below the DOS kernel: what code runs on before a program
 // sets its own. A frame copying the top of an interrupted stack (at SS:SP and
 // up) finds only the stack's top and the kernel's fixed entry code there.
@@ -86,8 +86,12 @@ class Machine : private InterruptSink {
   // Drops every handler in [begin, end) (linear), as when memory is freed.
   void remove_handlers(std::uint32_t begin, std::uint32_t end);
 
-  FarPtr vector(std::uint8_t n) const { return memory_.read_far({0, static_cast<std::uint16_t>(n * 4)}); }
-  void set_vector(std::uint8_t n, FarPtr target) { memory_.write_far({0, static_cast<std::uint16_t>(n * 4)}, target); }
+  FarPtr vector(std::uint8_t n) const {
+    return memory_.read_far({0, static_cast<std::uint16_t>(n * 4)});
+  }
+  void set_vector(std::uint8_t n, FarPtr target) {
+    memory_.write_far({0, static_cast<std::uint16_t>(n * 4)}, target);
+  }
 
   // INT n: pushes flags and a return address on the caller's stack, clears IF,
   // runs the handler the vector points at, and restores IF as IRET would.

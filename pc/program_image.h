@@ -14,11 +14,11 @@
 namespace pc {
 
 struct ProgramImageHeader {
-  std::array<u8, 8> magic;          // "DWPCEXE" 1Ah
-  TextField<16> program_name;       // the native program to run
-  le16 code_paragraphs;             // size of the code segment (handler slots)
-  le16 extra_paragraphs;            // memory needed after the data bytes (buffers, stack)
-  le32 data_length;                 // bytes of initial data that follow the header
+  std::array<u8, 8> magic;     // "DWPCEXE" 1Ah
+  TextField<16> program_name;  // the native program to run
+  le16 code_paragraphs;        // size of the code segment (handler slots)
+  le16 extra_paragraphs;       // memory needed after the data bytes (buffers, stack)
+  le32 data_length;            // bytes of initial data that follow the header
 };
 static_assert(offsetof(ProgramImageHeader, program_name) == 8);
 static_assert(offsetof(ProgramImageHeader, code_paragraphs) == 24);

@@ -10,8 +10,10 @@ struct AreaName {
   TraceArea area;
   std::string_view name;
 };
-constexpr AreaName kAreas[] = {
-    {TraceArea::serial, "serial"}, {TraceArea::bios, "bios"}, {TraceArea::dos, "dos"}, {TraceArea::modem, "modem"}};
+constexpr AreaName kAreas[] = {{TraceArea::serial, "serial"},
+                               {TraceArea::bios, "bios"},
+                               {TraceArea::dos, "dos"},
+                               {TraceArea::modem, "modem"}};
 
 std::string_view name_of(TraceArea area) {
   for (const AreaName& a : kAreas)
@@ -45,7 +47,8 @@ std::optional<std::uint8_t> Trace::parse(std::string_view names, std::string* er
         known = true;
       }
     if (!known) {
-      *error = "no trace area '" + std::string(name) + "' (the areas: " + area_names() + ", or all)";
+      *error =
+          "no trace area '" + std::string(name) + "' (the areas: " + area_names() + ", or all)";
       return std::nullopt;
     }
   }

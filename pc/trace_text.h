@@ -9,7 +9,8 @@
 namespace pc {
 
 // "COM1 LSR -> 61", "COM2 DLL <- 0C".
-std::string uart_access_text(int com, std::uint8_t offset, bool dlab, bool write, std::uint8_t value);
+std::string uart_access_text(int com, std::uint8_t offset, bool dlab, bool write,
+                             std::uint8_t value);
 // "INT 21h AX=3D02 BX=0000 CX=0000 DX=0082 DS=0BE0 ES=0BE0" before the call,
 // "INT 21h -> AX=0005 BX=... CF=0 ZF=0" after it.
 std::string interrupt_call_text(std::uint8_t n, const Registers& r);

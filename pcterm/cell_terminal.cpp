@@ -14,8 +14,10 @@ namespace pcterm {
 void settle_after_resize(VTerm* vt) {
   VTermPos at{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &at);
-  const std::string reset =
-      "\x1b[r\x1b[" + std::to_string(at.row + 1) + ";" + std::to_string(at.col + 1) + "H\x1b" "7";
+  const std::string reset = "\x1b[r\x1b[" + std::to_string(at.row + 1) + ";" +
+                            std::to_string(at.col + 1) +
+                            "H\x1b"
+                            "7";
   vterm_input_write(vt, reset.data(), reset.size());
 }
 
@@ -141,8 +143,8 @@ void CellTerminal::damage(int top, int bottom, int left, int right) {
     damage_ = {top, bottom, left, right};
     return;
   }
-  damage_ = {std::min(damage_.top, top), std::max(damage_.bottom, bottom), std::min(damage_.left, left),
-             std::max(damage_.right, right)};
+  damage_ = {std::min(damage_.top, top), std::max(damage_.bottom, bottom),
+             std::min(damage_.left, left), std::max(damage_.right, right)};
 }
 
 bool CellTerminal::row_blank(const Row& row) const {
@@ -177,7 +179,9 @@ void CellTerminal::resize_screen(int rows, int columns, VTermPos& delta) {
     // Scrolled up as far as the lowest row below the new bottom that holds
     // text or the cursor.
     int row = old_rows - 1;
-    while (row >= rows && row_blank(primary_rows_[static_cast<std::size_t>(row)]) && row != cursor_at.row) --row;
+    while (row >= rows && row_blank(primary_rows_[static_cast<std::size_t>(row)]) &&
+           row != cursor_at.row)
+      --row;
     const int up = row + 1 - rows;
     if (up > 0) {
       for (int r = 0; r < up; ++r) push_scrollback(primary_rows_[static_cast<std::size_t>(r)]);

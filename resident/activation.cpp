@@ -13,7 +13,8 @@ bool text_mode(std::uint8_t mode) { return mode == 2 || mode == 3 || mode == 7; 
 
 void answer_identity_query(pc::Machine& m, std::uint16_t ds, const pc::Registers& r) {
   ResLibState& s = state(m, ds);
-  if (r.al() != s.invocation_scan_code || r.bx != s.identity_offset || r.dl() != s.identity_length) return;
+  if (r.al() != s.invocation_scan_code || r.bx != s.identity_offset || r.dl() != s.identity_length)
+    return;
   pc::Memory& mem = m.memory();
   for (std::uint16_t i = 0; i < s.identity_length; ++i) {
     std::uint16_t at = static_cast<std::uint16_t>(s.identity_offset + i);
@@ -36,8 +37,9 @@ void answer_from_feed(pc::Machine& m, std::uint16_t ds, pc::Registers& r) {
   } else {
     std::uint8_t b = mem.read8(pc::FarPtr{ds, p});
     if (b == feed_escape) {
-      word = static_cast<std::uint16_t>(mem.read8(pc::FarPtr{ds, static_cast<std::uint16_t>(p + 1)}) |
-                                        (mem.read8(pc::FarPtr{ds, static_cast<std::uint16_t>(p + 2)}) << 8));
+      word = static_cast<std::uint16_t>(
+          mem.read8(pc::FarPtr{ds, static_cast<std::uint16_t>(p + 1)}) |
+          (mem.read8(pc::FarPtr{ds, static_cast<std::uint16_t>(p + 2)}) << 8));
       item_length = 3;
     } else {
       word = b;
@@ -127,7 +129,8 @@ std::uint16_t keyboard_ring_start(pc::Machine& m) {
   pc::Memory& mem = m.memory();
   std::uint8_t tens = mem.read8(0xFFFFB);
   std::uint8_t units = mem.read8(0xFFFFC);
-  if (tens == '8' && units >= '2' && units <= '9') return mem.read16(pc::bda::base + pc::bda::kbd_start);
+  if (tens == '8' && units >= '2' && units <= '9')
+    return mem.read16(pc::bda::base + pc::bda::kbd_start);
   return pc::bda::kbd_buffer;
 }
 
@@ -212,7 +215,8 @@ void return_to_application(pc::Machine& m, std::uint16_t ds) {
   pc::FarPtr saved = far(s.saved_stack);
   if (saved.segment <= s.kernel_segment) {
     for (std::size_t i = 0; i < kSystemStackCopySize; ++i)
-      mem.write8(pc::FarPtr{saved.segment, static_cast<std::uint16_t>(saved.offset + i)}, s.system_stack_copy[i]);
+      mem.write8(pc::FarPtr{saved.segment, static_cast<std::uint16_t>(saved.offset + i)},
+                 s.system_stack_copy[i]);
   }
   if (!s.dos2_or_later && s.kernel_stack_save_address != 0) {
     pc::FarPtr words = far(s.kernel_stack_save_address);

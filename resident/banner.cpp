@@ -6,7 +6,8 @@ namespace {
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
 constexpr char kDouble = '\xCD', kSide = '\xBA';
 
-std::string rule(char left_corner, std::size_t left, std::string_view text, std::size_t right, char right_corner) {
+std::string rule(char left_corner, std::size_t left, std::string_view text, std::size_t right,
+                 char right_corner) {
   std::string s(1, left_corner);
   s.append(left, kDouble);
   s.append(text);

@@ -15,8 +15,8 @@ std::uint32_t bios_ticks(pc::Machine& m);
 std::int32_t clock_seconds(pc::Machine& m);
 
 // clock_seconds runs from 0 to this less one in a day.
-inline constexpr std::int32_t kClockSecondsPerDay =
-    static_cast<std::int32_t>((pc::bda::ticks_per_day - 1) * 10 / pc::bda::ticks_per_ten_seconds + 1);
+inline constexpr std::int32_t kClockSecondsPerDay = static_cast<std::int32_t>(
+    (pc::bda::ticks_per_day - 1) * 10 / pc::bda::ticks_per_ten_seconds + 1);
 
 // Time from start to now, both read less than a day apart: the count goes
 // back to zero at midnight.

@@ -2,7 +2,8 @@
 
 namespace resident {
 
-bool parse_command_tail(std::string_view tail, std::string_view letters, const OptionReader& read_value) {
+bool parse_command_tail(std::string_view tail, std::string_view letters,
+                        const OptionReader& read_value) {
   std::size_t pos = 0;
   for (;;) {
     while (pos < tail.size() && (tail[pos] == ' ' || tail[pos] == '\t')) ++pos;

@@ -14,7 +14,8 @@ using OptionReader = std::function<bool(char letter, std::string_view tail, std:
 
 // Parses the whole tail; letters outside `letters` (lower case) are errors.
 // Returns false at the first error.
-bool parse_command_tail(std::string_view tail, std::string_view letters, const OptionReader& read_value);
+bool parse_command_tail(std::string_view tail, std::string_view letters,
+                        const OptionReader& read_value);
 
 // i=: decimal digits accumulated as a 16-bit signed number (value * 10 + digit,
 // wrapping), from 0.

@@ -30,9 +30,10 @@ constexpr std::string_view kPrompt = "    Retry or Abort ?   ";
 
 // By DOS critical-error code; codes past the table are disk errors too.
 constexpr std::array<std::string_view, 14> kErrorTexts = {
-    "Disk is write protected", "No such drive on system", "No disk or unformatted ", "Disk error or bad disk ",
-    "Disk error or bad disk ", "Disk error or bad disk ", "Disk error or bad disk ", "Disk error or bad disk ",
-    "Disk error or bad disk ", "Printer out of paper   ", "Disk error or bad disk ", "Disk error or bad disk ",
+    "Disk is write protected", "No such drive on system", "No disk or unformatted ",
+    "Disk error or bad disk ", "Disk error or bad disk ", "Disk error or bad disk ",
+    "Disk error or bad disk ", "Disk error or bad disk ", "Disk error or bad disk ",
+    "Printer out of paper   ", "Disk error or bad disk ", "Disk error or bad disk ",
     "Disk error or bad disk ", "Printer offline        ",
 };
 
@@ -64,7 +65,8 @@ class BoxScreen {
   void invert(int row, int column) {
     const std::uint32_t at = cell(row, column) + 1;
     const std::uint8_t a = m_.memory().read8(at);
-    m_.memory().write8(at, static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07)));
+    m_.memory().write8(
+        at, static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07)));
   }
 
  private:
@@ -147,7 +149,8 @@ void critical_error(pc::Machine& m, std::uint16_t cs, std::uint16_t box_offset, 
 std::array<pc::u8, kErrorBoxSize> initial_error_box() {
   std::string characters;
   characters += '\xC9' + std::string(kErrorBoxColumns - 2, '\xCD') + '\xBB';
-  for (int row = 1; row <= 4; ++row) characters += '\xBA' + std::string(kErrorBoxColumns - 2, ' ') + '\xBA';
+  for (int row = 1; row <= 4; ++row)
+    characters += '\xBA' + std::string(kErrorBoxColumns - 2, ' ') + '\xBA';
   characters += '\xC8' + std::string(kErrorBoxColumns - 2, '\xCD') + '\xBC';
   std::array<pc::u8, kErrorBoxSize> box{};
   for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -158,8 +161,9 @@ std::array<pc::u8, kErrorBoxSize> initial_error_box() {
 }
 
 void register_error_handler(pc::Machine& m, std::uint16_t cs, std::uint16_t box_offset) {
-  m.register_handler(pc::FarPtr{cs, code::error_handler},
-                     [&m, cs, box_offset](pc::Registers& r) { critical_error(m, cs, box_offset, r); });
+  m.register_handler(pc::FarPtr{cs, code::error_handler}, [&m, cs, box_offset](pc::Registers& r) {
+    critical_error(m, cs, box_offset, r);
+  });
 }
 
 }  // namespace resident

@@ -158,7 +158,8 @@ std::int16_t read_by_fcb(pc::Machine& m, std::uint16_t ds, pc::FarPtr buffer, st
   return guard.aborted() ? -1 : static_cast<std::int16_t>(n);
 }
 
-std::int16_t write_by_fcb(pc::Machine& m, std::uint16_t ds, pc::FarPtr buffer, std::uint16_t count) {
+std::int16_t write_by_fcb(pc::Machine& m, std::uint16_t ds, pc::FarPtr buffer,
+                          std::uint16_t count) {
   ErrorGuard guard(m, ds);
   RecordFile f(m, ds, guard.dos());
   pc::Memory& mem = m.memory();

@@ -34,15 +34,18 @@ std::array<pc::u8, kErrorBoxSize> initial_error_box();
 // Registers the critical-error handler at code::error_handler of the code
 // segment. It finds the data segment in the code segment's word 0 and the
 // `error_box` image at error_box_offset of it. Done once at start-up.
-void register_error_handler(pc::Machine& m, std::uint16_t code_segment, std::uint16_t error_box_offset);
+void register_error_handler(pc::Machine& m, std::uint16_t code_segment,
+                            std::uint16_t error_box_offset);
 
 // 0 on success; 1 on failure, and at once when a file is already open.
 int file_open(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr name);
 int file_create(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr name);
 // Bytes read (fewer at the end of the file, 0 there), -1 on failure.
-std::int16_t file_read(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr buffer, std::uint16_t count);
+std::int16_t file_read(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr buffer,
+                       std::uint16_t count);
 // 0 when every byte was written, -1 otherwise.
-std::int16_t file_write(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr buffer, std::uint16_t count);
+std::int16_t file_write(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr buffer,
+                        std::uint16_t count);
 // 0 on success, 1 on failure; 0 and nothing done when no file is open.
 int file_close(pc::Machine& m, std::uint16_t data_segment);
 

@@ -30,16 +30,20 @@ bool find_resident_copy(pc::Machine& m, std::uint16_t data_segment, std::uint8_t
   return m.memory().read8(flag) != 0;
 }
 
-bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
-                                      std::uint8_t identity_length) {
+bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment,
+                                      std::uint16_t identity_offset, std::uint8_t identity_length) {
   for (int k = kFirstScanCode; k <= kLastScanCode; ++k) {
-    if (find_resident_copy(m, data_segment, static_cast<std::uint8_t>(k), identity_offset, identity_length)) return true;
+    if (find_resident_copy(m, data_segment, static_cast<std::uint8_t>(k), identity_offset,
+                           identity_length))
+      return true;
   }
   return false;
 }
 
-std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset) {
-  return m.memory().read16(pc::FarPtr{data_segment, static_cast<std::uint16_t>(identity_offset - 3)});
+std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment,
+                                    std::uint16_t identity_offset) {
+  return m.memory().read16(
+      pc::FarPtr{data_segment, static_cast<std::uint16_t>(identity_offset - 3)});
 }
 
 void copy_to_resident(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
@@ -56,7 +60,8 @@ void copy_to_resident(pc::Machine& m, std::uint16_t data_segment, std::uint16_t 
 }
 
 std::uint16_t resident_paragraphs(const pc::ProgramStart& start, std::uint16_t resident_stack_top) {
-  return static_cast<std::uint16_t>((start.data_segment - start.psp_segment) + (resident_stack_top + 15u) / 16u);
+  return static_cast<std::uint16_t>((start.data_segment - start.psp_segment) +
+                                    (resident_stack_top + 15u) / 16u);
 }
 
 namespace {
@@ -86,7 +91,8 @@ void print(pc::Machine& m, std::uint16_t scratch_segment, const std::string& tex
 
 }  // namespace
 
-void install_resident(pc::Machine& m, const pc::ProgramStart& start, const InstallRequest& request) {
+void install_resident(pc::Machine& m, const pc::ProgramStart& start,
+                      const InstallRequest& request) {
   const std::uint16_t ds = start.data_segment;
   const std::uint16_t cs = start.code_segment;
   ResLibState& s = state(m, ds);
@@ -116,10 +122,12 @@ void install_resident(pc::Machine& m, const pc::ProgramStart& start, const Insta
   s.identity_offset = request.identity_offset;
   s.identity_length = request.identity_length;
   s.graphics_save_buffer = pc::FarPtr{ds, request.installation_start}.as_dword();
-  s.resident_stack_top = static_cast<std::uint16_t>(request.installation_start + request.stack_size + kGraphicsSaveSize);
+  s.resident_stack_top = static_cast<std::uint16_t>(request.installation_start +
+                                                    request.stack_size + kGraphicsSaveSize);
 
   // 5. A copy already resident for this key: end here.
-  if (find_resident_copy(m, ds, request.scan_code, request.identity_offset, request.identity_length)) {
+  if (find_resident_copy(m, ds, request.scan_code, request.identity_offset,
+                         request.identity_length)) {
     r = m.registers();
     m.interrupt(0x20, r);
   }
@@ -132,7 +140,8 @@ void install_resident(pc::Machine& m, const pc::ProgramStart& start, const Insta
       s.kernel_stack_save_address = pc::FarPtr{dos_entry.segment, *x}.as_dword();
     } else {
       s.kernel_stack_save_address = 0;
-      print(m, start.psp_segment, "< Warning: Can't find MSDOS, please install before other programs >\r\n");
+      print(m, start.psp_segment,
+            "< Warning: Can't find MSDOS, please install before other programs >\r\n");
     }
   } else {
     s.dos2_or_later = 0xFF;

@@ -26,10 +26,11 @@ bool find_resident_copy(pc::Machine& m, std::uint16_t data_segment, std::uint8_t
                         std::uint16_t identity_offset, std::uint8_t identity_length);
 // Asks for every invocation scan code from 15 to 132 in turn; true at the
 // first copy that answers.
-bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
-                                      std::uint8_t identity_length);
+bool find_resident_copy_under_any_key(pc::Machine& m, std::uint16_t data_segment,
+                                      std::uint16_t identity_offset, std::uint8_t identity_length);
 // Data segment of the copy that answered the last successful query.
-std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset);
+std::uint16_t resident_copy_segment(pc::Machine& m, std::uint16_t data_segment,
+                                    std::uint16_t identity_offset);
 // Copies length bytes at offset of this program's data to the same offset of the
 // copy found last, with interrupts disabled.
 void copy_to_resident(pc::Machine& m, std::uint16_t data_segment, std::uint16_t identity_offset,
@@ -49,7 +50,8 @@ struct InstallRequest {
 // Stays resident with the keyboard hook in place (or ends when a copy already
 // answers for the scan code). Never returns: the pop-up entry runs at each
 // activation.
-[[noreturn]] void install_resident(pc::Machine& m, const pc::ProgramStart& start, const InstallRequest& request);
+[[noreturn]] void install_resident(pc::Machine& m, const pc::ProgramStart& start,
+                                   const InstallRequest& request);
 
 // Resident paragraphs install_resident keeps for a program.
 std::uint16_t resident_paragraphs(const pc::ProgramStart& start, std::uint16_t resident_stack_top);
@@ -59,7 +61,8 @@ std::uint16_t resident_paragraphs(const pc::ProgramStart& start, std::uint16_t r
 
 // Ends the pop-up; the application then reads the NUL-terminated feed text at
 // text_offset of the program's data, one key per read. An empty text just returns.
-[[noreturn]] void feed_text_and_return(pc::Machine& m, std::uint16_t data_segment, std::uint16_t text_offset);
+[[noreturn]] void feed_text_and_return(pc::Machine& m, std::uint16_t data_segment,
+                                       std::uint16_t text_offset);
 // Ends the pop-up; the application's next read gets the invocation key itself.
 [[noreturn]] void feed_invocation_key_and_return(pc::Machine& m, std::uint16_t data_segment);
 

@@ -38,7 +38,8 @@ void fill_cell_image(std::array<std::uint8_t, N>& image, const std::string& char
 // graphics save buffer and the pop-up stack, which reuse the installation
 // texts' memory and run on past them.
 template <typename Data>
-pc::ProgramImage resident_program_image(const Data& data, std::string name, std::uint16_t stack_bytes) {
+pc::ProgramImage resident_program_image(const Data& data, std::string name,
+                                        std::uint16_t stack_bytes) {
   pc::ProgramImage image;
   image.program_name = std::move(name);
   image.code_paragraphs = 4;
@@ -64,7 +65,8 @@ bool read_position_option(std::string_view tail, std::size_t& pos, std::uint16_t
 // scan code) and l= (top or bottom). nullopt when `letter` is none of them,
 // else whether the value was accepted.
 template <typename Data, typename Colour>
-std::optional<bool> read_shared_option(Data& d, char letter, std::string_view tail, std::size_t& pos, Colour colour) {
+std::optional<bool> read_shared_option(Data& d, char letter, std::string_view tail,
+                                       std::size_t& pos, Colour colour) {
   switch (letter) {
     case 'c':
       return pos < tail.size() && colour(tail[pos++]);

@@ -10,14 +10,21 @@ namespace resident {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kModeSelect = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
+constexpr std::array<std::uint8_t, 8> kModeSelect = {0x2C, 0x28, 0x2D, 0x29,
+                                                     0x2A, 0x2E, 0x1E, 0x29};
 constexpr std::uint16_t kDefaultShape = 0x0607;
 constexpr std::uint16_t kMonochromeShape = 0x0B0C;
 constexpr std::uint16_t kGraphicsBytes = 4096;
 
-std::uint8_t bda8(pc::Machine& m, std::uint16_t off) { return m.memory().read8(pc::bda::base + off); }
-void set_bda8(pc::Machine& m, std::uint16_t off, std::uint8_t v) { m.memory().write8(pc::bda::base + off, v); }
-std::uint16_t crtc_port(pc::Machine& m) { return m.memory().read16(pc::bda::base + pc::bda::crtc_port); }
+std::uint8_t bda8(pc::Machine& m, std::uint16_t off) {
+  return m.memory().read8(pc::bda::base + off);
+}
+void set_bda8(pc::Machine& m, std::uint16_t off, std::uint8_t v) {
+  m.memory().write8(pc::bda::base + off, v);
+}
+std::uint16_t crtc_port(pc::Machine& m) {
+  return m.memory().read16(pc::bda::base + pc::bda::crtc_port);
+}
 
 void display(pc::Machine& m, bool on) {
   std::uint8_t value = bda8(m, pc::bda::mode_select);
@@ -62,7 +69,8 @@ void program_mode(pc::Machine& m, std::uint16_t ds, std::uint8_t mode) {
   int set = crtc_set_for(mode);
   for (std::uint8_t reg = 0; reg < 16; ++reg) {
     m.out(port, reg);
-    m.out(static_cast<std::uint16_t>(port + 1), m.memory().read8(table + static_cast<std::uint16_t>(set * 16 + reg)));
+    m.out(static_cast<std::uint16_t>(port + 1),
+          m.memory().read8(table + static_cast<std::uint16_t>(set * 16 + reg)));
   }
   // 3. Cursor shape.
   set_cursor_shape(m, ds);
@@ -101,9 +109,12 @@ void enter_video(pc::Machine& m, std::uint16_t ds) {
     mem.write8(video + 2u * i + 1, 0);
   }
   for (std::size_t i = 0; i < kSavedVideoAreaSize; ++i)
-    s.saved_video_area[i] = mem.read8(pc::bda::base + pc::bda::video_mode + static_cast<std::uint32_t>(i));
+    s.saved_video_area[i] =
+        mem.read8(pc::bda::base + pc::bda::video_mode + static_cast<std::uint32_t>(i));
   mem.write16(pc::bda::base + pc::bda::video_columns, 80);
-  std::uint8_t text = mode == 7 ? 7 : mode == 6 ? 2 : static_cast<std::uint8_t>(((((mode - 4) ^ 1) | 2) & 3));
+  std::uint8_t text = mode == 7   ? 7
+                      : mode == 6 ? 2
+                                  : static_cast<std::uint8_t>(((((mode - 4) ^ 1) | 2) & 3));
   program_mode(m, ds, text);
   if (!s.ega_present) display(m, true);
 }
@@ -117,11 +128,13 @@ void leave_video(pc::Machine& m, std::uint16_t ds) {
   if (!s.ega_present) display(m, false);
   pc::Memory& mem = m.memory();
   for (std::size_t i = 0; i < kSavedVideoAreaSize; ++i)
-    mem.write8(pc::bda::base + pc::bda::video_mode + static_cast<std::uint32_t>(i), s.saved_video_area[i]);
+    mem.write8(pc::bda::base + pc::bda::video_mode + static_cast<std::uint32_t>(i),
+               s.saved_video_area[i]);
   program_mode(m, ds, s.application_mode);
   pc::FarPtr buffer = pc::FarPtr::from_dword(s.graphics_save_buffer);
   std::uint32_t video = static_cast<std::uint32_t>(s.video_segment) << 4;
-  for (std::uint16_t i = 0; i < kGraphicsBytes / 2; ++i) mem.write8(video + 2u * i + 1, mem.read8(buffer + i));
+  for (std::uint16_t i = 0; i < kGraphicsBytes / 2; ++i)
+    mem.write8(video + 2u * i + 1, mem.read8(buffer + i));
   if (!s.ega_present) display(m, true);
 }
 

@@ -29,7 +29,8 @@ std::string_view call_time_text(std::int32_t elapsed, std::array<char, 8>& buffe
   return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
 }
 
-void show_call_time(const Window& w, pc::le32& call_start, pc::le32& shown_call_time, std::int32_t clock_seconds) {
+void show_call_time(const Window& w, pc::le32& call_start, pc::le32& shown_call_time,
+                    std::int32_t clock_seconds) {
   std::int32_t elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(clock_seconds) -
                                                    static_cast<std::uint32_t>(call_start));
   if (elapsed == static_cast<std::int32_t>(static_cast<std::uint32_t>(shown_call_time))) return;
@@ -45,7 +46,8 @@ void show_call_time(const Window& w, pc::le32& call_start, pc::le32& shown_call_
     return;
   }
   WindowOrigin o = w.origin();
-  write_text(w, text, o.row + kStatusRow, o.column + w.geometry.call_time_column, w.text_attribute());
+  write_text(w, text, o.row + kStatusRow, o.column + w.geometry.call_time_column,
+             w.text_attribute());
 }
 
 }  // namespace screen

@@ -18,6 +18,7 @@ std::string_view call_time_text(std::int32_t elapsed, std::array<char, 8>& buffe
 // shown_call_time; a negative value (the clock went back at midnight) restarts
 // the count from clock_seconds. Writes at the status row's call-time column
 // (row 24, column 61 in the full-screen view).
-void show_call_time(const Window& w, pc::le32& call_start, pc::le32& shown_call_time, std::int32_t clock_seconds);
+void show_call_time(const Window& w, pc::le32& call_start, pc::le32& shown_call_time,
+                    std::int32_t clock_seconds);
 
 }  // namespace screen

@@ -9,8 +9,8 @@ namespace screen {
 
 namespace {
 
-constexpr std::uint8_t kRetrace = 0x01;      // status port: horizontal retrace
-constexpr std::uint8_t kDisplayOff = 0x37;   // mode select without enable, bits 6-7
+constexpr std::uint8_t kRetrace = 0x01;     // status port: horizontal retrace
+constexpr std::uint8_t kDisplayOff = 0x37;  // mode select without enable, bits 6-7
 constexpr std::uint8_t kDisplayOn = 0x08;
 
 std::uint32_t cell_address(const Window& w, int row, int column) {
@@ -19,16 +19,18 @@ std::uint32_t cell_address(const Window& w, int row, int column) {
          static_cast<std::uint32_t>(row * kScreenColumns + column) * 2u;
 }
 
-std::uint16_t crtc_port(pc::Machine& m) { return m.memory().read16(pc::bda::base + pc::bda::crtc_port); }
+std::uint16_t crtc_port(pc::Machine& m) {
+  return m.memory().read16(pc::bda::base + pc::bda::crtc_port);
+}
 
 // Waits for the retrace bit to go clear and then set, so that the store falls
 // into a retrace the wait saw begin.
 void store_snow_free(pc::Machine& m, std::uint32_t linear, std::uint8_t value) {
   const std::uint16_t status = static_cast<std::uint16_t>(crtc_port(m) + 6);
-  while (m.in(status) & kRetrace) {
+  while (m.in(status)&kRetrace) {
   }
   m.cli();
-  while (!(m.in(status) & kRetrace)) {
+  while (!(m.in(status)&kRetrace)) {
   }
   m.memory().write8(linear, value);
   m.sti();
@@ -37,7 +39,8 @@ void store_snow_free(pc::Machine& m, std::uint32_t linear, std::uint8_t value) {
 void set_display(pc::Machine& m, bool on) {
   std::uint8_t value = m.memory().read8(pc::bda::base + pc::bda::mode_select);
   m.out(static_cast<std::uint16_t>(crtc_port(m) + 4),
-        on ? static_cast<std::uint8_t>(value | kDisplayOn) : static_cast<std::uint8_t>(value & kDisplayOff));
+        on ? static_cast<std::uint8_t>(value | kDisplayOn)
+           : static_cast<std::uint8_t>(value & kDisplayOff));
 }
 
 void scroll(const Window& w, std::uint8_t function, Rectangle r, std::uint8_t lines) {
@@ -60,7 +63,8 @@ void swap_rectangle(const Window& w, std::span<std::uint8_t> image, Rectangle r)
   if (!s.screen_touched) resident::enter_video(m, w.data_segment);
   const bool blank = !s.ega_present;
   if (blank) set_display(m, false);
-  const std::size_t cells = static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
+  const std::size_t cells =
+      static_cast<std::size_t>(r.width()) * static_cast<std::size_t>(r.height());
   std::uint8_t* characters = image.data();
   std::uint8_t* attributes = image.data() + cells;
   for (int row = r.top; row <= r.bottom; ++row) {
@@ -73,7 +77,8 @@ void swap_rectangle(const Window& w, std::span<std::uint8_t> image, Rectangle r)
   if (blank) set_display(m, true);
 }
 
-void write_text(const Window& w, std::string_view text, int row, int column, std::uint8_t attribute) {
+void write_text(const Window& w, std::string_view text, int row, int column,
+                std::uint8_t attribute) {
   for (char c : text) {
     if (c == '\0' || column >= kScreenColumns) break;
     std::uint32_t at = cell_address(w, row, column);

@@ -32,7 +32,8 @@ void swap_rectangle(const Window& w, std::span<std::uint8_t> image, Rectangle r)
 
 // The text (up to a NUL or its end) from the position on, cut at column 79.
 // Attribute 0 writes the characters only.
-void write_text(const Window& w, std::string_view text, int row, int column, std::uint8_t attribute);
+void write_text(const Window& w, std::string_view text, int row, int column,
+                std::uint8_t attribute);
 // One character at the remembered cursor, attribute kept; the cursor moves one
 // column right, but not beyond column 79.
 void write_char_at_cursor(const Window& w, std::uint8_t character);

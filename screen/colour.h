@@ -14,8 +14,8 @@ struct ColourPair {
 
 // Pairs 0-5: yellow on brown, light magenta, light red, light cyan, light green,
 // light blue.
-inline constexpr std::array<ColourPair, 6> colour_table = {{
-    {0x0E, 0x60}, {0x0D, 0x50}, {0x0C, 0x40}, {0x0B, 0x30}, {0x0A, 0x20}, {0x09, 0x10}}};
+inline constexpr std::array<ColourPair, 6> colour_table = {
+    {{0x0E, 0x60}, {0x0D, 0x50}, {0x0C, 0x40}, {0x0B, 0x30}, {0x0A, 0x20}, {0x09, 0x10}}};
 
 inline constexpr std::uint8_t mono_text = 0x07;
 inline constexpr std::uint8_t mono_highlight = 0x70;

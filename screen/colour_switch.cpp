@@ -16,7 +16,9 @@ void swap_view(const Window& w) {
   swap_rectangle(w, w.window_image(), frame_rectangle(w));
 }
 
-std::span<std::uint8_t> attribute_half(std::span<std::uint8_t> image) { return image.subspan(image.size() / 2); }
+std::span<std::uint8_t> attribute_half(std::span<std::uint8_t> image) {
+  return image.subspan(image.size() / 2);
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ void switch_colour(const Window& w) {
   const WindowFields& f = w.fields;
   const bool colour_off = w.text_attribute() == mono_text;
   if (colour_off) {
-    std::uint16_t scheme = static_cast<std::uint16_t>((w.word(f.colour_scheme) + 1) % colour_table.size());
+    std::uint16_t scheme =
+        static_cast<std::uint16_t>((w.word(f.colour_scheme) + 1) % colour_table.size());
     w.word(f.colour_scheme) = scheme;
     w.word(f.colour_text) = colour_table[scheme].text;
     w.word(f.colour_highlight) = colour_table[scheme].highlight;

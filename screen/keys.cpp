@@ -29,15 +29,22 @@ struct KeyRing {
   std::uint16_t end = word(pc::bda::kbd_end);
 
   std::uint16_t word(std::uint16_t offset) const { return mem.read16(pc::bda::base + offset); }
-  void set(std::uint16_t offset, std::uint16_t value) const { mem.write16(pc::bda::base + offset, value); }
-  std::uint16_t next(std::uint16_t p) const { return static_cast<std::uint16_t>(p + 2 >= end ? start : p + 2); }
-  std::uint16_t previous(std::uint16_t p) const { return static_cast<std::uint16_t>(p == start ? end - 2 : p - 2); }
+  void set(std::uint16_t offset, std::uint16_t value) const {
+    mem.write16(pc::bda::base + offset, value);
+  }
+  std::uint16_t next(std::uint16_t p) const {
+    return static_cast<std::uint16_t>(p + 2 >= end ? start : p + 2);
+  }
+  std::uint16_t previous(std::uint16_t p) const {
+    return static_cast<std::uint16_t>(p == start ? end - 2 : p - 2);
+  }
   bool usable() const { return start < end; }
 };
 
 }  // namespace
 
-std::optional<std::uint16_t> take_typed_key(pc::Machine& m, const std::function<bool(std::uint16_t)>& wanted,
+std::optional<std::uint16_t> take_typed_key(pc::Machine& m,
+                                            const std::function<bool(std::uint16_t)>& wanted,
                                             std::vector<std::uint16_t>* keys_before) {
   // The keyboard interrupt adds at the tail; the head side is ours.
   m.cli();
@@ -56,7 +63,8 @@ std::optional<std::uint16_t> take_typed_key(pc::Machine& m, const std::function<
       break;
     }
     // The keys in front of it move up one place, and the head after them.
-    for (std::uint16_t q = p; q != head; q = ring.previous(q)) ring.set(q, ring.word(ring.previous(q)));
+    for (std::uint16_t q = p; q != head; q = ring.previous(q))
+      ring.set(q, ring.word(ring.previous(q)));
     ring.set(pc::bda::kbd_head, ring.next(head));
     break;
   }

@@ -24,7 +24,8 @@ bool key_waiting(pc::Machine& m);
 // stay. The keys before it stay too, unless `keys_before` is given: then they
 // are taken out with it and handed over there, oldest first, for
 // put_keys_back.
-std::optional<std::uint16_t> take_typed_key(pc::Machine& m, const std::function<bool(std::uint16_t)>& wanted,
+std::optional<std::uint16_t> take_typed_key(pc::Machine& m,
+                                            const std::function<bool(std::uint16_t)>& wanted,
                                             std::vector<std::uint16_t>* keys_before = nullptr);
 
 // Puts keys back at the front of the BIOS keyboard buffer, in order, before

@@ -45,7 +45,9 @@ bool take_menu_key(const Window& w, std::uint16_t key, const std::function<void(
       break;
     case MenuKey::window_back:
     case MenuKey::window_on:
-      move_window(w, static_cast<std::uint16_t>((w.word(w.fields.window_position) + (*k == MenuKey::window_on ? 1 : 3)) % 4));
+      move_window(w,
+                  static_cast<std::uint16_t>(
+                      (w.word(w.fields.window_position) + (*k == MenuKey::window_on ? 1 : 3)) % 4));
       if (cursor) window_cursor(w, cursor->row, cursor->column);
       break;
     case MenuKey::colour:

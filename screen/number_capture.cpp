@@ -67,7 +67,8 @@ bool capture_number(const Window& w, std::uint16_t number_offset) {
       break;
     }
   }
-  if (found) mem.write8(pc::FarPtr{w.data_segment, static_cast<std::uint16_t>(number_offset + n)}, 0);
+  if (found)
+    mem.write8(pc::FarPtr{w.data_segment, static_cast<std::uint16_t>(number_offset + n)}, 0);
   return found;
 }
 

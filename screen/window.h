@@ -56,7 +56,9 @@ struct WindowGeometry {
 
   constexpr std::size_t tab_image_size() const { return std::size_t{tab_width} * kTabRows * 2; }
   constexpr std::size_t window_image_size() const { return std::size_t{width} * kFrameRows * 2; }
-  constexpr std::size_t content_image_size() const { return std::size_t{work_width} * kWorkRows * 2; }
+  constexpr std::size_t content_image_size() const {
+    return std::size_t{work_width} * kWorkRows * 2;
+  }
 };
 
 inline constexpr std::size_t kFullImageSize = kScreenColumns * kScreenRows * 2;
@@ -125,17 +127,27 @@ struct Window {
     return {m.memory().at(pc::FarPtr{data_segment, offset}.linear()), size};
   }
 
-  std::uint8_t text_attribute() const { return static_cast<std::uint8_t>(word(fields.text_attribute)); }
-  std::uint8_t highlight_attribute() const { return static_cast<std::uint8_t>(word(fields.highlight_attribute)); }
+  std::uint8_t text_attribute() const {
+    return static_cast<std::uint8_t>(word(fields.text_attribute));
+  }
+  std::uint8_t highlight_attribute() const {
+    return static_cast<std::uint8_t>(word(fields.highlight_attribute));
+  }
   bool full_screen() const { return fields.full_screen != 0 && word(fields.full_screen) != 0; }
   void set_full_screen(bool on) const {
     if (fields.full_screen != 0) word(fields.full_screen) = on ? 1 : 0;
   }
   WindowOrigin origin() const { return geometry.origins[word(fields.window_position) & 3]; }
 
-  std::span<std::uint8_t> tab_image() const { return bytes(fields.tab_image, geometry.tab_image_size()); }
-  std::span<std::uint8_t> window_image() const { return bytes(fields.window_image, geometry.window_image_size()); }
-  std::span<std::uint8_t> content_image() const { return bytes(fields.content_image, geometry.content_image_size()); }
+  std::span<std::uint8_t> tab_image() const {
+    return bytes(fields.tab_image, geometry.tab_image_size());
+  }
+  std::span<std::uint8_t> window_image() const {
+    return bytes(fields.window_image, geometry.window_image_size());
+  }
+  std::span<std::uint8_t> content_image() const {
+    return bytes(fields.content_image, geometry.content_image_size());
+  }
   std::span<std::uint8_t> full_image() const { return bytes(fields.full_image, kFullImageSize); }
 };
 

@@ -8,7 +8,8 @@ namespace screen {
 Rectangle work_rectangle(const Window& w) {
   if (w.full_screen()) return {0, 0, kFullWorkLast, kScreenColumns - 1};
   WindowOrigin o = w.origin();
-  return {o.row + kWorkTop, o.column + 1, o.row + kWorkTop + kWorkRows - 1, o.column + w.geometry.work_width};
+  return {o.row + kWorkTop, o.column + 1, o.row + kWorkTop + kWorkRows - 1,
+          o.column + w.geometry.work_width};
 }
 
 Rectangle status_rectangle(const Window& w) {
@@ -79,7 +80,8 @@ void clear_window_areas(const Window& w) {
 void save_work_area(const Window& w) {
   WindowOrigin o = w.origin();
   swap_rectangle(w, w.content_image(),
-                 {o.row + kWorkTop, o.column + 1, o.row + kWorkTop + kWorkRows - 1, o.column + w.geometry.work_width});
+                 {o.row + kWorkTop, o.column + 1, o.row + kWorkTop + kWorkRows - 1,
+                  o.column + w.geometry.work_width});
 }
 
 std::uint8_t window_read_char(const Window& w, int row, int column) {
@@ -105,7 +107,8 @@ void toggle_cell_highlight(const Window& w, int row, int column) {
     column += o.column + 1;
   }
   const std::uint8_t text = w.text_attribute();
-  write_attribute(w, row, column, read_attribute(w, row, column) == text ? w.highlight_attribute() : text);
+  write_attribute(w, row, column,
+                  read_attribute(w, row, column) == text ? w.highlight_attribute() : text);
 }
 
 }  // namespace screen

@@ -42,7 +42,8 @@ Rectangle tab_rectangle(const Window& w) {
 
 Rectangle frame_rectangle(const Window& w) {
   WindowOrigin o = w.origin();
-  return {o.row + kTabRows, o.column, o.row + kTabRows + kFrameRows - 1, o.column + w.geometry.width - 1};
+  return {o.row + kTabRows, o.column, o.row + kTabRows + kFrameRows - 1,
+          o.column + w.geometry.width - 1};
 }
 
 void open_window(const Window& w) {

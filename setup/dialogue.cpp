@@ -74,7 +74,8 @@ bool refuse_long_entry(Dialogue& d, std::string& entry, int message_row) {
 EntryCheck check_entry(Dialogue& d, std::string& entry, int message_row) {
   if (refuse_long_entry(d, entry, message_row)) return EntryCheck::too_long;
   if (entry.find_first_not_of(kNumberCharacters) != std::string::npos) {
-    d.screen.write_at(message_row, kMessageColumn, std::string(kBadCharacters) + std::string(30, ' '));
+    d.screen.write_at(message_row, kMessageColumn,
+                      std::string(kBadCharacters) + std::string(30, ' '));
     return EntryCheck::bad_characters;
   }
   return EntryCheck::good;

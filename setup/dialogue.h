@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "setup/dialogue_screen.h"
 #include "setup/setup_answers.h"
 #include "setup/setup_files.h"
-#include "setup/dialogue_screen.h"
 
 namespace setup {
 

@@ -65,7 +65,8 @@ bool check_login_script(std::string& script) {
       continue;
     }
     if (scan.at + 1 >= script.size() || script[scan.at + 1] != '(') return false;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(script[scan.at])));
+    const char letter =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(script[scan.at])));
     scan.at += 2;
     if (!command(scan, letter)) return false;
   }

@@ -26,7 +26,9 @@ constexpr Place kLogin{kLoginRow, 1, static_cast<int>(kLongestLogin)};
 constexpr Place kBaud{12, 32, 40};
 constexpr Place kParity{13, 32, 40};
 
-void show(Dialogue& d, const Place& p, std::string_view text) { show_value(d, p.row, p.column, p.width, text); }
+void show(Dialogue& d, const Place& p, std::string_view text) {
+  show_value(d, p.row, p.column, p.width, text);
+}
 // A value as proposed after an entry of `typed` characters at its place, so
 // that what is shown is what RETURN keeps. An entry that ran past the value's
 // columns has written over the form: it is blanked and the form drawn over it again.
@@ -53,7 +55,7 @@ constexpr std::array<std::string_view, 3> kParities{"E", "O", "N"};
 
 struct HelpLine {
   int row;
-  std::string_view left;  // from column 5
+  std::string_view left;   // from column 5
   std::string_view right;  // from column 33
 };
 constexpr std::array<HelpLine, 7> kLoginHelp{{
@@ -219,7 +221,8 @@ void edit_modem_preset(Dialogue& d, int preset, ModemPresetAnswers& p) {
       draw_modem_form(d, preset, p);
     d.screen.write_at(18, 5, kHint);
     if (!a.pbx_prefix.empty()) ask_flag(d, "Use PBX for this number (y/n)? ", p.use_pbx, kPbx);
-    if (!a.access_code.empty()) ask_flag(d, "Use long distance for this number (y/n)? ", p.use_ld, kLongDistance);
+    if (!a.access_code.empty())
+      ask_flag(d, "Use long distance for this number (y/n)? ", p.use_ld, kLongDistance);
     const KeyAnswer full = ask_yes_no(d, "Full screen mode (y/n)? ", screen_flag(p));
     if (full != KeyAnswer::keep) {
       p.screen = full == KeyAnswer::yes ? "FULL" : "MINI";

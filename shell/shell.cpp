@@ -32,10 +32,11 @@ std::vector<std::string> words(const std::string& args) {
 
 std::span<const Shell::Builtin> Shell::builtins() {
   static constexpr Builtin kTable[] = {
-      {"DIR", &Shell::dir},   {"TYPE", &Shell::type}, {"COPY", &Shell::copy},   {"DEL", &Shell::del},
-      {"ERASE", &Shell::del}, {"REN", &Shell::ren},   {"RENAME", &Shell::ren},  {"DATE", &Shell::date},
-      {"TIME", &Shell::time}, {"CLS", &Shell::cls},   {"VER", &Shell::ver},     {"EXIT", &Shell::exit},
-      {"ECHO", &Shell::echo}, {"REM", &Shell::rem},   {"MODE", &Shell::mode},
+      {"DIR", &Shell::dir},    {"TYPE", &Shell::type}, {"COPY", &Shell::copy},
+      {"DEL", &Shell::del},    {"ERASE", &Shell::del}, {"REN", &Shell::ren},
+      {"RENAME", &Shell::ren}, {"DATE", &Shell::date}, {"TIME", &Shell::time},
+      {"CLS", &Shell::cls},    {"VER", &Shell::ver},   {"EXIT", &Shell::exit},
+      {"ECHO", &Shell::echo},  {"REM", &Shell::rem},   {"MODE", &Shell::mode},
   };
   return kTable;
 }
@@ -87,7 +88,8 @@ std::string Shell::read_line(std::uint16_t buffer, std::uint8_t size) {
   std::uint8_t n = mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 1)});
   std::string line;
   for (std::uint8_t i = 0; i < n; ++i)
-    line.push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 2 + i)})));
+    line.push_back(
+        static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(buffer + 2 + i)})));
   return line;
 }
 
@@ -272,14 +274,16 @@ void Shell::echo(const std::string& args) {
 int run_shell(Machine& m, const pc::ProgramStart& start, const Dos1Kernel& kernel,
               const std::function<void()>* application) {
   // Give back the memory DOS handed over whole, keeping data and a stack.
-  const std::uint16_t keep = static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
+  const std::uint16_t keep =
+      static_cast<std::uint16_t>(start.data_segment - start.psp_segment + kDataParagraphs);
   if (doslib::DosCalls(m).version_major() >= 2) {
     doslib::DosCalls(m).resize(start.psp_segment, keep);
   } else {
     // DOS 1 has no memory functions; the shell is part of DOS and sizes its own block.
     kernel.resize(start.psp_segment, keep);
   }
-  m.set_context(start.data_segment, static_cast<std::uint16_t>(kDataParagraphs * 16 - 2), start.data_segment);
+  m.set_context(start.data_segment, static_cast<std::uint16_t>(kDataParagraphs * 16 - 2),
+                start.data_segment);
   Shell shell(m, start, kernel);
   return shell.run(start.tail.empty(), application);
 }

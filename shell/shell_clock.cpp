@@ -14,7 +14,8 @@ namespace {
 
 // Up to `most` numbers separated by any of `separators`; nullopt when
 // anything else is in the text or a number is missing.
-std::optional<std::vector<int>> numbers(const std::string& text, const char* separators, std::size_t most) {
+std::optional<std::vector<int>> numbers(const std::string& text, const char* separators,
+                                        std::size_t most) {
   std::vector<int> out;
   std::string digits;
   auto take = [&] {
@@ -50,8 +51,10 @@ void Shell::date(const std::string& args) {
     auto n = numbers(text, "-/.", 3);
     if (!n || n->size() < 2) return false;
     int year = n->size() == 3 ? (*n)[2] : dos_.date().year;
-    if (year < 80) year += 2000;
-    else if (year < 100) year += 1900;
+    if (year < 80)
+      year += 2000;
+    else if (year < 100)
+      year += 1900;
     return dos_.set_date({.year = static_cast<std::uint16_t>(year),
                           .month = static_cast<std::uint8_t>(std::min((*n)[0], 255)),
                           .day = static_cast<std::uint8_t>(std::min((*n)[1], 255)),
@@ -114,7 +117,8 @@ void Shell::time(const std::string& args) {
 void Shell::mode(const std::string& args) {
   std::string text = upper(trimmed(args));
   auto invalid = [&] { print("Invalid parameter\r\n"); };
-  if (text.size() < 4 || text.compare(0, 3, "COM") != 0 || (text[3] != '1' && text[3] != '2')) return invalid();
+  if (text.size() < 4 || text.compare(0, 3, "COM") != 0 || (text[3] != '1' && text[3] != '2'))
+    return invalid();
   const int port = text[3] - '1';
   std::vector<std::string> fields;
   std::size_t at = text.find_first_of(": ", 4);
@@ -133,11 +137,13 @@ void Shell::mode(const std::string& args) {
   const std::string data = fields.size() > 2 && !fields[2].empty() ? fields[2] : "7";
   const std::string stop = fields.size() > 3 && !fields[3].empty() ? fields[3] : "1";
   const int parity_bits = parity == "N" ? 0 : parity == "O" ? 1 : parity == "E" ? 3 : -1;
-  if (speed < 0 || parity_bits < 0 || (data != "7" && data != "8") || (stop != "1" && stop != "2") || fields.size() > 4)
+  if (speed < 0 || parity_bits < 0 || (data != "7" && data != "8") ||
+      (stop != "1" && stop != "2") || fields.size() > 4)
     return invalid();
   Registers r = regs();
   r.set_ah(0x00);
-  r.set_al(static_cast<std::uint8_t>(speed << 5 | parity_bits << 3 | (stop == "2") << 2 | (data == "8" ? 3 : 2)));
+  r.set_al(static_cast<std::uint8_t>(speed << 5 | parity_bits << 3 | (stop == "2") << 2 |
+                                     (data == "8" ? 3 : 2)));
   r.dx = static_cast<std::uint16_t>(port);
   m_.interrupt(0x14, r);
   print("COM" + std::to_string(port + 1) + ": " + std::to_string(kSpeeds[speed]) + "," +

@@ -41,7 +41,9 @@ std::string dotted(const std::string& fields) {
   return ext.empty() ? name : name + "." + ext;
 }
 
-bool has_wildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+bool has_wildcards(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
 
 // The destination of one source under a pattern: '?' keeps the source's character.
 std::string under_pattern(const std::string& source, const std::string& pattern) {
@@ -93,7 +95,8 @@ bool Shell::read_file(const std::string& name, std::string* out) {
     if (result == doslib::kFcbEndOfFile) break;
     std::size_t n = std::min<std::size_t>(kRecordBytes, size - out->size());
     for (std::size_t i = 0; i < n; ++i)
-      out->push_back(static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + i)})));
+      out->push_back(
+          static_cast<char>(mem.read8(FarPtr{ds_, static_cast<std::uint16_t>(kTransfer + i)})));
     if (result != doslib::kFcbDone) break;
   }
   dos_.fcb_close(FarPtr{ds_, kFcb});
@@ -154,7 +157,8 @@ void Shell::dir(const std::string& args) {
     const std::string name(entry.name.begin(), entry.name.end()),
         ext(entry.ext.begin(), entry.ext.end());
     std::string size_text = std::to_string(static_cast<std::uint32_t>(entry.size));
-    print(name + " " + ext + std::string(size_text.size() < 10 ? 10 - size_text.size() : 0, ' ') + size_text + "\r\n");
+    print(name + " " + ext + std::string(size_text.size() < 10 ? 10 - size_text.size() : 0, ' ') +
+          size_text + "\r\n");
     ++files;
   });
   if (files == 0) print("File not found\r\n");
@@ -224,8 +228,10 @@ void Shell::copy(const std::string& args) {
     ++copied;
   }
   if (join) {
-    if (write_file(destination, joined)) copied = 1;
-    else print("File creation error - " + destination + "\r\n");
+    if (write_file(destination, joined))
+      copied = 1;
+    else
+      print("File creation error - " + destination + "\r\n");
   }
   print(files_copied(copied));
 }

@@ -15,12 +15,12 @@
 namespace shell {
 
 // Layout of the shell's data segment.
-inline constexpr std::uint16_t kLineBuffer = 0x0000;   // INT 21h 0Ah buffer, 128 characters
-inline constexpr std::uint16_t kFcb = 0x0100;          // file-control block (37 bytes)
-inline constexpr std::uint16_t kSecondFcb = 0x0140;    // the destination of COPY
-inline constexpr std::uint16_t kTransfer = 0x0180;     // transfer area, 128 bytes
-inline constexpr std::uint16_t kReplyBuffer = 0x0200;  // INT 21h 0Ah buffer for DATE and TIME
-inline constexpr std::uint16_t kExecName = 0x0220;     // INT 21h 4Bh: the program file, ASCIIZ
+inline constexpr std::uint16_t kLineBuffer = 0x0000;      // INT 21h 0Ah buffer, 128 characters
+inline constexpr std::uint16_t kFcb = 0x0100;             // file-control block (37 bytes)
+inline constexpr std::uint16_t kSecondFcb = 0x0140;       // the destination of COPY
+inline constexpr std::uint16_t kTransfer = 0x0180;        // transfer area, 128 bytes
+inline constexpr std::uint16_t kReplyBuffer = 0x0200;     // INT 21h 0Ah buffer for DATE and TIME
+inline constexpr std::uint16_t kExecName = 0x0220;        // INT 21h 4Bh: the program file, ASCIIZ
 inline constexpr std::uint16_t kExecParameters = 0x02A0;  // its parameter block
 inline constexpr std::uint16_t kExecTail = 0x02B0;  // its command tail: a count, 127 characters, CR
 inline constexpr std::uint16_t kExecTailSize = 127;

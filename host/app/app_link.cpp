@@ -21,6 +21,8 @@ void AppLink::end_all() {
   running_.clear();
 }
 
-std::vector<int> AppLink::wait_fds() const { return waiting_ ? waiting_->wait_fds() : std::vector<int>{}; }
+std::vector<int> AppLink::wait_fds() const {
+  return waiting_ ? waiting_->wait_fds() : std::vector<int>{};
+}
 
 }  // namespace host

@@ -1,8 +1,5 @@
 #include "host/app/app_process.h"
 
-#include "host/owned_groups.h"
-#include "host/serial/shell_child.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +13,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "host/owned_groups.h"
+#include "host/serial/shell_child.h"
 
 extern char** environ;
 
@@ -74,7 +74,8 @@ std::unique_ptr<AppProcess> AppProcess::start(const AppCommand& c, std::string* 
   return std::unique_ptr<AppProcess>(new AppProcess(pid, master, pidfd));
 }
 
-AppProcess::AppProcess(pid_t pid, int master, int pidfd) : pid_(pid), master_(master), pidfd_(pidfd) {}
+AppProcess::AppProcess(pid_t pid, int master, int pidfd)
+    : pid_(pid), master_(master), pidfd_(pidfd) {}
 
 AppProcess::~AppProcess() {
   hang_up();
@@ -111,7 +112,8 @@ void AppProcess::flush() {
 std::optional<int> AppProcess::exit_status() {
   if (status_) return status_;
   siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid != pid_)
     return std::nullopt;
   status_ = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : info.si_status;
   return status_;

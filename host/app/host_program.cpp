@@ -133,10 +133,11 @@ pc::ProgramEntry host_entry(std::shared_ptr<AppLink> link) {
 
 int run_host_app(pc::Machine& m, std::shared_ptr<AppLink> link, const std::string& command) {
   constexpr const char* kAppProgramName = "HOSTAPP";
-  m.dos().register_program(kAppProgramName, [link, command](pc::Machine& machine, const pc::ProgramStart&) {
-    Host host(machine, *link);
-    return host.run(trimmed(command));
-  });
+  m.dos().register_program(kAppProgramName,
+                           [link, command](pc::Machine& machine, const pc::ProgramStart&) {
+                             Host host(machine, *link);
+                             return host.run(trimmed(command));
+                           });
   pc::ProgramImage image = host_image();
   image.program_name = kAppProgramName;
   std::uint16_t error = 0;

@@ -65,7 +65,8 @@ void VideoRenderer::place_cursor(VTermPos pos, bool visible) {
     s.set_dl(static_cast<std::uint8_t>(pos.col));
     m_.interrupt(0x10, s);
   }
-  const std::uint16_t wanted = visible ? shape_ : static_cast<std::uint16_t>(shape_ | kCursorOff << 8);
+  const std::uint16_t wanted =
+      visible ? shape_ : static_cast<std::uint16_t>(shape_ | kCursorOff << 8);
   if (r.cx != wanted) {
     pc::Registers s = regs();
     s.ax = 0x0100;

@@ -1,7 +1,5 @@
 #include "host/serial/call_commands.h"
 
-#include "host/serial/shell_child.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include "host/serial/shell_child.h"
+
 extern char** environ;
 
 namespace host {
@@ -20,7 +20,8 @@ namespace host {
 namespace {
 
 // dwpc's environment with NUMBER and DIAL_STRING set to the call's.
-std::vector<std::string> call_environment(const std::string& number, const std::string& dial_string) {
+std::vector<std::string> call_environment(const std::string& number,
+                                          const std::string& dial_string) {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry = *e;
@@ -36,8 +37,9 @@ std::vector<std::string> call_environment(const std::string& number, const std::
 
 CallCommands::~CallCommands() { reap(false); }
 
-pid_t CallCommands::start(const std::string& command, const std::string& number, const std::string& dial_string,
-                          const std::filesystem::path& folder, std::string* error) {
+pid_t CallCommands::start(const std::string& command, const std::string& number,
+                          const std::string& dial_string, const std::filesystem::path& folder,
+                          std::string* error) {
   reap(false);
   const std::vector<std::string> env = call_environment(number, dial_string);
   const pid_t pid = start_shell_child(command, folder, ShellChildWiring{}, &env, error);

@@ -76,7 +76,9 @@ class FdChannel {
   void flush();
   bool output_pending() const { return !output_.empty(); }
   // Bytes `write` still takes before it drops the rest.
-  std::size_t output_room() const { return output_capacity - std::min(output_capacity, output_.size()); }
+  std::size_t output_room() const {
+    return output_capacity - std::min(output_capacity, output_.size());
+  }
 
  private:
   long write_some(const std::uint8_t* data, std::size_t size);
@@ -86,8 +88,8 @@ class FdChannel {
   bool hung_up_ = false;
   pc::Nanos last_read_ = 0;
   bool read_before_ = false;
-  bool watched_ = false;   // a host loop reports when the descriptor is readable
-  bool readable_ = true;   // watched: a read may find something
+  bool watched_ = false;  // a host loop reports when the descriptor is readable
+  bool readable_ = true;  // watched: a read may find something
   std::deque<std::uint8_t> input_;
   std::deque<std::uint8_t> output_;
 };

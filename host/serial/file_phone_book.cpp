@@ -24,7 +24,8 @@ class ListedFarEnd : public pc::FarEnd {
   ListedFarEnd(std::unique_ptr<Inner> inner, std::shared_ptr<FilePhoneBook::Calls> calls)
       : inner_(std::move(inner)), calls_(std::move(calls)), id_(calls_->next_id++) {
     Inner* far_end = inner_.get();
-    calls_->calls[id_] = {[far_end] { return far_end->wait_fds(); }, [far_end](int fd) { far_end->readable(fd); }};
+    calls_->calls[id_] = {[far_end] { return far_end->wait_fds(); },
+                          [far_end](int fd) { far_end->readable(fd); }};
   }
   ~ListedFarEnd() override { calls_->calls.erase(id_); }
 
@@ -43,7 +44,8 @@ class ListedFarEnd : public pc::FarEnd {
 };
 
 template <typename Inner>
-std::unique_ptr<pc::FarEnd> listed(std::unique_ptr<Inner> inner, const std::shared_ptr<FilePhoneBook::Calls>& calls) {
+std::unique_ptr<pc::FarEnd> listed(std::unique_ptr<Inner> inner,
+                                   const std::shared_ptr<FilePhoneBook::Calls>& calls) {
   if (!inner) return nullptr;
   return std::make_unique<ListedFarEnd<Inner>>(std::move(inner), calls);
 }
@@ -74,7 +76,8 @@ FilePhoneBook::FilePhoneBook(PhoneBookFile book, std::filesystem::path working_f
     : book_(std::move(book)), working_folder_(std::move(working_folder)) {}
 
 std::unique_ptr<FilePhoneBook> FilePhoneBook::load(const std::filesystem::path& file,
-                                                   const std::filesystem::path& working_folder, std::string* error) {
+                                                   const std::filesystem::path& working_folder,
+                                                   std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "the phone book " + file.string() + " " + why;
     return nullptr;
@@ -117,7 +120,8 @@ std::unique_ptr<FilePhoneBook> FilePhoneBook::load(const std::filesystem::path& 
       const auto& errors = book.errors();
       std::size_t shown = std::min(errors.size(), kErrorsShown);
       for (std::size_t i = 0; i < shown; ++i) *error += "\n  " + shown_escaped(errors[i].text());
-      if (errors.size() > shown) *error += "\n  and " + std::to_string(errors.size() - shown) + " more";
+      if (errors.size() > shown)
+        *error += "\n  and " + std::to_string(errors.size() - shown) + " more";
     }
     return nullptr;
   }
@@ -129,7 +133,8 @@ pc::Nanos FilePhoneBook::ring(const std::string& digits, std::string_view dial_s
   if (entry == nullptr) return pc::kDefaultRingTime;
   if (entry->target.kind == TargetKind::call) {
     last_failure_.clear();
-    call_commands_.start(entry->target.command, digits, std::string(dial_string), working_folder_, &last_failure_);
+    call_commands_.start(entry->target.command, digits, std::string(dial_string), working_folder_,
+                         &last_failure_);
   }
   return entry->ring_time;
 }
@@ -153,12 +158,15 @@ std::unique_ptr<pc::FarEnd> FilePhoneBook::answer(const PhoneBookTarget& target)
   switch (target.kind) {
     case TargetKind::exec:
     case TargetKind::pipe: {
-      auto wiring = target.kind == TargetKind::exec ? ProcessFarEnd::Wiring::pty : ProcessFarEnd::Wiring::pipes;
-      return listed(ProcessFarEnd::start(target.command, wiring, working_folder_, &last_failure_), calls_);
+      auto wiring = target.kind == TargetKind::exec ? ProcessFarEnd::Wiring::pty
+                                                    : ProcessFarEnd::Wiring::pipes;
+      return listed(ProcessFarEnd::start(target.command, wiring, working_folder_, &last_failure_),
+                    calls_);
     }
     case TargetKind::tcp:
     case TargetKind::telnet: {
-      auto protocol = target.kind == TargetKind::tcp ? TcpFarEnd::Protocol::raw : TcpFarEnd::Protocol::telnet;
+      auto protocol =
+          target.kind == TargetKind::tcp ? TcpFarEnd::Protocol::raw : TcpFarEnd::Protocol::telnet;
       return listed(TcpFarEnd::connect(target.host, target.port, protocol, &last_failure_), calls_);
     }
     case TargetKind::call:  // nobody answers a voice call

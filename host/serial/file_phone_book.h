@@ -1,8 +1,8 @@
 #pragma once
 // The phone book dwpc's modems dial through: the entries of a phone-book file,
 // each answered by a far end made when its call is answered (a program on a
-// pty or on pipes, a TCP or telnet peer, a loopback), after the entry's ringing. Programs run in the
-// working folder given (drive C:'s folder).
+// pty or on pipes, a TCP or telnet peer, a loopback), after the entry's ringing. Programs run in
+// the working folder given (drive C:'s folder).
 //
 // A `call:` entry is a voice call: its command runs when the number has been
 // dialed (see CallCommands) and nothing ever answers it, so the modem rings on
@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <string_view>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/serial/call_commands.h"
@@ -31,7 +31,8 @@ class FilePhoneBook : public pc::PhoneBook {
   // Reads and parses `file`; nullptr and *error (every bad line, with its
   // number) when it cannot be read or has bad lines.
   static std::unique_ptr<FilePhoneBook> load(const std::filesystem::path& file,
-                                             const std::filesystem::path& working_folder, std::string* error);
+                                             const std::filesystem::path& working_folder,
+                                             std::string* error);
 
   // A `call:` entry's command starts here, when the dialing is done.
   pc::Nanos ring(const std::string& digits, std::string_view dial_string) override;

@@ -24,7 +24,9 @@ class LineTap : public pc::SerialLine {
 
   void transmit(std::uint8_t byte, pc::Nanos now) override;
   std::optional<std::uint8_t> receive(pc::Nanos now) override;
-  pc::Nanos next_event(pc::Nanos now) override { return inner_ ? inner_->next_event(now) : pc::kNever; }
+  pc::Nanos next_event(pc::Nanos now) override {
+    return inner_ ? inner_->next_event(now) : pc::kNever;
+  }
   std::size_t backlog() const override { return inner_ ? inner_->backlog() : 0; }
   void poll(pc::Nanos now) override {
     if (inner_) inner_->poll(now);
@@ -33,7 +35,9 @@ class LineTap : public pc::SerialLine {
   void set_rts(bool on, pc::Nanos now) override;
   void set_break(bool on, pc::Nanos now) override;
   void set_format(const pc::LineFormat& format, pc::Nanos now) override;
-  pc::ModemStatusLines status(pc::Nanos now) const override { return inner_ ? inner_->status(now) : pc::ModemStatusLines{}; }
+  pc::ModemStatusLines status(pc::Nanos now) const override {
+    return inner_ ? inner_->status(now) : pc::ModemStatusLines{};
+  }
 
   std::uint64_t bytes_out() const { return bytes_out_; }
   std::uint64_t bytes_in() const { return bytes_in_; }

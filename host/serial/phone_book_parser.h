@@ -19,9 +19,9 @@
 // program on pipes), call:COMMAND (a voice call: a program run when the number
 // has been dialed, which never answers with a carrier), tcp:HOST:PORT,
 // telnet:HOST:PORT, loopback. The number "*" alone stands for every number no
-// other line has. An IPv6 host goes in brackets. "answer=SECONDS" (0 to 255) in front of the target says
-// how long the number rings before it is answered. Parsing only: nothing is
-// run or connected here.
+// other line has. An IPv6 host goes in brackets. "answer=SECONDS" (0 to 255) in front of the target
+// says how long the number rings before it is answered. Parsing only: nothing is run or connected
+// here.
 #include <cstdint>
 #include <map>
 #include <string>

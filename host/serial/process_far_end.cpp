@@ -1,8 +1,5 @@
 #include "host/serial/process_far_end.h"
 
-#include "host/owned_groups.h"
-#include "host/serial/shell_child.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +14,9 @@
 #include <climits>
 #include <cstring>
 
+#include "host/owned_groups.h"
+#include "host/serial/shell_child.h"
+
 namespace host {
 
 namespace {
@@ -29,12 +29,15 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-std::string describe(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string describe(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
 
 }  // namespace
 
 std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, Wiring wiring,
-                                                     const std::filesystem::path& folder, std::string* error) {
+                                                    const std::filesystem::path& folder,
+                                                    std::string* error) {
   auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
     return std::unique_ptr<ProcessFarEnd>();
@@ -45,7 +48,8 @@ std::unique_ptr<ProcessFarEnd> ProcessFarEnd::start(const std::string& command, 
   std::array<int, 2> in_pipe = {-1, -1}, out_pipe = {-1, -1}, error_pipe = {-1, -1};
   auto close_all = [&] {
     close_fd(master);
-    for (int* fd : {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &error_pipe[0], &error_pipe[1]})
+    for (int* fd :
+         {&in_pipe[0], &in_pipe[1], &out_pipe[0], &out_pipe[1], &error_pipe[0], &error_pipe[1]})
       close_fd(*fd);
   };
 
@@ -252,8 +256,9 @@ void ProcessFarEnd::check_ended() {
   }
   if (info.si_pid != pid_) return;  // still running
   // As waitpid would report it.
-  wait_status_ = info.si_code == CLD_EXITED ? (info.si_status & 0xFF) << 8
-                                           : (info.si_status & 0x7F) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
+  wait_status_ = info.si_code == CLD_EXITED
+                     ? (info.si_status & 0xFF) << 8
+                     : (info.si_status & 0x7F) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
 }
 
 void ProcessFarEnd::reap() {

@@ -45,7 +45,8 @@ class ProcessFarEnd : public pc::FarEnd {
   // be had, the working folder cannot be entered or /bin/sh cannot run. A
   // command the shell cannot find still starts: the shell ends at once (127).
   static std::unique_ptr<ProcessFarEnd> start(const std::string& command, Wiring wiring,
-                                              const std::filesystem::path& folder, std::string* error);
+                                              const std::filesystem::path& folder,
+                                              std::string* error);
   ~ProcessFarEnd() override;
 
   void send(std::span<const std::uint8_t> bytes) override;
@@ -75,7 +76,8 @@ class ProcessFarEnd : public pc::FarEnd {
   void readable(int fd);
 
  private:
-  ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program, FdChannel errors);
+  ProcessFarEnd(pid_t pid, int pidfd, FdChannel to_program, FdChannel from_program,
+                FdChannel errors);
   // Learns whether the program ended, leaving it unreaped.
   void check_ended();
   // Follows the flow-control bytes sent to a program on a pty.
@@ -95,7 +97,7 @@ class ProcessFarEnd : public pc::FarEnd {
   bool watched_ = false;  // a host loop reports the pidfd readable at the end
   pc::Nanos last_flush_ = 0;
   bool hung_up_ = false;
-  bool input_ending_ = false;  // stdin closes once its queue is written
+  bool input_ending_ = false;     // stdin closes once its queue is written
   mutable bool stopped_ = false;  // an XOFF came and no byte that restarts it since
 };
 

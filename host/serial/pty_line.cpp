@@ -37,7 +37,8 @@ std::unique_ptr<PtyLine> PtyLine::open(std::string* error) {
   return std::unique_ptr<PtyLine>(new PtyLine(master, name.data()));
 }
 
-PtyLine::PtyLine(int master, std::string slave_name) : master_(master), slave_name_(std::move(slave_name)) {
+PtyLine::PtyLine(int master, std::string slave_name)
+    : master_(master), slave_name_(std::move(slave_name)) {
   read(0, true);
 }
 
@@ -45,7 +46,8 @@ PtyLine::~PtyLine() {
   if (link_.empty()) return;
   // Only the link this line made goes: someone may have put another there since.
   std::error_code ec;
-  if (std::filesystem::is_symlink(link_, ec) && std::filesystem::read_symlink(link_, ec) == slave_name_)
+  if (std::filesystem::is_symlink(link_, ec) &&
+      std::filesystem::read_symlink(link_, ec) == slave_name_)
     std::filesystem::remove(link_, ec);
 }
 
@@ -114,6 +116,8 @@ pc::ModemStatusLines PtyLine::status(pc::Nanos now) const {
   return {.cts = slave_open_, .dsr = slave_open_, .ri = false, .dcd = slave_open_};
 }
 
-int PtyLine::wait_fd() const { return slave_open_ && master_.worth_waiting_on() ? master_.fd() : -1; }
+int PtyLine::wait_fd() const {
+  return slave_open_ && master_.worth_waiting_on() ? master_.fd() : -1;
+}
 
 }  // namespace host

@@ -37,7 +37,8 @@ struct BackendKind {
   Operand operand;
   std::string_view operand_name;
   // Opens the back-end; on failure leaves line null and says why.
-  void (*open)(const std::string& operand, const std::filesystem::path& drive, SerialBackend& b, std::string& error);
+  void (*open)(const std::string& operand, const std::filesystem::path& drive, SerialBackend& b,
+               std::string& error);
 };
 
 // A phone-book target as its file writes it.
@@ -64,18 +65,21 @@ void open_none(const std::string&, const std::filesystem::path&, SerialBackend& 
   b.description = "nothing attached";
 }
 
-void open_loopback(const std::string&, const std::filesystem::path&, SerialBackend& b, std::string&) {
+void open_loopback(const std::string&, const std::filesystem::path&, SerialBackend& b,
+                   std::string&) {
   b.line = std::make_unique<pc::LoopbackLine>();
   b.description = "loopback plug";
   b.label = [] { return std::string("loopback"); };
 }
 
-void open_pty(const std::string& operand, const std::filesystem::path&, SerialBackend& b, std::string& error) {
+void open_pty(const std::string& operand, const std::filesystem::path&, SerialBackend& b,
+              std::string& error) {
   std::unique_ptr<PtyLine> pty = PtyLine::open(&error);
   if (!pty) return;
   if (!operand.empty() && !pty->make_link(operand, &error)) return;
   PtyLine* line = pty.get();
-  b.description = "pseudo-terminal " + line->slave_name() + (operand.empty() ? "" : " (link " + operand + ")");
+  b.description =
+      "pseudo-terminal " + line->slave_name() + (operand.empty() ? "" : " (link " + operand + ")");
   b.label = [line, operand] { return "pty " + (operand.empty() ? line->slave_name() : operand); };
   b.wait_fds = [line] { return single_fd(line->wait_fd()); };
   b.readable = [line](int) { line->readable(); };
@@ -84,7 +88,8 @@ void open_pty(const std::string& operand, const std::filesystem::path&, SerialBa
 
 void open_modem(const std::string& operand, const std::filesystem::path& drive, SerialBackend& b,
                 std::string& error) {
-  std::filesystem::path file = operand.empty() ? drive / "phonebook.txt" : std::filesystem::path(operand);
+  std::filesystem::path file =
+      operand.empty() ? drive / "phonebook.txt" : std::filesystem::path(operand);
   std::unique_ptr<FilePhoneBook> book = FilePhoneBook::load(file, drive, &error);
   if (!book) return;
   auto modem = std::make_unique<FileBookModem>(std::move(book));
@@ -102,7 +107,8 @@ void open_modem(const std::string& operand, const std::filesystem::path& drive, 
   b.line = std::move(modem);
 }
 
-void open_tty(const std::string& operand, const std::filesystem::path&, SerialBackend& b, std::string& error) {
+void open_tty(const std::string& operand, const std::filesystem::path&, SerialBackend& b,
+              std::string& error) {
   std::unique_ptr<TtyLine> tty = TtyLine::open(operand, &error);
   if (!tty) return;
   TtyLine* line = tty.get();
@@ -123,7 +129,8 @@ constexpr BackendKind kKinds[] = {
 
 }  // namespace
 
-SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error) {
+SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive,
+                                  std::string* error) {
   SerialBackend b;
   b.wait_fds = [] { return std::vector<int>{}; };
   b.readable = [](int) {};
@@ -133,13 +140,15 @@ SerialBackend make_serial_backend(const std::string& spec, const std::filesystem
   bool has_operand = colon != std::string::npos;
   std::string operand = has_operand ? spec.substr(colon + 1) : std::string();
 
-  auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const BackendKind& k) { return k.name == name; });
+  auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                           [&](const BackendKind& k) { return k.name == name; });
   if (kind == std::end(kKinds)) {
     why = "unknown serial back-end '" + spec + "' (" + serial_backend_help() + ")";
   } else if (kind->operand == Operand::none && has_operand) {
     why = "serial back-end '" + name + "' takes nothing after it";
   } else if (kind->operand != Operand::none && has_operand && operand.empty()) {
-    why = "serial back-end '" + name + ":' needs a " + std::string(kind->operand_name) + " after the ':'";
+    why = "serial back-end '" + name + ":' needs a " + std::string(kind->operand_name) +
+          " after the ':'";
   } else if (kind->operand == Operand::required && operand.empty()) {
     why = "serial back-end '" + name + "' needs :" + std::string(kind->operand_name);
   } else {
@@ -157,6 +166,8 @@ SerialBackend make_serial_backend(const std::string& spec, const std::filesystem
   return b;
 }
 
-std::string serial_backend_help() { return "none | loopback | pty[:LINK] | modem[:PHONEBOOK] | tty:DEVICE"; }
+std::string serial_backend_help() {
+  return "none | loopback | pty[:LINK] | modem[:PHONEBOOK] | tty:DEVICE";
+}
 
 }  // namespace host

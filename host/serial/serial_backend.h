@@ -40,7 +40,8 @@ struct SerialBackend {
 // drive is drive C:'s folder (for the default phone book, and the working folder
 // of the phone book's programs). On a bad spec or a failure to open: line null,
 // wait_fds set, and *error set.
-SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive, std::string* error);
+SerialBackend make_serial_backend(const std::string& spec, const std::filesystem::path& drive,
+                                  std::string* error);
 
 // The forms --com1 and --com2 take, for --help.
 std::string serial_backend_help();

@@ -1,7 +1,5 @@
 #include "host/serial/shell_child.h"
 
-#include "host/owned_groups.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "host/owned_groups.h"
 
 extern char** environ;
 
@@ -94,7 +94,9 @@ void write_number(char* out, long n) {
   fail_child(plan, Stage::shell);
 }
 
-std::string describe(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string describe(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
 
 }  // namespace
 
@@ -124,8 +126,9 @@ pid_t start_shell_child(const std::string& command, const std::filesystem::path&
     if (error) *error = describe("cannot make a pipe", errno);
     return -1;
   }
-  const ChildPlan plan{wiring, folder_text.c_str(), argv.data(), envp.data(), env.back().data() + key.size(),
-                       report[1]};
+  const ChildPlan plan{
+      wiring,   folder_text.c_str(), argv.data(), envp.data(), env.back().data() + key.size(),
+      report[1]};
   const pid_t pid = fork();
   if (pid < 0) {
     if (error) *error = describe("cannot start a process", errno);

@@ -118,8 +118,8 @@ TcpFarEnd::TcpFarEnd(Protocol protocol, std::uint16_t port) : protocol_(protocol
 
 TcpFarEnd::~TcpFarEnd() { hang_up(); }
 
-std::unique_ptr<TcpFarEnd> TcpFarEnd::connect(const std::string& host, std::uint16_t port, Protocol protocol,
-                                              std::string* error) {
+std::unique_ptr<TcpFarEnd> TcpFarEnd::connect(const std::string& host, std::uint16_t port,
+                                              Protocol protocol, std::string* error) {
   std::unique_ptr<TcpFarEnd> far_end(new TcpFarEnd(protocol, port));
   int code = 0;
   std::string why = resolve(host, port, AI_NUMERICHOST, far_end->addresses_, &code);

@@ -53,8 +53,8 @@ class TcpFarEnd : public pc::FarEnd {
   // nullptr (and *error) when the host is neither a name nor an address, or
   // every address refused at once (as the local host does); a refusal that
   // takes a round trip is seen later, through alive().
-  static std::unique_ptr<TcpFarEnd> connect(const std::string& host, std::uint16_t port, Protocol protocol,
-                                            std::string* error);
+  static std::unique_ptr<TcpFarEnd> connect(const std::string& host, std::uint16_t port,
+                                            Protocol protocol, std::string* error);
   ~TcpFarEnd() override;
 
   void send(std::span<const std::uint8_t> bytes) override;

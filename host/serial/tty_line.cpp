@@ -18,8 +18,8 @@ struct Speed {
 };
 
 constexpr Speed kSpeeds[] = {
-    {110, B110},     {150, B150},     {300, B300},     {600, B600},       {1200, B1200},
-    {1800, B1800},   {2400, B2400},   {4800, B4800},   {9600, B9600},     {19200, B19200},
+    {110, B110},     {150, B150},     {300, B300},       {600, B600},   {1200, B1200},
+    {1800, B1800},   {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200},
     {38400, B38400}, {57600, B57600}, {115200, B115200},
 };
 
@@ -58,7 +58,9 @@ std::string error_text(int e) { return std::strerror(e); }
 speed_t speed_for_baud(std::uint32_t baud) {
   const Speed* best = &kSpeeds[0];
   for (const Speed& s : kSpeeds) {
-    auto distance = [baud](const Speed& x) { return std::labs(static_cast<long>(x.baud) - static_cast<long>(baud)); };
+    auto distance = [baud](const Speed& x) {
+      return std::labs(static_cast<long>(x.baud) - static_cast<long>(baud));
+    };
     if (distance(s) < distance(*best)) best = &s;
   }
   return best->speed;
@@ -174,7 +176,8 @@ void TtyLine::set_rts(bool on, pc::Nanos now) {
 
 void TtyLine::set_break(bool on, pc::Nanos now) {
   (void)now;
-  if (ioctl(channel_.fd(), on ? TIOCSBRK : TIOCCBRK) != 0) note("cannot send a break: " + error_text(errno));
+  if (ioctl(channel_.fd(), on ? TIOCSBRK : TIOCCBRK) != 0)
+    note("cannot send a break: " + error_text(errno));
 }
 
 void TtyLine::set_format(const pc::LineFormat& format, pc::Nanos now) {
@@ -194,12 +197,14 @@ void TtyLine::set_format(const pc::LineFormat& format, pc::Nanos now) {
     return;
   }
   if (baud_for_speed(speed) != format.baud)
-    note("no host speed of " + std::to_string(format.baud) + " baud; using " + std::to_string(baud_for_speed(speed)));
+    note("no host speed of " + std::to_string(format.baud) + " baud; using " +
+         std::to_string(baud_for_speed(speed)));
   // tcsetattr succeeds when any part was taken; what the device kept tells.
   termios now_set{};
   if (tcgetattr(channel_.fd(), &now_set) != 0) return;
   if ((now_set.c_cflag & kFormatBits) != (t.c_cflag & kFormatBits))
-    note("the device does not take " + format_text(t.c_cflag) + " and runs " + format_text(now_set.c_cflag));
+    note("the device does not take " + format_text(t.c_cflag) + " and runs " +
+         format_text(now_set.c_cflag));
   if (cfgetospeed(&now_set) != speed)
     note("the device does not take " + std::to_string(baud_for_speed(speed)) + " baud");
 }

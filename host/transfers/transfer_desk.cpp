@@ -223,7 +223,8 @@ std::vector<std::string> TransferDesk::overlay_lines(bool status_line, pc::Nanos
 }
 
 std::optional<std::string> TransferDesk::status_text(pc::Nanos now) const {
-  if (state_ == State::running) return (escape_once_ ? "ESC again cancels  " : "") + running_text(now);
+  if (state_ == State::running)
+    return (escape_once_ ? "ESC again cancels  " : "") + running_text(now);
   if (state_ == State::result) return result_;
   return std::nullopt;
 }

@@ -139,10 +139,13 @@ constexpr std::array kFallbacks = {
 
 constexpr std::array kPrefixCommands = {
     PrefixCommand{'q', DeskCommand::quit, "quit dwpc (asks first while a call is up)"},
-    PrefixCommand{'s', DeskCommand::send, "send files (ZMODEM, YMODEM, XMODEM, Kermit) on a COM line"},
+    PrefixCommand{'s', DeskCommand::send,
+                  "send files (ZMODEM, YMODEM, XMODEM, Kermit) on a COM line"},
     PrefixCommand{'r', DeskCommand::receive, "receive files into the drive folder"},
-    PrefixCommand{'b', DeskCommand::send_break, "a break on the COM line (the one with a carrier first)"},
-    PrefixCommand{'c', DeskCommand::ctrl_break, "CTRL-BREAK to the PC (INT 1Bh and the key word 0000h)"},
+    PrefixCommand{'b', DeskCommand::send_break,
+                  "a break on the COM line (the one with a carrier first)"},
+    PrefixCommand{'c', DeskCommand::ctrl_break,
+                  "CTRL-BREAK to the PC (INT 1Bh and the key word 0000h)"},
     PrefixCommand{'?', DeskCommand::help, "this list, over the PC's screen until a key"},
 };
 
@@ -277,7 +280,8 @@ std::span<const PrefixCommand> prefix_commands() { return kPrefixCommands; }
 
 std::optional<std::uint8_t> prefix_from_name(std::string_view name) {
   std::string upper;
-  for (char c : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : name)
+    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   for (std::string_view lead : {"CTRL-", "C-", "^"}) {
     if (upper.size() != lead.size() + 1 || upper.compare(0, lead.size(), lead) != 0) continue;
     const char key = upper.back();
@@ -488,7 +492,8 @@ std::string KeyDecoder::fallback_help() const {
     }
     std::string twice = prefix;
     twice.resize(std::max<std::size_t>(twice.size(), 12), ' ');
-    text += "  " + twice + "for " + prefix + " itself; ESC cancels (a running transfer too), other keys come as they are\n";
+    text += "  " + twice + "for " + prefix +
+            " itself; ESC cancels (a running transfer too), other keys come as they are\n";
   }
   text += "ESC alone is ESC after " + std::to_string(options_.escape_timeout / pc::kMillisecond) +
           " ms; ESC followed by a key at once is ALT and that key.\n";

@@ -112,9 +112,12 @@ Cell visible(char32_t glyph, CellStyle style) {
 // Where row r of a text screen starts in video memory, and its length in bytes.
 std::size_t text_row_offset(const VideoSnapshot& v, bool wide, int r) {
   const int columns = wide ? kColumns / 2 : kColumns;
-  return static_cast<std::size_t>(v.start_address & 0x3FFF) * 2 + static_cast<std::size_t>(r * columns) * 2;
+  return static_cast<std::size_t>(v.start_address & 0x3FFF) * 2 +
+         static_cast<std::size_t>(r * columns) * 2;
 }
-std::size_t text_row_bytes(bool wide) { return static_cast<std::size_t>(wide ? kColumns : 2 * kColumns); }
+std::size_t text_row_bytes(bool wide) {
+  return static_cast<std::size_t>(wide ? kColumns : 2 * kColumns);
+}
 
 void render_text_row(const VideoSnapshot& v, bool wide, int r, Grid& grid) {
   VideoMemory memory(v.memory);
@@ -253,7 +256,8 @@ ScreenUpdate ScreenDiffer::update(const VideoSnapshot& video) {
     }
   };
   const Layout layout = layout_of(video.mode);
-  const bool text = (video.mode_select & kModeSelectEnable) && (layout == Layout::text80 || layout == Layout::text40);
+  const bool text = (video.mode_select & kModeSelectEnable) &&
+                    (layout == Layout::text80 || layout == Layout::text40);
   const bool wide = layout == Layout::text40;
   const SourceKey key{video.mode, video.mode_select, video.colour_select, video.start_address};
   // A text row whose bytes are as they were when it was drawn is left alone:
@@ -267,7 +271,8 @@ ScreenUpdate ScreenDiffer::update(const VideoSnapshot& video) {
     if (text) {
       const std::size_t offset = text_row_offset(video, wide, r), length = text_row_bytes(wide);
       if (offset + length <= video.memory.size()) {
-        std::copy_n(video.memory.begin() + static_cast<std::ptrdiff_t>(offset), length, bytes.begin());
+        std::copy_n(video.memory.begin() + static_cast<std::ptrdiff_t>(offset), length,
+                    bytes.begin());
       } else {
         for (std::size_t b = 0; b < length; ++b) bytes[b] = memory.at(offset + b);
       }

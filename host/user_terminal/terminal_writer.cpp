@@ -1,15 +1,15 @@
 #include "host/user_terminal/terminal_writer.h"
 
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "host/signal_watch.h"
 #include "host/user_terminal/key_decoder.h"
@@ -56,11 +56,11 @@ void TerminalWriter::FileCloser::operator()(std::FILE* f) const {
   if (f) std::fclose(f);
 }
 
-std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, const char* term, std::string* error) {
+std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, const char* term,
+                                                     std::string* error) {
   if (!locale_is_utf8()) {
     *error = "the terminal needs a UTF-8 locale to show the PC's characters, and this one uses " +
-             std::string(nl_langinfo(CODESET)) +
-             "; set LANG or LC_ALL, e.g. LANG=C.UTF-8";
+             std::string(nl_langinfo(CODESET)) + "; set LANG or LC_ALL, e.g. LANG=C.UTF-8";
     return nullptr;
   }
   std::unique_ptr<TerminalWriter> w(new TerminalWriter());
@@ -95,7 +95,8 @@ std::unique_ptr<TerminalWriter> TerminalWriter::open(int in_fd, int out_fd, cons
     delscreen(w->screen_);
     w->screen_ = nullptr;
     *error = "a terminal of type '" + std::string(name ? name : "") +
-             "' cannot place the cursor, which dwpc needs to draw the PC's screen; set TERM, e.g. TERM=xterm-256color";
+             "' cannot place the cursor, which dwpc needs to draw the PC's screen; set TERM, e.g. "
+             "TERM=xterm-256color";
     return nullptr;
   }
   raw();
@@ -187,8 +188,8 @@ void TerminalWriter::apply(const ScreenUpdate& update) {
 }
 
 const std::string& TerminalWriter::style_text(const CellStyle& style) {
-  const unsigned key = style.fg | style.bg << 4 | (style.blink ? 1u << 8 : 0) | (style.underline ? 1u << 9 : 0) |
-                       (style.reverse ? 1u << 10 : 0);
+  const unsigned key = style.fg | style.bg << 4 | (style.blink ? 1u << 8 : 0) |
+                       (style.underline ? 1u << 9 : 0) | (style.reverse ? 1u << 10 : 0);
   auto [it, added] = style_texts_.try_emplace(key);
   if (!added) return it->second;
   std::string& text = it->second;
@@ -201,8 +202,10 @@ const std::string& TerminalWriter::style_text(const CellStyle& style) {
   if (palette_ != Palette::monochrome) {
     const int mask = colour_steps_ - 1;
     const std::string setaf = capability("setaf"), setab = capability("setab");
-    if (!setaf.empty()) text += tiparm(setaf.c_str(), ansi_colour(static_cast<std::uint8_t>(style.fg & mask)));
-    if (!setab.empty()) text += tiparm(setab.c_str(), ansi_colour(static_cast<std::uint8_t>(style.bg & mask)));
+    if (!setaf.empty())
+      text += tiparm(setaf.c_str(), ansi_colour(static_cast<std::uint8_t>(style.fg & mask)));
+    if (!setab.empty())
+      text += tiparm(setab.c_str(), ansi_colour(static_cast<std::uint8_t>(style.bg & mask)));
   }
   return text;
 }
@@ -233,7 +236,9 @@ void TerminalWriter::show_overlay(const std::vector<std::string>& lines) {
   std::string rule;
   for (std::size_t i = 0; i < width + 2; ++i) rule += "─";
   std::string out = sgr0_ + capability("rev");
-  auto line_at = [&](int row, const std::string& text) { out += tiparm(cup_.c_str(), row, left) + text; };
+  auto line_at = [&](int row, const std::string& text) {
+    out += tiparm(cup_.c_str(), row, left) + text;
+  };
   line_at(top, "┌" + rule + "┐");
   for (int i = 0; i < height; ++i) {
     std::string text = lines[static_cast<std::size_t>(i)];
@@ -249,7 +254,8 @@ void TerminalWriter::show_overlay(const std::vector<std::string>& lines) {
 
 void TerminalWriter::show_row(int row, const std::string& text) {
   if (screen_ == nullptr || !fits_ || row >= rows_) return;
-  std::string padded = text + std::string(kPcColumns - std::min<std::size_t>(kPcColumns, utf8_length(text)), ' ');
+  std::string padded =
+      text + std::string(kPcColumns - std::min<std::size_t>(kPcColumns, utf8_length(text)), ' ');
   std::string out = tiparm(cup_.c_str(), row, 0) + sgr0_ + capability("rev") + padded + sgr0_;
   place_cursor_again(out);
   write_raw(out);
@@ -306,7 +312,8 @@ void TerminalWriter::show_too_small(std::string& out) {
   const int count = static_cast<int>(lines.size());
   const int top = rows_ > count ? (rows_ - count) / 2 : 0;
   for (int i = 0; i < count && top + i < rows_; ++i) {
-    std::string line = lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(columns_));
+    std::string line =
+        lines[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(columns_));
     out += tiparm(cup_.c_str(), top + i, 0) + line;
   }
   out += capability("civis");

@@ -12,13 +12,13 @@
 // Colours: with 16 colours each IBM colour is its own terminal colour; with 8,
 // intensity is bold and a bright background shows as its dark form; without
 // colours, light backgrounds are reverse video.
+#include <termios.h>
+
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
-
-#include <termios.h>
+#include <vector>
 
 #include "host/user_terminal/screen_differ.h"
 
@@ -34,7 +34,8 @@ class TerminalWriter {
   // caller's); term is the terminal type, nullptr for $TERM. Fails with *error
   // when the locale's character set is not UTF-8 or ncurses knows no such
   // terminal.
-  static std::unique_ptr<TerminalWriter> open(int in_fd, int out_fd, const char* term, std::string* error);
+  static std::unique_ptr<TerminalWriter> open(int in_fd, int out_fd, const char* term,
+                                              std::string* error);
   ~TerminalWriter();
   // Whether the locale set from the environment encodes text as UTF-8.
   static bool locale_is_utf8();
@@ -91,7 +92,7 @@ class TerminalWriter {
   std::unique_ptr<std::FILE, FileCloser> out_file_, in_file_;
   ::screen* screen_ = nullptr;
   Palette palette_ = Palette::monochrome;
-  int colour_steps_ = 8;   // colours of each of foreground and background
+  int colour_steps_ = 8;  // colours of each of foreground and background
   std::string cup_, sgr0_, bell_;
   bool late_wrap_ = true;  // the last cell of the screen can be written without scrolling
   std::unordered_map<unsigned, std::string> style_texts_;

@@ -29,13 +29,15 @@ void modem_init(pc::Machine& m, std::uint16_t data_segment, DialWaits waits = Di
 // (which become the port's codes) and sends the dial commands. With an access
 // number the call is dialed in three commands, `ld_delay` seconds apart.
 // Nothing in test mode.
-void dial_number(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr pbx, pc::FarPtr access, pc::FarPtr user,
-                 pc::FarPtr number, std::uint8_t speed, std::uint8_t line, DialWaits waits = DialWaits::plain);
+void dial_number(pc::Machine& m, std::uint16_t data_segment, pc::FarPtr pbx, pc::FarPtr access,
+                 pc::FarPtr user, pc::FarPtr number, std::uint8_t speed, std::uint8_t line,
+                 DialWaits waits = DialWaits::plain);
 
 // dial_number for entry n (0 the typed number, 1-3 the presets) with its PBX and
 // long-distance choices, AUTO dialed at 300 baud; then waits 5 seconds.
-void dial_entry(pc::Machine& m, std::uint16_t data_segment, int n, pc::FarPtr user, pc::FarPtr number,
-                std::uint8_t speed, std::uint8_t line, DialWaits waits = DialWaits::plain);
+void dial_entry(pc::Machine& m, std::uint16_t data_segment, int n, pc::FarPtr user,
+                pc::FarPtr number, std::uint8_t speed, std::uint8_t line,
+                DialWaits waits = DialWaits::plain);
 
 // Reads the modem's connect result and sets the port to the speed it reports:
 // "1" 300 baud, "5" 1200 baud; CR and LF are skipped, anything else changes

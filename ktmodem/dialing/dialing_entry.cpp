@@ -6,7 +6,8 @@ namespace modem {
 
 namespace {
 
-pc::FarPtr used_text(std::uint16_t ds, std::uint8_t flag, const settings::DialText& text, std::uint16_t offset) {
+pc::FarPtr used_text(std::uint16_t ds, std::uint8_t flag, const settings::DialText& text,
+                     std::uint16_t offset) {
   return flag != 0 && !text.view().empty() ? pc::FarPtr{ds, offset} : pc::FarPtr{};
 }
 

@@ -12,15 +12,17 @@ namespace modem {
 
 // Offset in the data segment of a ModemSettingsBlock member.
 inline constexpr std::uint16_t block_offset(std::size_t member) {
-  return static_cast<std::uint16_t>(offsetof(KtModemData, settings) + offsetof(settings::ModemSettingsArea, block) +
-                                    member);
+  return static_cast<std::uint16_t>(offsetof(KtModemData, settings) +
+                                    offsetof(settings::ModemSettingsArea, block) + member);
 }
 
 inline constexpr std::size_t kDialMember = offsetof(settings::ModemSettingsBlock, dial);
-inline constexpr std::uint16_t kPbxPrefixOffset = block_offset(kDialMember + offsetof(settings::DialSettings, pbx_prefix));
+inline constexpr std::uint16_t kPbxPrefixOffset =
+    block_offset(kDialMember + offsetof(settings::DialSettings, pbx_prefix));
 inline constexpr std::uint16_t kAccessCodeOffset =
     block_offset(kDialMember + offsetof(settings::DialSettings, access_code));
-inline constexpr std::uint16_t kUserCodeOffset = block_offset(kDialMember + offsetof(settings::DialSettings, user_code));
+inline constexpr std::uint16_t kUserCodeOffset =
+    block_offset(kDialMember + offsetof(settings::DialSettings, user_code));
 inline constexpr std::uint16_t kDialCommandOffset =
     block_offset(kDialMember + offsetof(settings::DialSettings, dial_command));
 

@@ -115,8 +115,9 @@ void modem_init(pc::Machine& m, std::uint16_t ds, DialWaits waits) {
   if (automatic || speed <= kSpeed2400) dialer.send_then_settle(kModemSetUp);
 }
 
-void dial_number(pc::Machine& m, std::uint16_t ds, pc::FarPtr pbx, pc::FarPtr access, pc::FarPtr user,
-                 pc::FarPtr number, std::uint8_t speed, std::uint8_t line, DialWaits waits) {
+void dial_number(pc::Machine& m, std::uint16_t ds, pc::FarPtr pbx, pc::FarPtr access,
+                 pc::FarPtr user, pc::FarPtr number, std::uint8_t speed, std::uint8_t line,
+                 DialWaits waits) {
   const SerialPortContext c = serial_context(m, ds);
   SerialPortState& s = serial_state(c);
   if (s.test_mode) return;
@@ -156,11 +157,12 @@ void dial_number(pc::Machine& m, std::uint16_t ds, pc::FarPtr pbx, pc::FarPtr ac
   discard_input(c);
 }
 
-void dial_entry(pc::Machine& m, std::uint16_t ds, int n, pc::FarPtr user, pc::FarPtr number, std::uint8_t speed,
-                std::uint8_t line, DialWaits waits) {
+void dial_entry(pc::Machine& m, std::uint16_t ds, int n, pc::FarPtr user, pc::FarPtr number,
+                std::uint8_t speed, std::uint8_t line, DialWaits waits) {
   // AUTO dials at 300 baud; the connect result may raise the speed.
   const std::uint8_t dial_speed = speed == kSpeedAuto ? kSpeed300 : speed;
-  dial_number(m, ds, entry_pbx(m, ds, n), entry_access(m, ds, n), user, number, dial_speed, line, waits);
+  dial_number(m, ds, entry_pbx(m, ds, n), entry_access(m, ds, n), user, number, dial_speed, line,
+              waits);
   Dialer{serial_context(m, ds), ds, waits}.wait(5);
 }
 

@@ -20,8 +20,8 @@
 #include "resident/reslib.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace modem {
@@ -134,8 +134,9 @@ void set_entry_port_codes(DialScreen& s) {
 // The redial timer starts once the commands are sent and dial_entry's wait is over.
 void dial(DialScreen& s) {
   const settings::ModemSettingsBlock& b = s.block();
-  dial_entry(s.m, s.ds, s.n, pc::FarPtr{s.ds, kUserCodeOffset}, pc::FarPtr{s.ds, entry_number_offset(s.n)},
-             b.entry_baud[s.n], b.entry_parity[s.n], DialWaits::esc_leaves);
+  dial_entry(s.m, s.ds, s.n, pc::FarPtr{s.ds, kUserCodeOffset},
+             pc::FarPtr{s.ds, entry_number_offset(s.n)}, b.entry_baud[s.n], b.entry_parity[s.n],
+             DialWaits::esc_leaves);
   s.attempt_start = clock_seconds(s.m);
   s.modem_gave_up = false;
 }
@@ -167,7 +168,8 @@ void show_retry_count_down(DialScreen& s, std::int32_t now) {
       std::max<std::int32_t>(0, s.block().redial_interval - seconds_between(s.attempt_start, now));
   if (left == s.shown_retry_in) return;
   s.shown_retry_in = left;
-  show_message(s, std::string(kRetryingInFront) + std::to_string(left) + std::string(kRetryingInBack));
+  show_message(s,
+               std::string(kRetryingInFront) + std::to_string(left) + std::string(kRetryingInBack));
 }
 
 void connect(DialScreen& s) {
@@ -181,7 +183,7 @@ void connect(DialScreen& s) {
 using namespace screen::key_codes;
 
 void help(DialScreen& s) {
-  const int page = s.menu_selection == kNewItem ? kHelpDialNumberPage
+  const int page = s.menu_selection == kNewItem       ? kHelpDialNumberPage
                    : s.n == settings::kNewNumberEntry ? kHelpNewNumberPage
                                                       : kHelpDialPresetPage;
   screen::show_help(s.w, modem_help(), page);
@@ -217,8 +219,9 @@ bool scan_code_key(DialScreen& s, std::uint16_t key) {
     kItems[scan - kF1](s);
     return true;
   }
-  return screen::take_menu_key(
-      s.w, key, [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); }, {{kCursorRow, kCursorColumn}});
+  return screen::take_menu_key(s.w, key,
+                               [&](int step) { select_item(s, step > 0 ? 1 : kMenuItems - 1); },
+                               {{kCursorRow, kCursorColumn}});
 }
 
 bool character_key(DialScreen& s, std::uint8_t character) {
@@ -244,8 +247,11 @@ bool is_command_key(const DialScreen& s, std::uint16_t key) {
   const std::uint8_t character = screen::key_character(key);
   if (character == 0 && scan == s.d.reslib.invocation_scan_code) return true;
   if (screen::is_menu_key(key)) return true;
-  if (std::find(kCommandScanCodes.begin(), kCommandScanCodes.end(), scan) != kCommandScanCodes.end()) return true;
-  return std::find(kCommandCharacters.begin(), kCommandCharacters.end(), character) != kCommandCharacters.end();
+  if (std::find(kCommandScanCodes.begin(), kCommandScanCodes.end(), scan) !=
+      kCommandScanCodes.end())
+    return true;
+  return std::find(kCommandCharacters.begin(), kCommandCharacters.end(), character) !=
+         kCommandCharacters.end();
 }
 
 void take_key(DialScreen& s, std::uint16_t key) {
@@ -264,7 +270,12 @@ void take_key(DialScreen& s, std::uint16_t key) {
 }  // namespace
 
 void dial_screen(pc::Machine& m, std::uint16_t ds, int n) {
-  DialScreen s{.m = m, .ds = ds, .d = modem_data(m, ds), .w = modem_window(m, ds), .port = serial_context(m, ds), .n = n};
+  DialScreen s{.m = m,
+               .ds = ds,
+               .d = modem_data(m, ds),
+               .w = modem_window(m, ds),
+               .port = serial_context(m, ds),
+               .n = n};
   s.d.pending_key = 0;
   s.d.dial_number = entry_number_offset(n);
   draw(s);
@@ -302,7 +313,8 @@ void dial_screen(pc::Machine& m, std::uint16_t ds, int n) {
     // not read them, and go back into the buffer for on-line mode, unless
     // the key redialed, which throws the typed keys away.
     std::vector<std::uint16_t> held;
-    if (auto key = screen::take_typed_key(m, [&s](std::uint16_t k) { return is_command_key(s, k); }, &held)) {
+    if (auto key = screen::take_typed_key(
+            m, [&s](std::uint16_t k) { return is_command_key(s, k); }, &held)) {
       take_key(s, *key);
       if (s.d.pending_key != 0) screen::put_keys_back(m, held);
     }

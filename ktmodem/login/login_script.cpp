@@ -24,7 +24,9 @@ struct Escape {
 };
 constexpr std::array<Escape, 4> kEscapes = {{{'r', 0x0D}, {'n', 0x0A}, {'t', 0x09}, {'b', 0x08}}};
 
-std::uint8_t lower(std::uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c + 0x20) : c; }
+std::uint8_t lower(std::uint8_t c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c + 0x20) : c;
+}
 
 // Backslash and the character after it.
 std::uint8_t backslash_byte(std::uint8_t c) {
@@ -60,9 +62,7 @@ std::int32_t elapsed_seconds(std::int32_t start, std::int32_t now) {
 std::uint8_t key_character(std::uint16_t key) { return static_cast<std::uint8_t>(key); }
 
 // Keys typed meanwhile are read; true when one of them was Esc.
-bool esc_pressed(LoginIo& io) {
-  return io.key_waiting() && key_character(io.read_key()) == kEsc;
-}
+bool esc_pressed(LoginIo& io) { return io.key_waiting() && key_character(io.read_key()) == kEsc; }
 
 // Up to the first zero byte: a caret and the at sign end a text for sending.
 void transmit_text(LoginIo& io, const ScriptText& text) {
@@ -78,7 +78,8 @@ void show_abort_hint(LoginIo& io) {
 
 }  // namespace
 
-std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t position, ScriptText& out) {
+std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t position,
+                       ScriptText& out) {
   out.fill(0);
   const ScriptBytes s(script);
   if (s.at(position) != kQuote) return position;
@@ -108,7 +109,8 @@ std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t positio
   }
 }
 
-std::size_t parse_number(std::span<const std::uint8_t> script, std::size_t position, std::uint16_t& out) {
+std::size_t parse_number(std::span<const std::uint8_t> script, std::size_t position,
+                         std::uint16_t& out) {
   const ScriptBytes s(script);
   out = 0;
   for (std::uint8_t c = s.at(position); c >= '0' && c <= '9'; c = s.at(++position))
@@ -146,7 +148,8 @@ int wait_for_text(LoginIo& io, const ScriptText& text, std::uint16_t n) {
 int prompt_and_send(LoginIo& io, const ScriptText& prompt) {
   if (prompt[0] != 0 && io.message_line_shown()) {
     const auto end = std::find(prompt.begin(), prompt.end(), 0);
-    io.set_message({reinterpret_cast<const char*>(prompt.data()), static_cast<std::size_t>(end - prompt.begin())});
+    io.set_message({reinterpret_cast<const char*>(prompt.data()),
+                    static_cast<std::size_t>(end - prompt.begin())});
   }
   ScriptText line{};
   std::size_t length = 0;

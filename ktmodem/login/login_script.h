@@ -5,7 +5,8 @@
 //   S("text")            transmit the text
 //   P(n)                 pause n seconds
 //   W("text") W("text",n)  show what the remote sends until the text came; give up after n seconds
-//   K("prompt") K("prompt","text2")  read a line from the user, transmit it, then text2 (default CR)
+//   K("prompt") K("prompt","text2")  read a line from the user, transmit it, then text2 (default
+//   CR)
 //
 // The runner reads the script only within the span it is given: the end of the
 // span counts as the end of the script, wherever it falls.
@@ -60,7 +61,8 @@ void run_login_script(LoginIo& io, std::span<const std::uint8_t> script);
 // and `position` comes back unchanged.
 std::size_t parse_text(std::span<const std::uint8_t> script, std::size_t position, ScriptText& out);
 // Decimal digits, none giving 0, kept in 16 bits.
-std::size_t parse_number(std::span<const std::uint8_t> script, std::size_t position, std::uint16_t& out);
+std::size_t parse_number(std::span<const std::uint8_t> script, std::size_t position,
+                         std::uint16_t& out);
 
 // 1, or 0 when the user pressed Esc.
 int script_pause(LoginIo& io, std::uint16_t n);

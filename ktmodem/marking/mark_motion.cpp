@@ -84,7 +84,8 @@ void line_backward(const MarkSurface& s, MarkPoint& p) {
 void sentence_forward(const MarkSurface& s, MarkPoint& p) {
   if (!step_forward(s, p)) return;
   step_while(s, p, step_forward, [&](const MarkPoint& q) {
-    return !sentence_end(s.char_at(q.row, q.column)) && !(q.row == s.bottom_row() && q.column == s.last_column());
+    return !sentence_end(s.char_at(q.row, q.column)) &&
+           !(q.row == s.bottom_row() && q.column == s.last_column());
   });
 }
 

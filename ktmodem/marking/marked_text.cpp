@@ -13,7 +13,9 @@ constexpr std::uint8_t kReturn = 0x0D;
 constexpr std::uint8_t kBackslash = 0x5C;
 constexpr std::uint8_t kBackslashScan = 0x62;
 
-bool before(MarkPoint a, MarkPoint b) { return a.row < b.row || (a.row == b.row && a.column < b.column); }
+bool before(MarkPoint a, MarkPoint b) {
+  return a.row < b.row || (a.row == b.row && a.column < b.column);
+}
 
 std::size_t put_backslash(std::span<std::uint8_t> out, std::size_t at) {
   out[at++] = resident::feed_escape;
@@ -43,7 +45,8 @@ void collect_marked_text(MarkSurface& s, MarkPoint a, MarkPoint b, std::span<std
   for (int row = a.row; row <= b.row && length < kMarkedTextLimit; ++row) {
     int last = row == b.row ? b.column : s.last_column();
     while (last >= 0 && s.char_at(row, last) == kBlank) --last;
-    for (int column = row == a.row ? a.column : 0; column <= last && length < kMarkedTextLimit; ++column) {
+    for (int column = row == a.row ? a.column : 0; column <= last && length < kMarkedTextLimit;
+         ++column) {
       const std::uint8_t c = s.char_at(row, column);
       if (c == kBackslash) {
         // Without room for its three bytes the backslash and the rest of the row go.

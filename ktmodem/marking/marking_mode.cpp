@@ -40,10 +40,16 @@ constexpr std::uint16_t kMarkedTextOffset = offsetof(KtModemData, transfer_buffe
 class WindowMarkSurface final : public MarkSurface {
  public:
   explicit WindowMarkSurface(const screen::Window& w) : w_(w) {}
-  int last_column() const override { return w_.full_screen() ? kFullLastColumn : kWindowLastColumn; }
+  int last_column() const override {
+    return w_.full_screen() ? kFullLastColumn : kWindowLastColumn;
+  }
   int bottom_row() const override { return w_.full_screen() ? kFullBottomRow : kWindowBottomRow; }
-  std::uint8_t char_at(int row, int column) const override { return screen::window_read_char(w_, row, column); }
-  void toggle_highlight(int row, int column) override { screen::toggle_cell_highlight(w_, row, column); }
+  std::uint8_t char_at(int row, int column) const override {
+    return screen::window_read_char(w_, row, column);
+  }
+  void toggle_highlight(int row, int column) override {
+    screen::toggle_cell_highlight(w_, row, column);
+  }
   void clear_highlight() override { screen::reset_work_area_attributes(w_); }
 
  private:
@@ -61,7 +67,8 @@ struct Marking {
 
   // A point kept from an earlier use may lie outside a smaller view.
   MarkPoint inside(MarkPoint p) const {
-    return {std::clamp(p.row, 0, surface.bottom_row()), std::clamp(p.column, 0, surface.last_column())};
+    return {std::clamp(p.row, 0, surface.bottom_row()),
+            std::clamp(p.column, 0, surface.last_column())};
   }
   MarkUnit take_prefix() {
     const auto unit = static_cast<MarkUnit>(static_cast<std::uint16_t>(state.mark_prefix));
@@ -93,7 +100,8 @@ struct Marking {
       state.mark_start.row = static_cast<std::uint16_t>(cursor.row);
       state.mark_start.column = static_cast<std::uint16_t>(cursor.column);
     }
-    const MarkPoint start = inside({state.mark_start.row.as_signed(), state.mark_start.column.as_signed()});
+    const MarkPoint start =
+        inside({state.mark_start.row.as_signed(), state.mark_start.column.as_signed()});
     collect_marked_text(surface, start, cursor, marked_text());
     state.marked_text_held = 1;
     state.mark_pending = state.mark_pending == 0 ? 1 : 0;
@@ -110,7 +118,8 @@ struct Marking {
     state.mark_pending = 0;
     mark_here();
     move_forward(surface, cursor, unit);
-    if (unit == MarkUnit::word || unit == MarkUnit::tab) move_backward(surface, cursor, MarkUnit::character);
+    if (unit == MarkUnit::word || unit == MarkUnit::tab)
+      move_backward(surface, cursor, MarkUnit::character);
     mark_here();
     move_forward(surface, cursor, MarkUnit::character);
   }
@@ -222,34 +231,34 @@ struct KeyAction {
 
 // Keys without a character (character code 0), by scan code.
 constexpr std::array<KeyAction, 20> kExtendedKeys = {{
-    {0x4D, by_prefix<true>},                         // Right
-    {0x4B, by_prefix<false>},                        // Left
-    {0x50, row_or_prefix<1>},                        // Down
-    {0x48, row_or_prefix<-1>},                       // Up
-    {0x47, place<0, -1>},                            // Home
-    {0x4F, place<0, 1>},                             // End
-    {0x49, place<-1, 0>},                            // PgUp
-    {0x51, place<1, 0>},                             // PgDn
-    {0x77, place<-1, -1>},                           // Ctrl-Home
-    {0x75, place<1, -1>},                            // Ctrl-End
-    {0x84, place<-1, 1>},                            // Ctrl-PgUp
-    {0x76, place<1, 1>},                             // Ctrl-PgDn
-    {0x0F, by_unit<false, MarkUnit::tab>},           // Shift-Tab
-    {0x3B, help},                                    // F1
-    {0x41, end_marking},                             // F7
-    {0x21, feed},                                    // ALT-F
-    {0x42, pause},                                   // F8
-    {0x43, exit_pop_up},                             // F9
-    {0x74, move_window<1>},                          // Ctrl-Right
-    {0x73, move_window<3>},                          // Ctrl-Left
+    {0x4D, by_prefix<true>},                // Right
+    {0x4B, by_prefix<false>},               // Left
+    {0x50, row_or_prefix<1>},               // Down
+    {0x48, row_or_prefix<-1>},              // Up
+    {0x47, place<0, -1>},                   // Home
+    {0x4F, place<0, 1>},                    // End
+    {0x49, place<-1, 0>},                   // PgUp
+    {0x51, place<1, 0>},                    // PgDn
+    {0x77, place<-1, -1>},                  // Ctrl-Home
+    {0x75, place<1, -1>},                   // Ctrl-End
+    {0x84, place<-1, 1>},                   // Ctrl-PgUp
+    {0x76, place<1, 1>},                    // Ctrl-PgDn
+    {0x0F, by_unit<false, MarkUnit::tab>},  // Shift-Tab
+    {0x3B, help},                           // F1
+    {0x41, end_marking},                    // F7
+    {0x21, feed},                           // ALT-F
+    {0x42, pause},                          // F8
+    {0x43, exit_pop_up},                    // F9
+    {0x74, move_window<1>},                 // Ctrl-Right
+    {0x73, move_window<3>},                 // Ctrl-Left
 }};
 
 // Keys with a character, by character; letters in either case.
 constexpr std::array<KeyAction, 9> kCharacterKeys = {{
-    {0x09, by_unit<true, MarkUnit::tab>},        // Tab
-    {0x0D, by_unit<true, MarkUnit::line>},       // Enter
+    {0x09, by_unit<true, MarkUnit::tab>},         // Tab
+    {0x0D, by_unit<true, MarkUnit::line>},        // Enter
     {0x08, by_unit<false, MarkUnit::character>},  // Backspace
-    {0x1B, end_marking},                         // Esc
+    {0x1B, end_marking},                          // Esc
     {'w', prefix<MarkUnit::word>},
     {'t', prefix<MarkUnit::tab>},
     {'l', prefix<MarkUnit::line>},
@@ -265,7 +274,9 @@ Action action_for(std::uint16_t key) {
       if (a.code == scan) return a.run;
     return nullptr;
   }
-  const std::uint8_t lower = character >= 'A' && character <= 'Z' ? static_cast<std::uint8_t>(character | 0x20) : character;
+  const std::uint8_t lower = character >= 'A' && character <= 'Z'
+                                 ? static_cast<std::uint8_t>(character | 0x20)
+                                 : character;
   for (const KeyAction& a : kCharacterKeys)
     if (a.code == lower) return a.run;
   return nullptr;
@@ -283,7 +294,8 @@ void marking_mode(OnlineSession& s) {
     const std::uint16_t key = screen::read_key(s.m);
     if (Action run = action_for(key)) {
       if (run(k) == Outcome::done) return;
-    } else if (screen::key_character(key) == 0 && screen::key_scan_code(key) == s.d.reslib.invocation_scan_code) {
+    } else if (screen::key_character(key) == 0 &&
+               screen::key_scan_code(key) == s.d.reslib.invocation_scan_code) {
       k.restore_terminal();
       leave_call(s);
       resident::feed_invocation_key_and_return(s.m, s.ds);

@@ -15,7 +15,7 @@ enum class MarkUnit : std::uint16_t { character = 0, word = 1, tab = 2, line = 3
 
 struct MarkingState {
   pc::le16 mark_prefix;
-  pc::le16 mark_pending;      // the first mark of a selection is made
+  pc::le16 mark_pending;        // the first mark of a selection is made
   TerminalPosition mark_start;  // where that mark was made
   // `transfer_buffer` holds the text of the last mark; a file transfer, which
   // takes the buffer over, clears it.

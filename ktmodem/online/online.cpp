@@ -61,7 +61,8 @@ void take_received(OnlineSession& s) {
   }
   for (std::int16_t c = comm_read_byte(s.port); c != -1; c = comm_read_byte(s.port)) {
     s.show(static_cast<std::uint8_t>(c));
-    if (s.online.transfer_state == kTransferCapturing) capture_byte(s, static_cast<std::uint8_t>(c));
+    if (s.online.transfer_state == kTransferCapturing)
+      capture_byte(s, static_cast<std::uint8_t>(c));
   }
 }
 
@@ -174,7 +175,8 @@ void online_mode(pc::Machine& m, std::uint16_t ds, pc::FarPtr login) {
     if (carrier_lost(s)) break;
     // With no text to send, the time until the next key, byte or second of
     // the call time is given away rather than spent polling.
-    if (s.online.transfer_state != kTransferSendingText && s.d.pending_key == 0) resident::release_time_slice(m);
+    if (s.online.transfer_state != kTransferSendingText && s.d.pending_key == 0)
+      resident::release_time_slice(m);
     const std::optional<std::uint16_t> key = next_key(s, source);
     if (key && take_online_key(s, *key) == KeyOutcome::call_ended) break;
   }

@@ -49,7 +49,8 @@ SerialPortState& serial_state(const SerialPortContext& c);
 // :com2_handler. Each finds the data segment in code_segment word 0 and the
 // state at state_offset there. Done once at start-up; port_open points the
 // vectors at them.
-void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment, std::uint16_t state_offset);
+void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment,
+                               std::uint16_t state_offset);
 
 // Initialises the port with the BIOS parameter byte (speed code OR line code),
 // hooks its vector, unmasks its IRQ, enables the received-data interrupt,

@@ -8,7 +8,9 @@ namespace modem {
 
 class InterruptsOff {
  public:
-  explicit InterruptsOff(pc::Machine& m) : m_(m), were_enabled_(m.interrupts_enabled()) { m_.cli(); }
+  explicit InterruptsOff(pc::Machine& m) : m_(m), were_enabled_(m.interrupts_enabled()) {
+    m_.cli();
+  }
   ~InterruptsOff() {
     if (were_enabled_) m_.sti();
   }

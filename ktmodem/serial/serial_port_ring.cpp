@@ -67,7 +67,8 @@ void set_keep_line_on_close(const SerialPortContext& c, bool keep) {
 }
 
 void set_xon_xoff(const SerialPortContext& c, bool enabled) {
-  const auto offset = static_cast<std::uint16_t>(c.state_offset + offsetof(SerialPortState, xon_xoff_enabled));
+  const auto offset =
+      static_cast<std::uint16_t>(c.state_offset + offsetof(SerialPortState, xon_xoff_enabled));
   // Low byte the flag, high byte flow_request.
   c.m.memory().write16(pc::FarPtr{c.data_segment, offset}, enabled ? 0x0001 : 0x0000);
 }

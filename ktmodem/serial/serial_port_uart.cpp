@@ -37,7 +37,8 @@ void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t
   m.in(reg(port, Uart::lsr));  // clears any overrun, parity, framing or break indication
   const std::uint8_t byte = m.in(reg(port, Uart::rbr));
 
-  const std::uint16_t ds = m.memory().read16(pc::FarPtr{code_segment, resident::code::data_segment_word});
+  const std::uint16_t ds =
+      m.memory().read16(pc::FarPtr{code_segment, resident::code::data_segment_word});
   auto& s = m.memory().object_at<SerialPortState>(pc::FarPtr{ds, state_offset});
   const std::uint16_t next = static_cast<std::uint16_t>((s.rx_write_pos + 1) % kRxRingSize);
   // A full ring drops the byte but keeps the count true, so the stop request
@@ -47,13 +48,14 @@ void receive_interrupt(pc::Machine& m, std::uint16_t code_segment, std::uint16_t
     s.rx_write_pos = next;
     s.rx_count = static_cast<std::uint16_t>(s.rx_count.as_signed() + 1);
   }
-  if (s.xon_xoff_enabled) s.flow_request = s.rx_count.as_signed() >= kFlowStopLevel ? kFlowStop : kFlowResume;
+  if (s.xon_xoff_enabled)
+    s.flow_request = s.rx_count.as_signed() >= kFlowStopLevel ? kFlowStop : kFlowResume;
   // The stop goes out from here, so that the remote is stopped whatever screen
   // the pop-up shows meanwhile; on-line mode's reads let it go again. With
   // the transmitter busy the next byte tries again. In test mode nothing is
   // transmitted: the foreground shows the XOFF.
-  if (s.xon_xoff_enabled && !s.test_mode && s.flow_request == kFlowStop && s.last_flow_char != kXoff &&
-      (m.in(reg(port, Uart::lsr)) & Uart::lsr_thre) != 0) {
+  if (s.xon_xoff_enabled && !s.test_mode && s.flow_request == kFlowStop &&
+      s.last_flow_char != kXoff && (m.in(reg(port, Uart::lsr)) & Uart::lsr_thre) != 0) {
     m.out(reg(port, Uart::thr), kXoff);
     s.last_flow_char = kXoff;
   }
@@ -69,7 +71,9 @@ const std::array<SerialPortInfo, 2> serial_ports{{
     {0x2F8, 0x08, 0x0B, 1, resident::code::com2_handler},
 }};
 
-const SerialPortInfo& port_for_comm_port(std::uint16_t comm_port) { return serial_ports[comm_port == 1 ? 0 : 1]; }
+const SerialPortInfo& port_for_comm_port(std::uint16_t comm_port) {
+  return serial_ports[comm_port == 1 ? 0 : 1];
+}
 
 const SerialPortInfo& selected_port(const SerialPortContext& c) {
   return port_for_comm_port(c.m.memory().read16(pc::FarPtr{c.data_segment, c.comm_port_offset}));
@@ -79,7 +83,8 @@ SerialPortState& serial_state(const SerialPortContext& c) {
   return c.m.memory().object_at<SerialPortState>(pc::FarPtr{c.data_segment, c.state_offset});
 }
 
-void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment, std::uint16_t state_offset) {
+void register_receive_handlers(pc::Machine& m, std::uint16_t code_segment,
+                               std::uint16_t state_offset) {
   for (const SerialPortInfo& port : serial_ports) {
     m.register_handler(pc::FarPtr{code_segment, port.handler_offset},
                        [&m, code_segment, state_offset, &port](pc::Registers&) {
@@ -156,7 +161,9 @@ bool carrier_detected(const SerialPortContext& c) {
   return (c.m.in(reg(selected_port(c), Uart::msr)) & Uart::msr_dcd) != 0;
 }
 
-void drop_line(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), Uart::mcr), kMcrDtrRts, 0); }
+void drop_line(const SerialPortContext& c) {
+  update_register(c.m, reg(selected_port(c), Uart::mcr), kMcrDtrRts, 0);
+}
 
 void port_write_byte(const SerialPortContext& c, std::uint8_t byte) {
   if (serial_state(c).test_mode) {
@@ -186,6 +193,8 @@ void send_break(const SerialPortContext& c) {
   update_register(c.m, lcr, 0, Uart::lcr_break);
 }
 
-void end_break(const SerialPortContext& c) { update_register(c.m, reg(selected_port(c), Uart::lcr), Uart::lcr_break, 0); }
+void end_break(const SerialPortContext& c) {
+  update_register(c.m, reg(selected_port(c), Uart::lcr), Uart::lcr_break, 0);
+}
 
 }  // namespace modem

@@ -46,7 +46,8 @@ std::string_view parity_part(std::uint8_t code) {
 class CommSetup final : public SetupScreen {
  public:
   CommSetup(pc::Machine& machine, std::uint16_t data_segment)
-      : SetupScreen(machine, data_segment, "SETUP C", modem_data(machine, data_segment).setups.comm_selection,
+      : SetupScreen(machine, data_segment, "SETUP C",
+                    modem_data(machine, data_segment).setups.comm_selection,
                     kHelpCommunicationsPage) {}
 
  private:

@@ -17,8 +17,8 @@ constexpr std::array<std::string_view, 4> kTerminalParts = {"DUMB TERMINAL   ", 
 class DisplaySetup final : public SetupScreen {
  public:
   DisplaySetup(pc::Machine& machine, std::uint16_t data_segment)
-      : SetupScreen(machine, data_segment, "SETUP D", modem_data(machine, data_segment).setups.display_selection,
-                    kHelpDisplayPage),
+      : SetupScreen(machine, data_segment, "SETUP D",
+                    modem_data(machine, data_segment).setups.display_selection, kHelpDisplayPage),
         full_(w.full_screen()) {}
 
   std::uint16_t switch_request() const { return switch_request_ ? 1 : 0; }
@@ -61,8 +61,8 @@ class DisplaySetup final : public SetupScreen {
       case 3:
         // DUMB, VT52, VT100 and round again; ANSI (set in config.dwv) and
         // any other value go on to DUMB.
-        d.current_terminal =
-            static_cast<std::uint16_t>(d.current_terminal < kTerminalVt100 ? d.current_terminal + 1 : kTerminalDumb);
+        d.current_terminal = static_cast<std::uint16_t>(
+            d.current_terminal < kTerminalVt100 ? d.current_terminal + 1 : kTerminalDumb);
         if (entry_zero_current()) b.entry_terminal[0] = d.current_terminal;
         break;
       case 4:

@@ -5,8 +5,8 @@
 #include "screen/cells.h"
 #include "screen/key_codes.h"
 #include "screen/keys.h"
-#include "screen/menu_keys.h"
 #include "screen/menu.h"
+#include "screen/menu_keys.h"
 #include "screen/window_ops.h"
 
 namespace modem {
@@ -15,7 +15,8 @@ namespace {
 
 using namespace screen::key_codes;
 
-constexpr screen::Rectangle kBottomRows = {screen::kFullMenuRow, 0, screen::kFullStatusRow, screen::kScreenColumns - 1};
+constexpr screen::Rectangle kBottomRows = {screen::kFullMenuRow, 0, screen::kFullStatusRow,
+                                           screen::kScreenColumns - 1};
 static_assert(kBottomRowsImageSize == 2 * 80 * 2);
 
 }  // namespace
@@ -30,7 +31,9 @@ SetupScreen::SetupScreen(pc::Machine& machine, std::uint16_t data_segment, std::
       selection_(selection),
       help_page_(help_page) {}
 
-void SetupScreen::swap_bottom_rows() { screen::swap_rectangle(w, d.setups.bottom_rows, kBottomRows); }
+void SetupScreen::swap_bottom_rows() {
+  screen::swap_rectangle(w, d.setups.bottom_rows, kBottomRows);
+}
 
 void SetupScreen::cursor_to_message_line() {
   if (w.full_screen()) {
@@ -69,7 +72,8 @@ void SetupScreen::run() {
   if (full) swap_bottom_rows();
   draw();
   const auto select = [this](int step) {
-    selection_ = static_cast<std::uint16_t>((selection_ + (step > 0 ? 1 : kSetupItems - 1)) % kSetupItems);
+    selection_ =
+        static_cast<std::uint16_t>((selection_ + (step > 0 ? 1 : kSetupItems - 1)) % kSetupItems);
     const SetupMenu items = menu();
     screen::draw_menu(w, items, selection_);
   };

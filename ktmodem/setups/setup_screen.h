@@ -17,8 +17,8 @@ using SetupMenu = std::array<std::string_view, kSetupItems>;
 
 class SetupScreen {
  public:
-  SetupScreen(pc::Machine& m, std::uint16_t data_segment, std::string_view title, pc::le16& selection,
-              int help_page);
+  SetupScreen(pc::Machine& m, std::uint16_t data_segment, std::string_view title,
+              pc::le16& selection, int help_page);
   virtual ~SetupScreen() = default;
   SetupScreen(const SetupScreen&) = delete;
   SetupScreen& operator=(const SetupScreen&) = delete;

@@ -37,7 +37,7 @@ class AnsiEmulator final : public pc::ProgramObject {
   pcterm::CellTerminal cells;
   pcterm::PcDisplay display;
   pcterm::Cp437Text text;
-  std::string fed;  // the text for libvterm, reused from feed to feed
+  std::string fed;                       // the text for libvterm, reused from feed to feed
   std::vector<pcterm::CellRect> damage;  // likewise the rows to draw
 };
 

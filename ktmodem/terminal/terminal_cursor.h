@@ -12,8 +12,12 @@ inline constexpr int kLine25Row = 24;
 
 inline int term_row(const TerminalState& s) { return s.term_row.as_signed(); }
 inline int term_col(const TerminalState& s) { return s.term_col.as_signed(); }
-inline void set_term_row(TerminalState& s, int row) { s.term_row = static_cast<std::uint16_t>(row); }
-inline void set_term_col(TerminalState& s, int column) { s.term_col = static_cast<std::uint16_t>(column); }
+inline void set_term_row(TerminalState& s, int row) {
+  s.term_row = static_cast<std::uint16_t>(row);
+}
+inline void set_term_col(TerminalState& s, int column) {
+  s.term_col = static_cast<std::uint16_t>(column);
+}
 
 // The 25th line takes the cursor only when it was put there by direct addressing.
 inline bool on_line25(const TerminalState& s, const TerminalGeometry& g, int row) {

@@ -84,7 +84,8 @@ void term_display(const Terminal& t, std::uint8_t c) {
   }
   const TerminalView view = t.screen.view();
   const TerminalGeometry g = terminal_geometry(view);
-  const std::uint16_t kind = view.full_screen ? static_cast<std::uint16_t>(t.current_terminal) : kTerminalDumb;
+  const std::uint16_t kind =
+      view.full_screen ? static_cast<std::uint16_t>(t.current_terminal) : kTerminalDumb;
   const bool interpreter = kind == kTerminalVt52 || kind == kTerminalVt100;
   confine(t, g, interpreter);
   if (kind == kTerminalVt52) {
@@ -142,7 +143,9 @@ void dumb_display(const Terminal& t, std::uint8_t c) {
   set_term_col(s, column);
 }
 
-bool vt_clamp(const Terminal& t) { return clamp_cursor(t.state, terminal_geometry(t.screen.view())); }
+bool vt_clamp(const Terminal& t) {
+  return clamp_cursor(t.state, terminal_geometry(t.screen.view()));
+}
 
 void vt_place(const Terminal& t, int row, int column) {
   t.state.direct_addressed = 1;
@@ -177,7 +180,8 @@ void vt_output(const Terminal& t, std::uint8_t c) {
   if (!printable(c)) return;
   if (s.insert_mode) insert_characters(t, 1);
   const int column = term_col(s);
-  t.screen.put_cell(row, column, c, s.reverse_video ? t.screen.highlight_attribute() : t.screen.text_attribute());
+  t.screen.put_cell(row, column, c,
+                    s.reverse_video ? t.screen.highlight_attribute() : t.screen.text_attribute());
   clamp_cursor(s, g, row, column + 1);
 }
 

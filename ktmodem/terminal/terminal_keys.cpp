@@ -28,20 +28,20 @@ struct FixedKey {
 };
 
 constexpr std::array<ModalKey, 14> kModalKeys = {{
-    {0x5000, {"\033[B", {}, "\033Or", "2"}, {"\033B", {}, "\033?r", "2"}},      // down
-    {0x4800, {"\033[A", {}, "\033Ox", "8"}, {"\033A", {}, "\033?x", "8"}},      // up
-    {0x4B00, {"\033[D", {}, "\033Ot", "4"}, {"\033D", {}, "\033?t", "4"}},      // left
-    {0x4D00, {"\033[C", {}, "\033Ov", "6"}, {"\033C", {}, "\033?v", "6"}},      // right
+    {0x5000, {"\033[B", {}, "\033Or", "2"}, {"\033B", {}, "\033?r", "2"}},               // down
+    {0x4800, {"\033[A", {}, "\033Ox", "8"}, {"\033A", {}, "\033?x", "8"}},               // up
+    {0x4B00, {"\033[D", {}, "\033Ot", "4"}, {"\033D", {}, "\033?t", "4"}},               // left
+    {0x4D00, {"\033[C", {}, "\033Ov", "6"}, {"\033C", {}, "\033?v", "6"}},               // right
     {0x4700, {"\033[4h", "\033[4l", "\033Ow", "7"}, {"\033@", "\033O", "\033?w", "7"}},  // Home
-    {0x4900, {"\033[P", {}, "\033Oy", "9"}, {"\033N", {}, "\033?y", "9"}},      // PgUp
-    {0x4F00, {"\033[L", {}, "\033Oq", "1"}, {"\033L", {}, "\033?q", "1"}},      // End
-    {0x5100, {"\033[M", {}, "\033Os", "3"}, {"\033M", {}, "\033?s", "3"}},      // PgDn
-    {0x7700, {"\033[H", {}, "\033Ou", "5"}, {"\033H", {}, "\033?u", "5"}},      // Ctrl-Home
-    {0x5200, {{}, {}, "\033Op", "0"}, {{}, {}, "\033?p", "0"}},                 // Ins
-    {0x5300, {{}, {}, "\033On", "."}, {{}, {}, "\033?n", "."}},                 // Del
-    {0x4E2B, {{}, {}, "\033Ol", ","}, {{}, {}, "\033?l", ","}},                 // keypad +
-    {0x4A2D, {{}, {}, "\033Om", "-"}, {{}, {}, "\033?m", "-"}},                 // keypad -
-    {0x372A, {{}, {}, "\033OM", "\r"}, {{}, {}, "\033?M", "\r"}},               // keypad *
+    {0x4900, {"\033[P", {}, "\033Oy", "9"}, {"\033N", {}, "\033?y", "9"}},               // PgUp
+    {0x4F00, {"\033[L", {}, "\033Oq", "1"}, {"\033L", {}, "\033?q", "1"}},               // End
+    {0x5100, {"\033[M", {}, "\033Os", "3"}, {"\033M", {}, "\033?s", "3"}},               // PgDn
+    {0x7700, {"\033[H", {}, "\033Ou", "5"}, {"\033H", {}, "\033?u", "5"}},  // Ctrl-Home
+    {0x5200, {{}, {}, "\033Op", "0"}, {{}, {}, "\033?p", "0"}},             // Ins
+    {0x5300, {{}, {}, "\033On", "."}, {{}, {}, "\033?n", "."}},             // Del
+    {0x4E2B, {{}, {}, "\033Ol", ","}, {{}, {}, "\033?l", ","}},             // keypad +
+    {0x4A2D, {{}, {}, "\033Om", "-"}, {{}, {}, "\033?m", "-"}},             // keypad -
+    {0x372A, {{}, {}, "\033OM", "\r"}, {{}, {}, "\033?M", "\r"}},           // keypad *
 }};
 
 constexpr std::array<FixedKey, 16> kFixedKeys = {{
@@ -57,10 +57,10 @@ constexpr std::array<FixedKey, 16> kFixedKeys = {{
     {0x7D00, "\033OU", "\033U"},
     {0x7E00, "\033OV", "\033V"},
     {0x7F00, "\033OW", "\033W"},
-    {0x8000, "\033OX", "\033X"},  // Alt-9
-    {0x8100, "\033[~", "\033~"},  // Alt-0
-    {0x8200, "\033[H", "\033H"},  // Alt--
-    {0x8300, "\033[2J", "\033E"}, // Alt-=
+    {0x8000, "\033OX", "\033X"},   // Alt-9
+    {0x8100, "\033[~", "\033~"},   // Alt-0
+    {0x8200, "\033[H", "\033H"},   // Alt--
+    {0x8300, "\033[2J", "\033E"},  // Alt-=
 }};
 
 // Every text once, each ending in NUL, after a leading NUL: `key_sequence`
@@ -102,7 +102,8 @@ constexpr std::array<char, pool_size()> kPool = [] {
 std::uint16_t pool_position(std::string_view text) {
   const std::string_view pool(kPool.data(), kPool.size());
   for (std::size_t at = 1; at + text.size() < pool.size(); ++at) {
-    if (pool.compare(at, text.size(), text) == 0 && pool[at + text.size()] == '\0') return static_cast<std::uint16_t>(at);
+    if (pool.compare(at, text.size(), text) == 0 && pool[at + text.size()] == '\0')
+      return static_cast<std::uint16_t>(at);
   }
   return 0;
 }
@@ -120,7 +121,8 @@ std::string_view modal_text(const TerminalState& s, const KeyTexts& t) {
 
 }  // namespace
 
-std::string_view key_translation(const TerminalState& s, std::uint16_t current_terminal, std::uint16_t key) {
+std::string_view key_translation(const TerminalState& s, std::uint16_t current_terminal,
+                                 std::uint16_t key) {
   if (!translating(current_terminal)) return {};
   const bool vt100 = current_terminal == kTerminalVt100;
   for (const ModalKey& k : kModalKeys) {

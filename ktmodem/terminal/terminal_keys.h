@@ -26,6 +26,7 @@ bool term_key_ready(const TerminalState& s, std::uint16_t current_terminal, Term
 std::uint16_t term_read_key(TerminalState& s, std::uint16_t current_terminal, TerminalKeys& keys);
 
 // What a key sends in the current modes; empty when it is not translated.
-std::string_view key_translation(const TerminalState& s, std::uint16_t current_terminal, std::uint16_t key);
+std::string_view key_translation(const TerminalState& s, std::uint16_t current_terminal,
+                                 std::uint16_t key);
 
 }  // namespace modem

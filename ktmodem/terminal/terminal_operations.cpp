@@ -70,7 +70,8 @@ constexpr std::array<SpeedSelector, 8> kSpeedSelectors = {{
 
 void cursor_up(const Terminal& t, unsigned n) {
   const TerminalGeometry g = geometry(t);
-  for (unsigned i = 0; i < n && term_row(t.state) > 0; ++i) clamp_cursor(t.state, g, term_row(t.state) - 1, term_col(t.state));
+  for (unsigned i = 0; i < n && term_row(t.state) > 0; ++i)
+    clamp_cursor(t.state, g, term_row(t.state) - 1, term_col(t.state));
 }
 
 void cursor_down(const Terminal& t, unsigned n) {
@@ -80,7 +81,8 @@ void cursor_down(const Terminal& t, unsigned n) {
     clamp_cursor(t.state, g, term_row(t.state) + 1, term_col(t.state));
   }
   // From the 25th line a step down lands on the bottom row.
-  if (n > 0 && term_row(t.state) > g.vt_bottom) clamp_cursor(t.state, g, term_row(t.state) + 1, term_col(t.state));
+  if (n > 0 && term_row(t.state) > g.vt_bottom)
+    clamp_cursor(t.state, g, term_row(t.state) + 1, term_col(t.state));
 }
 
 void cursor_right(const Terminal& t, unsigned n) {
@@ -236,8 +238,12 @@ void back_tab(const Terminal& t, unsigned n) {
   set_term_col(t.state, column);
 }
 
-void set_tab(const Terminal& t) { t.state.tab_stops[static_cast<std::size_t>(term_col(t.state))] = 1; }
-void clear_tab(const Terminal& t) { t.state.tab_stops[static_cast<std::size_t>(term_col(t.state))] = 0; }
+void set_tab(const Terminal& t) {
+  t.state.tab_stops[static_cast<std::size_t>(term_col(t.state))] = 1;
+}
+void clear_tab(const Terminal& t) {
+  t.state.tab_stops[static_cast<std::size_t>(term_col(t.state))] = 0;
+}
 void clear_all_tabs(const Terminal& t) { t.state.tab_stops.fill(0); }
 
 void reset_modes(const Terminal& t) {
@@ -318,7 +324,9 @@ std::optional<std::uint8_t> vt100_speed_code(std::uint16_t selector) {
   return std::nullopt;
 }
 
-void set_speed(const Terminal& t, std::optional<std::uint8_t> speed_code) { t.screen.set_speed(speed_code); }
+void set_speed(const Terminal& t, std::optional<std::uint8_t> speed_code) {
+  t.screen.set_speed(speed_code);
+}
 void print_screen(const Terminal& t) { t.screen.print_screen(); }
 
 }  // namespace modem

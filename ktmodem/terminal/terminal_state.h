@@ -25,9 +25,9 @@ struct TerminalPosition {
 };
 
 struct TerminalState {
-  pc::le16 term_row;  // signed
-  pc::le16 term_col;  // signed
-  pc::u8 parser_state;  // 0 normal; the other values are the interpreter's
+  pc::le16 term_row;                          // signed
+  pc::le16 term_col;                          // signed
+  pc::u8 parser_state;                        // 0 normal; the other values are the interpreter's
   std::array<pc::u8, kTabColumns> tab_stops;  // nonzero: column marked
   TerminalPosition saved_position;
   std::array<pc::le16, kCsiParamCount> csi_params;

@@ -16,11 +16,14 @@ constexpr std::uint8_t kMonochromeMode = 7;
 
 }  // namespace
 
-ToolkitTerminalScreen::ToolkitTerminalScreen(const screen::Window& window, const SerialPortContext& port,
+ToolkitTerminalScreen::ToolkitTerminalScreen(const screen::Window& window,
+                                             const SerialPortContext& port,
                                              const pc::le16& current_menus_off)
     : window_(window), port_(port), current_menus_off_(current_menus_off) {}
 
-TerminalView ToolkitTerminalScreen::view() const { return {window_.full_screen(), current_menus_off_ != 0}; }
+TerminalView ToolkitTerminalScreen::view() const {
+  return {window_.full_screen(), current_menus_off_ != 0};
+}
 
 int ToolkitTerminalScreen::top() const { return screen::work_rectangle(window_).top; }
 int ToolkitTerminalScreen::left() const { return screen::work_rectangle(window_).left; }
@@ -31,7 +34,8 @@ screen::Rectangle ToolkitTerminalScreen::on_screen(TerminalRect r) const {
   return {t + r.top, l + r.left, t + r.bottom, l + r.right};
 }
 
-void ToolkitTerminalScreen::put_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+void ToolkitTerminalScreen::put_cell(int row, int column, std::uint8_t character,
+                                     std::uint8_t attribute) {
   const int r = top() + row;
   const int c = left() + column;
   if (character != 0 && attribute != 0) {
@@ -72,12 +76,18 @@ void ToolkitTerminalScreen::scroll_down(TerminalRect r, int lines) {
   screen::scroll_down(window_, on_screen(r), static_cast<std::uint8_t>(lines));
 }
 
-void ToolkitTerminalScreen::clear(TerminalRect r) { screen::clear_rectangle(window_, on_screen(r)); }
+void ToolkitTerminalScreen::clear(TerminalRect r) {
+  screen::clear_rectangle(window_, on_screen(r));
+}
 
-void ToolkitTerminalScreen::set_cursor(int row, int column) { screen::set_cursor(window_, top() + row, left() + column); }
+void ToolkitTerminalScreen::set_cursor(int row, int column) {
+  screen::set_cursor(window_, top() + row, left() + column);
+}
 
 std::uint8_t ToolkitTerminalScreen::text_attribute() const { return window_.text_attribute(); }
-std::uint8_t ToolkitTerminalScreen::highlight_attribute() const { return window_.highlight_attribute(); }
+std::uint8_t ToolkitTerminalScreen::highlight_attribute() const {
+  return window_.highlight_attribute();
+}
 
 void ToolkitTerminalScreen::beep() { screen::beep(window_.m); }
 

@@ -16,7 +16,8 @@ class ToolkitTerminalScreen final : public TerminalScreen {
  public:
   // The port context and `current_menus_off` are the caller's and must outlive
   // this object; the context's test_mode_echo is what test mode shows.
-  ToolkitTerminalScreen(const screen::Window& window, const SerialPortContext& port, const pc::le16& current_menus_off);
+  ToolkitTerminalScreen(const screen::Window& window, const SerialPortContext& port,
+                        const pc::le16& current_menus_off);
 
   TerminalView view() const override;
   void put_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) override;

@@ -46,7 +46,8 @@ void start_sequence(const Terminal& t) {
 }
 
 void report_cursor(const Terminal& t) {
-  std::string answer = "\x1b[" + std::to_string(term_row(t.state) + 1) + ";" + std::to_string(term_col(t.state) + 1) + "R";
+  std::string answer = "\x1b[" + std::to_string(term_row(t.state) + 1) + ";" +
+                       std::to_string(term_col(t.state) + 1) + "R";
   transmit_bytes(t, {reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()});
 }
 
@@ -94,11 +95,13 @@ constexpr EscapeEntry kEscapeCommands[] = {
     {'[', [](const Terminal& t) { start_sequence(t); }},
     {'(', [](const Terminal& t) { t.state.parser_state = vt100_state::character_set; }},
     {')', [](const Terminal& t) { t.state.parser_state = vt100_state::character_set; }},
-    {'#', [](const Terminal& t) {
+    {'#',
+     [](const Terminal& t) {
        t.state.hash_seen = 1;
        t.state.parser_state = vt100_state::escape;
      }},
-    {'7', [](const Terminal& t) {
+    {'7',
+     [](const Terminal& t) {
        if (!t.state.hash_seen) return;
        t.state.hash_seen = 0;
        print_screen(t);
@@ -134,14 +137,17 @@ constexpr FinalEntry kFinalCommands[] = {
     {'P', [](const Terminal& t, const Sequence& q) { delete_characters(t, q.p0_or_1()); }},
     {'@', [](const Terminal& t, const Sequence& q) { insert_characters(t, q.p0_or_1()); }},
     {'Z', [](const Terminal& t, const Sequence& q) { back_tab(t, q.p0_or_1()); }},
-    {'g', [](const Terminal& t, const Sequence& q) {
+    {'g',
+     [](const Terminal& t, const Sequence& q) {
        if (q.p0() == 0) clear_tab(t);
        if (q.p0() == 3) clear_all_tabs(t);
      }},
     {'h', [](const Terminal& t, const Sequence& q) { set_or_reset(t, q, true); }},
     {'l', [](const Terminal& t, const Sequence& q) { set_or_reset(t, q, false); }},
-    {'m', [](const Terminal& t, const Sequence& q) { t.state.reverse_video = q.p0() == 7 ? 1 : 0; }},
-    {'c', [](const Terminal& t, const Sequence& q) {
+    {'m',
+     [](const Terminal& t, const Sequence& q) { t.state.reverse_video = q.p0() == 7 ? 1 : 0; }},
+    {'c',
+     [](const Terminal& t, const Sequence& q) {
        if (q.params[q.index] == 0) transmit_bytes(t, kIdentity);
      }},
     {'n', [](const Terminal& t, const Sequence&) { report_cursor(t); }},

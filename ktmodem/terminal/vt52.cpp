@@ -22,8 +22,9 @@ struct Entry {
 void enter(const Terminal& t, std::uint8_t state) { t.state.parser_state = state; }
 
 void report_cursor(const Terminal& t) {
-  const std::array<std::uint8_t, 4> answer = {kEsc, 'Y', static_cast<std::uint8_t>(term_row(t.state) + kAddressBias),
-                                              static_cast<std::uint8_t>(term_col(t.state) + kAddressBias)};
+  const std::array<std::uint8_t, 4> answer = {
+      kEsc, 'Y', static_cast<std::uint8_t>(term_row(t.state) + kAddressBias),
+      static_cast<std::uint8_t>(term_col(t.state) + kAddressBias)};
   transmit_bytes(t, answer);
 }
 
@@ -61,7 +62,10 @@ constexpr Entry kCommands[] = {
     {'j', [](const Terminal& t) { save_cursor(t); }},
     {'k', [](const Terminal& t) { restore_cursor(t, true); }},
     {'n', [](const Terminal& t) { report_cursor(t); }},
-    {'Z', [](const Terminal& t) { transmit_bytes(t, std::array<std::uint8_t, 2>{kEsc, 'K'}); }},
+    {'Z',
+     [](const Terminal& t) {
+       transmit_bytes(t, std::array<std::uint8_t, 2>{kEsc, 'K'});
+     }},
     {'i', [](const Terminal& t) { enter(t, vt52_state::report); }},
     {'x', [](const Terminal& t) { enter(t, vt52_state::set_mode); }},
     {'y', [](const Terminal& t) { enter(t, vt52_state::reset_mode); }},

@@ -11,13 +11,13 @@ namespace modem {
 namespace vt52_state {
 inline constexpr std::uint8_t normal = 0;
 inline constexpr std::uint8_t escape = 1;
-inline constexpr std::uint8_t address_row = 2;     // ESC Y
+inline constexpr std::uint8_t address_row = 2;  // ESC Y
 inline constexpr std::uint8_t address_column = 3;
-inline constexpr std::uint8_t tab = 4;             // ESC .
-inline constexpr std::uint8_t speed = 5;           // ESC r
-inline constexpr std::uint8_t set_mode = 6;        // ESC x
-inline constexpr std::uint8_t reset_mode = 7;      // ESC y
-inline constexpr std::uint8_t report = 8;          // ESC i
+inline constexpr std::uint8_t tab = 4;         // ESC .
+inline constexpr std::uint8_t speed = 5;       // ESC r
+inline constexpr std::uint8_t set_mode = 6;    // ESC x
+inline constexpr std::uint8_t reset_mode = 7;  // ESC y
+inline constexpr std::uint8_t report = 8;      // ESC i
 }  // namespace vt52_state
 
 void vt52_display(const Terminal& t, std::uint8_t c);

@@ -25,7 +25,7 @@ enum class Choice { text, xmodem, cancelled };
 
 pc::FarPtr field_address(OnlineSession& s) {
   return pc::FarPtr{s.ds, static_cast<std::uint16_t>(offsetof(KtModemData, transfer) +
-                                                       offsetof(TransferState, file_name_field))};
+                                                     offsetof(TransferState, file_name_field))};
 }
 
 // Reads the field on the message line; every key but Enter, Backspace and Esc

@@ -21,16 +21,16 @@ inline constexpr std::uint16_t kXmodemSending = 1;
 
 struct TransferState {
   std::array<pc::u8, kFileNameFieldSize> file_name_field;
-  pc::u8 send_show;     // =d given with the last F2 name
-  pc::u8 receive_show;  // =d given with the last F3 name
+  pc::u8 send_show;        // =d given with the last F2 name
+  pc::u8 receive_show;     // =d given with the last F3 name
   pc::le16 text_fill;      // bytes of the text buffer in use
   pc::le16 text_position;  // next byte of it
   // XMODEM
   pc::le16 xmodem_direction;
   pc::le16 block_number;
-  pc::le16 send_attempts;     // of the block being sent
-  pc::le16 receive_errors;    // consecutive; a good block clears them
-  pc::le16 header_status;     // what the receiver met last: 1 SOH, 4 EOT, -1 time-out
+  pc::le16 send_attempts;   // of the block being sent
+  pc::le16 receive_errors;  // consecutive; a good block clears them
+  pc::le16 header_status;   // what the receiver met last: 1 SOH, 4 EOT, -1 time-out
   pc::le16 received_number;
   pc::le16 received_complement;
   pc::le16 checksum;

@@ -44,9 +44,13 @@ pc::FarPtr block_buffer(OnlineSession& s) {
   return pc::FarPtr{s.ds, static_cast<std::uint16_t>(offsetof(KtModemData, transfer_buffer))};
 }
 
-std::uint8_t* block_bytes(OnlineSession& s) { return reinterpret_cast<std::uint8_t*>(s.d.transfer_buffer.data()); }
+std::uint8_t* block_bytes(OnlineSession& s) {
+  return reinterpret_cast<std::uint8_t*>(s.d.transfer_buffer.data());
+}
 
-bool line_up(OnlineSession& s) { return s.online.carrier_check_off != 0 || carrier_detected(s.port); }
+bool line_up(OnlineSession& s) {
+  return s.online.carrier_check_off != 0 || carrier_detected(s.port);
+}
 
 void force_eight_bits(OnlineSession& s) {
   if (s.d.serial.port_line_code == kLineEightNone) return;
@@ -59,7 +63,9 @@ void force_eight_bits(OnlineSession& s) {
 // blocks.
 bool stop_key_pressed(OnlineSession& s, std::uint8_t scan) {
   const pc::Memory& mem = s.m.memory();
-  if (mem.read16(pc::bda::base + pc::bda::kbd_head) == mem.read16(pc::bda::base + pc::bda::kbd_tail)) return false;
+  if (mem.read16(pc::bda::base + pc::bda::kbd_head) ==
+      mem.read16(pc::bda::base + pc::bda::kbd_tail))
+    return false;
   const std::uint16_t key = screen::read_key(s.m);
   return screen::key_character(key) == kEsc || screen::key_scan_code(key) == scan;
 }

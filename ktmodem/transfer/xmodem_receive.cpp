@@ -27,7 +27,8 @@ bool read_block_data(OnlineSession& s) {
   TransferState& x = s.d.transfer;
   std::uint8_t* data = block_bytes(s);
   std::uint8_t sum = 0;
-  for (x.byte_index = 0; x.byte_index < kXmodemBlockBytes; x.byte_index = static_cast<std::uint16_t>(x.byte_index + 1)) {
+  for (x.byte_index = 0; x.byte_index < kXmodemBlockBytes;
+       x.byte_index = static_cast<std::uint16_t>(x.byte_index + 1)) {
     const std::int16_t c = timed_read(s, kByteSeconds);
     const auto b = static_cast<std::uint8_t>(c == -1 ? 0xFF : c);
     data[x.byte_index] = b;

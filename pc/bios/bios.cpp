@@ -15,7 +15,8 @@ void install(Machine& m) {
   mem.write16(bda::base + bda::com_ports + 2, 0x2F8);
   bool mono = m.config().video == VideoAdapter::mda;
   // Two serial ports, initial video 80x25 colour (10b) or monochrome (11b), one diskette.
-  mem.write16(bda::base + bda::equipment, static_cast<std::uint16_t>(0x0401 | (mono ? 0x30 : 0x20)));
+  mem.write16(bda::base + bda::equipment,
+              static_cast<std::uint16_t>(0x0401 | (mono ? 0x30 : 0x20)));
   mem.write16(bda::base + bda::memory_kb, 640);
   mem.write16(bda::base + bda::kbd_head, bda::kbd_buffer);
   mem.write16(bda::base + bda::kbd_tail, bda::kbd_buffer);
@@ -25,7 +26,8 @@ void install(Machine& m) {
   // The time of day as ticks since midnight: 1193180 / 65536 a second.
   if (const auto& t = m.config().start_time) {
     const std::uint64_t seconds = t->hour * 3600ull + t->minute * 60ull + t->second;
-    mem.write32(bda::base + bda::timer_count, static_cast<std::uint32_t>(seconds * 1193180 / 65536));
+    mem.write32(bda::base + bda::timer_count,
+                static_cast<std::uint32_t>(seconds * 1193180 / 65536));
   }
 
   std::string date = m.config().rom_date;

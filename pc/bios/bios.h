@@ -27,11 +27,11 @@ struct ClockPolling {
   bool slice_released = false;           // the idle call waited since the last key-status call
 };
 
-void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling);     // INT 08h, 1Ch, 1Ah
-void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling);  // INT 09h, 16h
-void install_video(Machine& m);         // INT 10h, 1Dh table
-void install_serial(Machine& m);        // INT 14h
-void install_print_screen(Machine& m);  // INT 05h
+void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling);      // INT 08h, 1Ch, 1Ah
+void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling);   // INT 09h, 16h
+void install_video(Machine& m);                                             // INT 10h, 1Dh table
+void install_serial(Machine& m);                                            // INT 14h
+void install_print_screen(Machine& m);                                      // INT 05h
 void install_idle_call(Machine& m, std::shared_ptr<ClockPolling> polling);  // INT 2Fh AX=1680h
 
 // When the clock's seconds (the count times 10 / 182) next change: the tick

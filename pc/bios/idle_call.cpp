@@ -19,7 +19,8 @@ void install_idle_call(Machine& m, std::shared_ptr<ClockPolling> polling) {
       return;
     }
     const Memory& mem = m.memory();
-    const bool key_waiting = mem.read16(bda::base + bda::kbd_head) != mem.read16(bda::base + bda::kbd_tail);
+    const bool key_waiting =
+        mem.read16(bda::base + bda::kbd_head) != mem.read16(bda::base + bda::kbd_tail);
     if (!key_waiting) {
       // Until a key, a byte or a hooked tick; a program that shows the clock
       // in seconds still sees each one, so the wait ends with the second too.

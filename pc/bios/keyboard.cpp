@@ -51,7 +51,8 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
     Ring ring{m.memory()};
     if (scan == 0 && ch == 0) {
       m.memory().write16(bda::base + bda::kbd_head, ring.tail());
-      m.memory().write8(bda::base + bda::break_flag, m.memory().read8(bda::base + bda::break_flag) | 0x80);
+      m.memory().write8(bda::base + bda::break_flag,
+                        m.memory().read8(bda::base + bda::break_flag) | 0x80);
       Registers saved = r;
       m.interrupt(0x1B, r);
       r = saved;
@@ -68,7 +69,8 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
       case 0x00:  // read key: waits; AX = scan code << 8 | character
         m.sti();
         while (ring.empty()) {
-          if (m.on_driver() && m.next_activity() == kNever) m.stop("INT 16h read on the driver's own stack with no key to come");
+          if (m.on_driver() && m.next_activity() == kNever)
+            m.stop("INT 16h read on the driver's own stack with no key to come");
           m.set_reading_key(true);
           m.idle(WaitReason::key);
           m.set_reading_key(false);
@@ -84,7 +86,8 @@ void install_keyboard(Machine& m, std::shared_ptr<ClockPolling> polling) {
         } else if (ring.empty()) {
           // A program that reads the clock between key polls waits for time
           // as well: it needs the next tick.
-          const WaitReason reason = polling->read_since_key_poll ? WaitReason::key_and_clock : WaitReason::key;
+          const WaitReason reason =
+              polling->read_since_key_poll ? WaitReason::key_and_clock : WaitReason::key;
           polling->read_since_key_poll = false;
           polling->key_polled_since_read = true;
           m.sti();

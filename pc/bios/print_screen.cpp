@@ -24,8 +24,9 @@ enum class Printed { ok, failed, full };
 
 Printed append_to_print_file(const std::filesystem::path& path, std::uint64_t limit_bytes,
                              const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  0666);
+  int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return Printed::failed;
   struct stat st {};
   Printed result = Printed::ok;
@@ -66,7 +67,8 @@ void install_print_screen(Machine& m) {
       m.report_notice("print screen stopped: " + path.string() + " reached its limit of " +
                       std::to_string(m.config().print_limit_bytes) + " bytes");
     if (printed == Printed::failed)
-      m.report_notice("print screen could not write " + path.string() + " (not a regular file, or a link)");
+      m.report_notice("print screen could not write " + path.string() +
+                      " (not a regular file, or a link)");
     mem.write8(bda::print_screen_status, printed == Printed::ok ? 0x00 : 0xFF);
   }));
 }

@@ -41,7 +41,8 @@ void install_timer(Machine& m, std::shared_ptr<ClockPolling> polling) {
     m.out(Pic8259Registers::command_port, Pic8259Registers::non_specific_eoi);
   });
   m.set_vector(0x08, int08);
-  m.set_bios_tick(int08, m.vector(0x1C), [&m](std::uint64_t ticks) { count_ticks(m.memory(), ticks); });
+  m.set_bios_tick(int08, m.vector(0x1C),
+                  [&m](std::uint64_t ticks) { count_ticks(m.memory(), ticks); });
 
   // INT 1Ah. AH 00h: read the clock -> CX:DX ticks since midnight, AL the
   // midnight flag (cleared by reading). AH 01h: set the clock from CX:DX.

@@ -13,13 +13,14 @@ namespace {
 // 80-column text, graphics, monochrome), then page sizes, columns by mode and
 // mode-select values by mode.
 constexpr std::array<std::uint8_t, 88> kVideoParameters = {
-    0x38, 0x28, 0x2D, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00,
-    0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00,
-    0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00,
-    0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x08, 0x00, 0x10, 0x00, 0x40, 0x00, 0x40,  // page sizes 2K, 4K, 16K, 16K
-    0x28, 0x28, 0x50, 0x50, 0x28, 0x28, 0x50, 0x50,  // columns by mode
-    0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29,  // mode select by mode
+    0x38, 0x28, 0x2D, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00,
+    0x00, 0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00,
+    0x00, 0x00, 0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0x00,
+    0x00, 0x00, 0x00, 0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x10, 0x00, 0x40, 0x00, 0x40,  // page sizes 2K, 4K,
+                                                                             // 16K, 16K
+    0x28, 0x28, 0x50, 0x50, 0x28, 0x28, 0x50, 0x50,                          // columns by mode
+    0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29,                          // mode select by mode
 };
 
 struct ModeInfo {
@@ -43,7 +44,9 @@ Memory& mem(Machine& m) { return m.memory(); }
 std::uint8_t bda8(Machine& m, std::uint16_t off) { return mem(m).read8(bda::base + off); }
 std::uint16_t bda16(Machine& m, std::uint16_t off) { return mem(m).read16(bda::base + off); }
 void set_bda8(Machine& m, std::uint16_t off, std::uint8_t v) { mem(m).write8(bda::base + off, v); }
-void set_bda16(Machine& m, std::uint16_t off, std::uint16_t v) { mem(m).write16(bda::base + off, v); }
+void set_bda16(Machine& m, std::uint16_t off, std::uint16_t v) {
+  mem(m).write16(bda::base + off, v);
+}
 
 void crtc_write(Machine& m, std::uint8_t reg, std::uint8_t value) {
   std::uint16_t port = bda16(m, bda::crtc_port);
@@ -67,7 +70,8 @@ void set_cursor(Machine& m, std::uint8_t page, std::uint8_t row, std::uint8_t co
             static_cast<std::uint16_t>((row << 8) | col));
   if (page != bda8(m, bda::video_page)) return;
   std::uint16_t cols = bda16(m, bda::video_columns);
-  std::uint16_t pos = static_cast<std::uint16_t>(bda16(m, bda::video_page_start) / 2 + row * cols + col);
+  std::uint16_t pos =
+      static_cast<std::uint16_t>(bda16(m, bda::video_page_start) / 2 + row * cols + col);
   crtc_write(m, 14, static_cast<std::uint8_t>(pos >> 8));
   crtc_write(m, 15, static_cast<std::uint8_t>(pos));
 }
@@ -94,13 +98,16 @@ void scroll(Machine& m, int lines, std::uint8_t attribute, std::uint8_t top, std
   std::uint8_t page = bda8(m, bda::video_page);
   auto copy_row = [&](int to, int from) {
     for (int c = left; c <= right; ++c)
-      mem(m).write16(cell_address(m, page, static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(c)),
-                     mem(m).read16(cell_address(m, page, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(c))));
+      mem(m).write16(
+          cell_address(m, page, static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(c)),
+          mem(m).read16(cell_address(m, page, static_cast<std::uint8_t>(from),
+                                     static_cast<std::uint8_t>(c))));
   };
   auto blank_row = [&](int row) {
     for (int c = left; c <= right; ++c)
-      mem(m).write16(cell_address(m, page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(c)),
-                     static_cast<std::uint16_t>((attribute << 8) | ' '));
+      mem(m).write16(
+          cell_address(m, page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(c)),
+          static_cast<std::uint16_t>((attribute << 8) | ' '));
   };
   if (lines >= 0) {
     for (int row = top; row + n <= bottom; ++row) copy_row(row, row + n);
@@ -178,7 +185,8 @@ void set_video_mode(Machine& m, std::uint8_t mode) {
   set_bda16(m, bda::video_columns, info.columns);
   set_bda16(m, bda::video_page_size, info.page_size);
   set_bda16(m, bda::video_page_start, 0);
-  for (int p = 0; p < 8; ++p) set_bda16(m, static_cast<std::uint16_t>(bda::cursor_positions + p * 2), 0);
+  for (int p = 0; p < 8; ++p)
+    set_bda16(m, static_cast<std::uint16_t>(bda::cursor_positions + p * 2), 0);
   set_bda8(m, bda::video_page, 0);
   set_bda16(m, bda::crtc_port, port);
   set_bda8(m, bda::mode_select, mode_select);
@@ -187,11 +195,13 @@ void set_video_mode(Machine& m, std::uint8_t mode) {
   m.out(static_cast<std::uint16_t>(port + 4), mode_select & 0xF7);  // display off while programming
   FarPtr table = m.vector(0x1D);
   for (std::uint8_t reg = 0; reg < 16; ++reg)
-    crtc_write(m, reg, m.memory().read8(table + static_cast<std::uint16_t>(info.crtc_set * 16 + reg)));
+    crtc_write(m, reg,
+               m.memory().read8(table + static_cast<std::uint16_t>(info.crtc_set * 16 + reg)));
   // Clear video memory: blanks with attribute 07h in text, zero in graphics.
   std::uint32_t base = static_cast<std::uint32_t>(mode == 7 ? 0xB000 : 0xB800) << 4;
   std::uint32_t size = info.text ? 0x4000 : 0x4000;
-  for (std::uint32_t i = 0; i < size; i += 2) m.memory().write16(base + i, info.text ? 0x0720 : 0x0000);
+  for (std::uint32_t i = 0; i < size; i += 2)
+    m.memory().write16(base + i, info.text ? 0x0720 : 0x0000);
   std::uint16_t shape = mode == 7 ? 0x0B0C : 0x0607;
   set_bda16(m, bda::cursor_shape, shape);
   crtc_write(m, 10, static_cast<std::uint8_t>(shape >> 8));

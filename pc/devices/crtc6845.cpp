@@ -26,7 +26,8 @@ Nanos Crtc6845::next_status_change(Nanos cycles) {
     const Nanos phase = cycles % period;
     return cycles + (phase < period - retrace ? period - retrace - phase : period - phase);
   };
-  return std::min(next_edge(line_period, hretrace_length), next_edge(frame_period, vretrace_length));
+  return std::min(next_edge(line_period, hretrace_length),
+                  next_edge(frame_period, vretrace_length));
 }
 
 void Crtc6845::write(std::uint8_t offset, std::uint8_t value) {

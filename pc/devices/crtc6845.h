@@ -35,8 +35,12 @@ class Crtc6845 {
   std::uint8_t mode_select() const { return mode_select_; }
   std::uint8_t colour_select() const { return colour_select_; }
   bool display_enabled() const { return (mode_select_ & 0x08) != 0; }
-  std::uint16_t cursor_address() const { return static_cast<std::uint16_t>((regs_[14] << 8) | regs_[15]); }
-  std::uint16_t start_address() const { return static_cast<std::uint16_t>((regs_[12] << 8) | regs_[13]); }
+  std::uint16_t cursor_address() const {
+    return static_cast<std::uint16_t>((regs_[14] << 8) | regs_[15]);
+  }
+  std::uint16_t start_address() const {
+    return static_cast<std::uint16_t>((regs_[12] << 8) | regs_[13]);
+  }
   std::uint8_t cursor_start() const { return regs_[10]; }
   std::uint8_t cursor_end() const { return regs_[11]; }
   // Number of writes to the index or data registers: lets tests see that a

@@ -21,8 +21,12 @@ class KeyboardPort {
   bool has_keys() const { return !queue_.empty(); }
   std::size_t queued() const { return queue_.size(); }
 
-  std::uint8_t read_scan_code() const { return queue_.empty() ? 0 : static_cast<std::uint8_t>(queue_.front() >> 8); }
-  std::uint8_t read_character() const { return queue_.empty() ? 0 : static_cast<std::uint8_t>(queue_.front()); }
+  std::uint8_t read_scan_code() const {
+    return queue_.empty() ? 0 : static_cast<std::uint8_t>(queue_.front() >> 8);
+  }
+  std::uint8_t read_character() const {
+    return queue_.empty() ? 0 : static_cast<std::uint8_t>(queue_.front());
+  }
   // The BIOS has taken the current key.
   void acknowledge();
 

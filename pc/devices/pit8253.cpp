@@ -4,9 +4,7 @@ namespace pc {
 
 Pit8253::Pit8253(Nanos now) : epoch_(now) { next_tick_ = tick_time(1); }
 
-Nanos Pit8253::tick_period() const {
-  return static_cast<Nanos>(reload(0)) * kSecond / input_hz;
-}
+Nanos Pit8253::tick_period() const { return static_cast<Nanos>(reload(0)) * kSecond / input_hz; }
 
 Nanos Pit8253::tick_time(std::uint64_t n) const {
   // Exact rational time of the n-th period, so that no rounding error builds up
@@ -48,8 +46,6 @@ void Pit8253::write(std::uint8_t offset, std::uint8_t value, Nanos now) {
   }
 }
 
-std::uint32_t Pit8253::channel2_hz() const {
-  return reload_[2] == 0 ? 0 : input_hz / reload(2);
-}
+std::uint32_t Pit8253::channel2_hz() const { return reload_[2] == 0 ? 0 : input_hz / reload(2); }
 
 }  // namespace pc

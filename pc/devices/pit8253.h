@@ -42,12 +42,14 @@ class Pit8253 {
 
  private:
   Nanos tick_time(std::uint64_t n) const;
-  std::uint32_t reload(int channel) const { return reload_[channel] == 0 ? 65536u : reload_[channel]; }
+  std::uint32_t reload(int channel) const {
+    return reload_[channel] == 0 ? 65536u : reload_[channel];
+  }
 
   std::uint16_t reload_[3] = {0, 0, 0};
   bool low_byte_next_[3] = {true, true, true};
   std::uint16_t latch_low_[3] = {0, 0, 0};
-  Nanos epoch_ = 0;              // time of the last channel 0 reprogramming
+  Nanos epoch_ = 0;                // time of the last channel 0 reprogramming
   std::uint64_t ticks_taken_ = 0;  // since epoch_
   Nanos next_tick_ = 0;
 };

@@ -197,7 +197,8 @@ Nanos Uart8250::next_event(Nanos now, Nanos receive_slack) const {
     Nanos receive = std::max(rx_line_free_, line_ready_since_) + char_time;
     // A byte held back for the program to read RBR: when its character time
     // would have run out, were the program to run from now on.
-    if (lsr_ & lsr_dr) receive = std::max(receive, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
+    if (lsr_ & lsr_dr)
+      receive = std::max(receive, now + std::max<Nanos>(0, rbr_loaded_ + char_time - processor_));
     if (line_ready_since_ < rx_line_free_ - char_time) {
       // A batch lasts no longer than the bytes the line has ready: the last
       // of a run is taken on time.

@@ -137,7 +137,7 @@ class Uart8250 : public Uart8250Registers {
   Nanos rx_line_free_ = 0;           // the last byte received ended on the wire then
   Nanos line_ready_since_ = kNever;  // the line has had a byte ready since then
   Nanos rbr_loaded_ = 0;
-  std::uint64_t overruns_ = 0;         // processor time RBR was last loaded at
+  std::uint64_t overruns_ = 0;  // processor time RBR was last loaded at
 
   // Output pins as last driven onto the line.
   bool dtr_out_ = false;

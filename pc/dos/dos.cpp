@@ -19,11 +19,25 @@ constexpr std::array<std::uint8_t, 16> kDos2Entry = {
     0xFA, 0x80, 0xFC, 0x6C, 0x77, 0xD2, 0x80, 0xFC, 0x33, 0x72, 0x18, 0x74, 0x16, 0x80, 0xFC, 0x64};
 
 // The caller's registers as DOS keeps them on its stack.
-enum FrameSlot { f_ax, f_bx, f_cx, f_dx, f_si, f_di, f_bp, f_ds, f_es, f_flags, f_ss, f_sp, frame_words };
+enum FrameSlot {
+  f_ax,
+  f_bx,
+  f_cx,
+  f_dx,
+  f_si,
+  f_di,
+  f_bp,
+  f_ds,
+  f_es,
+  f_flags,
+  f_ss,
+  f_sp,
+  frame_words
+};
 constexpr std::uint16_t kFrameSize = frame_words * 2;
 
 std::uint16_t* slot(Registers& r, int i) {
-  std::uint16_t* regs[frame_words] = {&r.ax, &r.bx, &r.cx, &r.dx, &r.si, &r.di,
+  std::uint16_t* regs[frame_words] = {&r.ax, &r.bx, &r.cx, &r.dx,    &r.si, &r.di,
                                       &r.bp, &r.ds, &r.es, &r.flags, &r.ss, &r.sp};
   return regs[i];
 }
@@ -33,7 +47,9 @@ constexpr std::uint16_t kArenaEnd = 0xA000;
 }  // namespace
 
 Dos::Dos(Machine& m)
-    : m_(m), arena_(m.memory(), arena_start, kArenaEnd), files_(std::make_unique<DosFiles>(m, *this)) {
+    : m_(m),
+      arena_(m.memory(), arena_start, kArenaEnd),
+      files_(std::make_unique<DosFiles>(m, *this)) {
   // DOS keeps dates from 1980 to 2099.
   if (const auto& t = m.config().start_time; t && t->year >= 1980 && t->year <= 2099) {
     year_ = t->year;
@@ -63,10 +79,19 @@ void Dos::install_kernel() {
   m_.set_vector(0x23, m_.add_handler(kseg, [this](Registers&) { terminate(0); }));
   // Critical-error default, as COMMAND.COM asks it.
   m_.set_vector(0x24, m_.add_handler(kseg, [this](Registers& r) {
-    static constexpr const char* kErrors[] = {"Write protect", "Unknown unit", "Not ready", "Unknown command",
-                                              "Data", "Bad request", "Seek", "Unknown media",
-                                              "Sector not found", "Printer out of paper", "Write fault",
-                                              "Read fault", "General failure"};
+    static constexpr const char* kErrors[] = {"Write protect",
+                                              "Unknown unit",
+                                              "Not ready",
+                                              "Unknown command",
+                                              "Data",
+                                              "Bad request",
+                                              "Seek",
+                                              "Unknown media",
+                                              "Sector not found",
+                                              "Printer out of paper",
+                                              "Write fault",
+                                              "Read fault",
+                                              "General failure"};
     std::uint8_t code = static_cast<std::uint8_t>(r.di);
     std::string text = "\r\n";
     text += code < 13 ? kErrors[code] : "General failure";
@@ -105,7 +130,8 @@ void Dos::int21(Registers& caller) {
   }
   const std::uint16_t frame_at = kernel_stack_top - kFrameSize;
   Registers entry = caller;
-  for (int i = 0; i < frame_words; ++i) mem.write16(FarPtr{kseg, static_cast<std::uint16_t>(frame_at + 2 * i)}, *slot(entry, i));
+  for (int i = 0; i < frame_words; ++i)
+    mem.write16(FarPtr{kseg, static_cast<std::uint16_t>(frame_at + 2 * i)}, *slot(entry, i));
 
   Registers k = caller;
   k.ss = kseg;
@@ -133,9 +159,12 @@ void Dos::console_write(std::uint8_t ch) {
     while (console_column_ % 8 != 0);
     return;
   }
-  if (ch == '\r') console_column_ = 0;
-  else if (ch == 0x08) console_column_ = console_column_ ? console_column_ - 1 : 0;
-  else if (ch >= 0x20) ++console_column_;
+  if (ch == '\r')
+    console_column_ = 0;
+  else if (ch == 0x08)
+    console_column_ = console_column_ ? console_column_ - 1 : 0;
+  else if (ch >= 0x20)
+    ++console_column_;
   if (stdout_sink) {
     stdout_sink(ch);
     return;
@@ -168,7 +197,9 @@ std::uint8_t Dos::console_read() {
 
 // ---- processes -----------------------------------------------------------------------
 
-void Dos::register_program(const std::string& name, ProgramEntry entry) { programs_[name] = std::move(entry); }
+void Dos::register_program(const std::string& name, ProgramEntry entry) {
+  programs_[name] = std::move(entry);
+}
 
 std::uint16_t Dos::current_psp() const { return processes_.empty() ? 0 : processes_.back().psp; }
 
@@ -180,8 +211,9 @@ void Dos::build_psp(std::uint16_t psp, std::uint16_t memory_end, const std::stri
   mem.write8(at + 1, 0x20);
   mem.write16(at + 2, memory_end);
   mem.write16(at + 0x16, current_psp());
-  static constexpr std::uint8_t kHandles[20] = {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static constexpr std::uint8_t kHandles[20] = {1,    1,    1,    0,    2,    0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   mem.write_block(at + 0x18, kHandles, sizeof kHandles);
   mem.write16(at + 0x2C, 0);  // no environment
   std::string t = tail.substr(0, 126);
@@ -204,7 +236,8 @@ void Dos::build_psp(std::uint16_t psp, std::uint16_t memory_end, const std::stri
   files_->handle(r);
 }
 
-std::optional<int> Dos::exec(const std::string& path, const std::string& tail, std::uint16_t* error) {
+std::optional<int> Dos::exec(const std::string& path, const std::string& tail,
+                             std::uint16_t* error) {
   auto fail = [&](std::uint16_t code) -> std::optional<int> {
     if (error) *error = code;
     return std::nullopt;
@@ -216,7 +249,8 @@ std::optional<int> Dos::exec(const std::string& path, const std::string& tail, s
   return run_image(*decoded, tail, error);
 }
 
-std::optional<int> Dos::run_image(const ProgramImage& program, const std::string& tail, std::uint16_t* error) {
+std::optional<int> Dos::run_image(const ProgramImage& program, const std::string& tail,
+                                  std::uint16_t* error) {
   auto fail = [&](std::uint16_t code) -> std::optional<int> {
     if (error) *error = code;
     return std::nullopt;
@@ -252,7 +286,8 @@ std::optional<int> Dos::run_image(const ProgramImage& program, const std::string
   mem.fill(data_at, 0, std::min<std::uint32_t>(0x10000, (memory_end - start.data_segment) * 16u));
   mem.write_block(data_at, image->data.data(), image->data.size());
   std::uint32_t room = (static_cast<std::uint32_t>(memory_end - start.data_segment)) * 16u;
-  const std::uint16_t stack_top = static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFE, room - 2));
+  const std::uint16_t stack_top =
+      static_cast<std::uint16_t>(std::min<std::uint32_t>(0xFFFE, room - 2));
 
   Process p;
   p.psp = psp;
@@ -281,7 +316,8 @@ std::optional<int> Dos::run_image(const ProgramImage& program, const std::string
   } else {
     files_->close_files_of(psp);
     arena_.free_owned_by(psp);
-    m_.remove_handlers(static_cast<std::uint32_t>(psp) << 4, static_cast<std::uint32_t>(memory_end) << 4);
+    m_.remove_handlers(static_cast<std::uint32_t>(psp) << 4, static_cast<std::uint32_t>(memory_end)
+                                                                 << 4);
   }
   last_exit_code_ = done.exit_code & 0xFF;
   last_resident_ = done.resident;

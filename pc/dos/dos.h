@@ -31,7 +31,7 @@ class Dos {
   static constexpr std::uint16_t kernel_words_offset = 0x0100;  // DOS 1.x: caller's SP, SS
   static constexpr std::uint16_t handler_area = 0x0200;
   static constexpr std::uint16_t kernel_stack_top = 0x0800;
-  static constexpr std::uint16_t arena_start = 0x0100;          // first memory control block
+  static constexpr std::uint16_t arena_start = 0x0100;  // first memory control block
 
   explicit Dos(Machine& m);
   ~Dos();
@@ -51,7 +51,8 @@ class Dos {
   std::optional<int> run_image(const ProgramImage& image, const std::string& tail,
                                std::uint16_t* error);
   // Ends the running program (from its own fiber); never returns.
-  [[noreturn]] void terminate(int exit_code, bool stay_resident = false, std::uint16_t paragraphs = 0);
+  [[noreturn]] void terminate(int exit_code, bool stay_resident = false,
+                              std::uint16_t paragraphs = 0);
   std::uint16_t current_psp() const;
   int last_exit_code() const { return last_exit_code_; }
   bool last_stayed_resident() const { return last_resident_; }

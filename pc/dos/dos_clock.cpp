@@ -57,7 +57,8 @@ void Dos::clock_call(Registers& r) {
       return;
     case 0x2B: {  // set date: 1980 to 2099
       const int year = r.cx, month = r.dh(), day = r.dl();
-      if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+      if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 ||
+          day > days_in_month(year, month)) {
         r.set_al(0xFF);
         return;
       }
@@ -83,8 +84,10 @@ void Dos::clock_call(Registers& r) {
       }
       const std::uint64_t hundredths = ((r.ch() * 60ull + r.cl()) * 60 + r.dh()) * 100 + r.dl();
       // Rounded up, so that reading the time at once gives what was set.
-      const std::uint64_t ticks = (hundredths * kTimerHz + kCountsPerTick * 100 - 1) / (kCountsPerTick * 100);
-      mem.write32(count_at, static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, bda::ticks_per_day - 1)));
+      const std::uint64_t ticks =
+          (hundredths * kTimerHz + kCountsPerTick * 100 - 1) / (kCountsPerTick * 100);
+      mem.write32(count_at, static_cast<std::uint32_t>(
+                                std::min<std::uint64_t>(ticks, bda::ticks_per_day - 1)));
       r.set_al(0);
       return;
     }

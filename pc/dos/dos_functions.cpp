@@ -49,8 +49,9 @@ Dos::Function Dos::function_for(std::uint8_t ah) {
       {0x51, &Dos::fn_current_psp},
       {0x62, &Dos::fn_current_psp},
   };
-  const Entry* entry = std::lower_bound(std::begin(table), std::end(table), ah,
-                                        [](const Entry& e, std::uint8_t key) { return e.ah < key; });
+  const Entry* entry =
+      std::lower_bound(std::begin(table), std::end(table), ah,
+                       [](const Entry& e, std::uint8_t key) { return e.ah < key; });
   return entry != std::end(table) && entry->ah == ah ? entry->run : nullptr;
 }
 

@@ -30,7 +30,9 @@ void Dos::buffered_input(Registers& r) {
   std::string template_line;
   const std::uint8_t held = mem.read8(buf + 1);
   if (held < max && mem.read8(buf + static_cast<std::uint16_t>(2 + held)) == '\r') {
-    for (std::uint8_t i = 0; i < held; ++i) template_line.push_back(static_cast<char>(mem.read8(buf + static_cast<std::uint16_t>(2 + i))));
+    for (std::uint8_t i = 0; i < held; ++i)
+      template_line.push_back(
+          static_cast<char>(mem.read8(buf + static_cast<std::uint16_t>(2 + i))));
   }
   std::string line;
   std::size_t place = 0;  // where the line stands in the template
@@ -48,7 +50,8 @@ void Dos::buffered_input(Registers& r) {
     return true;
   };
   auto copy_template = [&](std::size_t count) {
-    while (count-- > 0 && place < template_line.size() && put(static_cast<std::uint8_t>(template_line[place]))) {
+    while (count-- > 0 && place < template_line.size() &&
+           put(static_cast<std::uint8_t>(template_line[place]))) {
     }
   };
 

@@ -106,7 +106,8 @@ Nanos HayesModem::next_event(Nanos now) {
       at = std::min(connect_at_, carrier_deadline_);
       break;
     case State::online:
-      at = std::min(escape_at_, std::max(data_at_, far_end_->alive() ? far_end_->next_event(now) : carrier_goes_at()));
+      at = std::min(escape_at_, std::max(data_at_, far_end_->alive() ? far_end_->next_event(now)
+                                                                     : carrier_goes_at()));
       break;
     case State::online_command:
       at = far_end_->alive() ? far_end_->next_event(now) : now;

@@ -42,8 +42,8 @@
 // No I/O and no clock of its own: every entry point takes the time.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,12 +107,12 @@ class HayesModem : public SerialLine {
 
  private:
   enum class State {
-    command,           // on hook, or off hook after a dial ended by ';' or H1
-    dialing,           // working through the dial string
-    ringing,           // dialed; the number rings
-    training,          // answered; the far end is made, the carrier comes
-    online,            // bytes pass between the UART and the far end
-    online_command,    // the call is held while commands are taken
+    command,         // on hook, or off hook after a dial ended by ';' or H1
+    dialing,         // working through the dial string
+    ringing,         // dialed; the number rings
+    training,        // answered; the far end is made, the carrier comes
+    online,          // bytes pass between the UART and the far end
+    online_command,  // the call is held while commands are taken
   };
 
   // Command state.
@@ -165,7 +165,7 @@ class HayesModem : public SerialLine {
   Nanos dial_resume_at_ = 0;
   bool stay_in_command_ = false;
   std::string digits_;
-  std::string dial_text_;  // every dial string of the call, as the phone book gets it
+  std::string dial_text_;        // every dial string of the call, as the phone book gets it
   std::uint32_t call_baud_ = 0;  // line speed of the dial command
 
   // Waiting for the carrier.

@@ -15,15 +15,13 @@ namespace pc {
 
 // Line format as programmed into the UART.
 struct LineFormat {
-  std::uint32_t baud = 0;       // 0: divisor latch not yet set
-  std::uint8_t data_bits = 8;   // 5..8
-  std::uint8_t stop_bits = 1;   // 1 or 2
-  char parity = 'N';            // 'N', 'O', 'E', 'M', 'S'
+  std::uint32_t baud = 0;      // 0: divisor latch not yet set
+  std::uint8_t data_bits = 8;  // 5..8
+  std::uint8_t stop_bits = 1;  // 1 or 2
+  char parity = 'N';           // 'N', 'O', 'E', 'M', 'S'
 
   // Bits on the wire per character, start bit included.
-  unsigned bits_per_char() const {
-    return 1u + data_bits + stop_bits + (parity == 'N' ? 0u : 1u);
-  }
+  unsigned bits_per_char() const { return 1u + data_bits + stop_bits + (parity == 'N' ? 0u : 1u); }
   // Time one character occupies on the wire.
   Nanos char_time() const {
     return baud == 0 ? kNever : static_cast<Nanos>(bits_per_char()) * kSecond / baud;
@@ -53,7 +51,10 @@ class SerialLine {
   // (a byte becomes ready, a status line moves, a timer of the far side runs
   // out); kNever when nothing is scheduled. Used to skip idle virtual time and
   // to let the host sleep.
-  virtual Nanos next_event(Nanos now) { (void)now; return kNever; }
+  virtual Nanos next_event(Nanos now) {
+    (void)now;
+    return kNever;
+  }
 
   // Let the far side advance its own timers to `now`.
   virtual void poll(Nanos now) { (void)now; }
@@ -65,14 +66,29 @@ class SerialLine {
   virtual std::size_t backlog() const { return kUnknownBacklog; }
 
   // Modem-control outputs (MCR bits 0, 1) and the break condition (LCR bit 6).
-  virtual void set_dtr(bool on, Nanos now) { (void)on; (void)now; }
-  virtual void set_rts(bool on, Nanos now) { (void)on; (void)now; }
-  virtual void set_break(bool on, Nanos now) { (void)on; (void)now; }
+  virtual void set_dtr(bool on, Nanos now) {
+    (void)on;
+    (void)now;
+  }
+  virtual void set_rts(bool on, Nanos now) {
+    (void)on;
+    (void)now;
+  }
+  virtual void set_break(bool on, Nanos now) {
+    (void)on;
+    (void)now;
+  }
 
   // The UART's line format changed (divisor latch or LCR written).
-  virtual void set_format(const LineFormat& format, Nanos now) { (void)format; (void)now; }
+  virtual void set_format(const LineFormat& format, Nanos now) {
+    (void)format;
+    (void)now;
+  }
 
-  virtual ModemStatusLines status(Nanos now) const { (void)now; return {}; }
+  virtual ModemStatusLines status(Nanos now) const {
+    (void)now;
+    return {};
+  }
 };
 
 }  // namespace pc

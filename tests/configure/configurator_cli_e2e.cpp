@@ -38,7 +38,8 @@ Shell run_in(const fs::path& folder, const std::string& command) {
   std::FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[256];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.output.append(buffer, n);
   int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -103,14 +104,14 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"modemcfg", "ktmodem.exe", "KTMODEM.EXE", settings::kModemSignature, "KTMODEM setup complete\n",
-     "config.dwv not found\n",
+    {"modemcfg", "ktmodem.exe", "KTMODEM.EXE", settings::kModemSignature,
+     "KTMODEM setup complete\n", "config.dwv not found\n",
      [](const std::string& c) {
        auto raw = settings::to_bytes(configure::modemcfg_block(c));
        return Bytes(raw.begin(), raw.end());
      }},
-    {"voicecfg", "ktvoice.exe", "KTVOICE.EXE", settings::kVoiceSignature, "KTVOICE setup complete\n",
-     "SETUP ABORTED: config.dwv not found\n",
+    {"voicecfg", "ktvoice.exe", "KTVOICE.EXE", settings::kVoiceSignature,
+     "KTVOICE setup complete\n", "SETUP ABORTED: config.dwv not found\n",
      [](const std::string& c) {
        auto raw = settings::to_bytes(configure::voicecfg_block(c));
        return Bytes(raw.begin(), raw.end());
@@ -137,7 +138,8 @@ TEST(ConfiguratorCli, PatchesTheExecutableInTheCurrentFolderAndExitsZero) {
       const std::size_t size = p.block(config).size();
       EXPECT_EQ(Bytes(after.begin() + *block, after.begin() + *block + size), p.block(config));
       EXPECT_TRUE(std::equal(after.begin(), after.begin() + *block, before.begin()));
-      EXPECT_TRUE(std::equal(after.begin() + *block + size, after.end(), before.begin() + *block + size));
+      EXPECT_TRUE(
+          std::equal(after.begin() + *block + size, after.end(), before.begin() + *block + size));
       EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2)
           << "no file but the two the user put there";
     }

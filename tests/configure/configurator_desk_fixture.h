@@ -61,14 +61,15 @@ ExecutableFile program_file(const char* program_name, const Area& area) {
   Bytes tail = filler(700, 9);
   image.data.insert(image.data.end(), tail.begin(), tail.end());
   return {pc::encode_program_image(image),
-          static_cast<std::uint32_t>(sizeof(pc::ProgramImageHeader) + area_at + settings::kBlockOffset)};
+          static_cast<std::uint32_t>(sizeof(pc::ProgramImageHeader) + area_at +
+                                     settings::kBlockOffset)};
 }
 
 struct ProgramUnderTest {
   Program program;
-  const char* command;      // as typed, without the ENTER
+  const char* command;       // as typed, without the ENTER
   const char* program_file;  // the configurator's own file
-  const char* file_name;  // as it stands in a user's folder
+  const char* file_name;     // as it stands in a user's folder
   const char* suite_file;
   ExecutableFile executable;
   std::size_t block_size;
@@ -105,7 +106,9 @@ inline Bytes as_bytes(const std::string& text) { return Bytes(text.begin(), text
 class ConfiguratorDesk {
  public:
   ConfiguratorDesk(pc::DosVersion dos, const ProgramUnderTest& p)
-      : from_prompt_(dos.major >= 2), desk_(desk::DeskOptions{.dos = dos, .boot_shell = from_prompt_}), p_(p) {
+      : from_prompt_(dos.major >= 2),
+        desk_(desk::DeskOptions{.dos = dos, .boot_shell = from_prompt_}),
+        p_(p) {
     std::filesystem::remove(desk_.drive() / p.suite_file);
   }
 

@@ -72,7 +72,8 @@ TEST(ConfiguratorFailures, AFileWithoutOneKeyChangesNothing) {
       {"cut within its first line", "COMM PO"},
       {"random bytes", random_bytes},
       {"in lower case", lower},
-      {"only lines no configurator reads", config_line("MODEM TYPE :", "HAYES") + config_line("FOREGROUND :", "7")},
+      {"only lines no configurator reads",
+       config_line("MODEM TYPE :", "HAYES") + config_line("FOREGROUND :", "7")},
   };
   for (const ProgramCase& p : programs()) {
     for (const auto& c : cases) {
@@ -82,8 +83,8 @@ TEST(ConfiguratorFailures, AFileWithoutOneKeyChangesNothing) {
       io.put_file(executable_name(p.program), p.image.bytes);
       const int status = p.program == Program::modemcfg ? run_modemcfg(io) : run_voicecfg(io);
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(io.output, "config.dwv holds no settings: " + std::string(executable_name(p.program)) +
-                               " not changed\r\n");
+      EXPECT_EQ(io.output, "config.dwv holds no settings: " +
+                               std::string(executable_name(p.program)) + " not changed\r\n");
       EXPECT_TRUE(io.writes.empty());
       EXPECT_EQ(io.file(executable_name(p.program)), p.image.bytes);
     }

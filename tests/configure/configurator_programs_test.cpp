@@ -96,8 +96,8 @@ TEST(ConfiguratorPrograms, MissingFilesGiveTheirMessagesAndChangeNothing) {
         std::string shown = d.run_program();
         // DOS 1 opens a file without an access mode: a read-only file shows
         // only when the block is written.
-        std::string_view message = !c.config       ? p.messages.config_missing
-                                   : !c.executable ? p.messages.executable_missing
+        std::string_view message = !c.config           ? p.messages.config_missing
+                                   : !c.executable     ? p.messages.executable_missing
                                    : version.major < 2 ? p.messages.write_failed
                                                        : p.messages.executable_missing;
         EXPECT_TRUE(contains(shown, message)) << shown;
@@ -122,13 +122,10 @@ TEST(ConfiguratorPrograms, WriteProtectedDriveLeavesTheFileAsItWas) {
     bool completes;
   };
   const Case cases[] = {
-      {{3, 30}, 1, "F", false},
-      {{3, 30}, 2, "FF", false},  // the put-back write meets the fault too
-      {{3, 30}, 1, "A", false},
-      {{2, 10}, 1, "A", false},
-      {{1, 10}, 1, "A", false},
-      {{3, 30}, 1, "R", true},
-      {{1, 10}, 2, "RR", true},
+      {{3, 30}, 1, "F", false}, {{3, 30}, 2, "FF", false},  // the put-back write meets the fault
+                                                            // too
+      {{3, 30}, 1, "A", false}, {{2, 10}, 1, "A", false},  {{1, 10}, 1, "A", false},
+      {{3, 30}, 1, "R", true},  {{1, 10}, 2, "RR", true},
   };
   for (const Case& c : cases) {
     for (const ProgramUnderTest& p : programs_under_test()) {

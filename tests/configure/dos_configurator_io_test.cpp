@@ -62,7 +62,8 @@ Bytes read(DosConfiguratorIo& io, std::uint32_t offset, std::size_t size) {
 }
 
 Bytes slice(const Bytes& b, std::size_t from, std::size_t to) {
-  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+               b.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 TEST(DosConfiguratorIo, ReadsAndWritesAtAnyByteAcrossRecordsAndPastTheEnd) {
@@ -124,12 +125,16 @@ TEST(DosConfiguratorIo, TruncationCutsTheFileAndAnEmptyWriteDoesNot) {
   std::copy(tail.begin(), tail.begin() + 50, written_then_cut.begin() + 950);
   const Case cases[] = {
       {"write past the end, then cut back",
-       [&](DosConfiguratorIo& io) { return io.write_executable(950, tail) && io.truncate_executable(1000); },
+       [&](DosConfiguratorIo& io) {
+         return io.write_executable(950, tail) && io.truncate_executable(1000);
+       },
        written_then_cut},
-      {"cut with nothing written", [](DosConfiguratorIo& io) { return io.truncate_executable(600); },
-       slice(original, 0, 600)},
+      {"cut with nothing written",
+       [](DosConfiguratorIo& io) { return io.truncate_executable(600); }, slice(original, 0, 600)},
       {"cut inside a record after a write",
-       [&](DosConfiguratorIo& io) { return io.write_executable(0, slice(tail, 0, 10)) && io.truncate_executable(333); },
+       [&](DosConfiguratorIo& io) {
+         return io.write_executable(0, slice(tail, 0, 10)) && io.truncate_executable(333);
+       },
        [&] {
          Bytes b = slice(original, 0, 333);
          std::copy(tail.begin(), tail.begin() + 10, b.begin());

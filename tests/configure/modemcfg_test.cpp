@@ -127,12 +127,14 @@ TEST(Modemcfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
            config_line("PBX DELAY :", "3"),
        [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"lower-case keys",
-       config_line("touch tone :", "N") + config_line("Modem1 :", "5") + config_line("PBX DELAY :", "3"),
+       config_line("touch tone :", "N") + config_line("Modem1 :", "5") +
+           config_line("PBX DELAY :", "3"),
        [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"PHONE and other lines ignored",
        config_line("PHONE1 :", "555") + config_line("PHONE2 LD :", "Y") +
            config_line("MODEM TYPE :", "X") + config_line("FOREGROUND :", "9") +
-           config_line("MODEM4 :", "1") + config_line("MODEM1 FOO :", "1") + config_line("PBX DELAY :", "3"),
+           config_line("MODEM4 :", "1") + config_line("MODEM1 FOO :", "1") +
+           config_line("PBX DELAY :", "3"),
        [](ModemSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"the rest of a line past 255 characters is skipped",
        std::string(255, 'x') + config_line("CYCLE :", "77") + config_line("PBX DELAY :", "4"),

@@ -40,13 +40,15 @@ TEST(Voicecfg, WritesTheBlockBuiltFromConfigBehindTheSignature) {
       {"MODEM and modem-only lines ignored",
        config_line("MODEM1 :", "555") + config_line("MODEM1 LD :", "Y") +
            config_line("CYCLE :", "5") + config_line("TERMINAL :", "VT52") +
-           config_line("LOGIN :", "x") + config_line("PHONE4 :", "1") + config_line("PBX DELAY :", "3"),
+           config_line("LOGIN :", "x") + config_line("PHONE4 :", "1") +
+           config_line("PBX DELAY :", "3"),
        [](VoiceSettingsBlock& b) { b.dial.pbx_delay = 3; }},
       {"the rest of a line past 79 characters is skipped",
        std::string(79, 'x') + config_line("LD DELAY :", "9") + config_line("PBX DELAY :", "2"),
        [](VoiceSettingsBlock& b) { b.dial.pbx_delay = 2; }},
       {"a modem login whose text runs past 79 characters sets no voice preset",
-       config_line("MODEM3 LOGIN :", "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")") +
+       config_line("MODEM3 LOGIN :",
+                   "S(\"" + std::string(53, 'x') + "PHONE3 :               777-7777\")") +
            config_line("PHONE1 :", "555-0101"),
        [](VoiceSettingsBlock& b) { b.dial.entry_number[1].assign("555-0101"); }},
       {"line of 78 characters and its line end is one line",

@@ -87,7 +87,8 @@ TEST(DemoDesk, ItsPresetsCallThePhoneBooksNumbersThroughTheConfiguredKtmodem) {
   }
 
   const std::string voice_file = read_file(demo / "KTVOICE.EXE");
-  auto voice_image = pc::decode_program_image(std::vector<std::uint8_t>(voice_file.begin(), voice_file.end()));
+  auto voice_image =
+      pc::decode_program_image(std::vector<std::uint8_t>(voice_file.begin(), voice_file.end()));
   ASSERT_TRUE(voice_image.has_value());
   ASSERT_EQ(voice_image->data.size(), sizeof(voice::KtVoiceData));
   voice::KtVoiceData voice_data;
@@ -111,7 +112,8 @@ TEST(DemoDesk, KeepsEditedFilesAndResetWritesThemAgain) {
   TempFolder build;
   ASSERT_EQ(make_demo(build.path()).status, 0);
   const std::filesystem::path demo = build.path() / "demo";
-  const std::vector<std::string> files = {"AUTOEXEC.BAT", "NUMBERS.TXT", "phonebook.txt", "config.dwv"};
+  const std::vector<std::string> files = {"AUTOEXEC.BAT", "NUMBERS.TXT", "phonebook.txt",
+                                          "config.dwv"};
   std::vector<std::string> originals;
   for (const std::string& f : files) originals.push_back(read_file(demo / f));
 
@@ -130,7 +132,8 @@ TEST(DemoDesk, KeepsEditedFilesAndResetWritesThemAgain) {
   EXPECT_EQ(read_file(demo / "config.dwv"), config);
   EXPECT_EQ(read_file(demo / "AUTOEXEC.BAT"), "ECHO mine\r\n");
   EXPECT_EQ(read_file(demo / "phonebook.txt"), "555-0100 loopback\n");
-  EXPECT_FALSE(std::filesystem::exists(demo / "NUMBERS.TXT")) << "a name DOS takes for the same file";
+  EXPECT_FALSE(std::filesystem::exists(demo / "NUMBERS.TXT"))
+      << "a name DOS takes for the same file";
   const auto modem_name = [&] {
     const std::string file = read_file(demo / "KTMODEM.EXE");
     auto image = pc::decode_program_image(std::vector<std::uint8_t>(file.begin(), file.end()));
@@ -142,7 +145,8 @@ TEST(DemoDesk, KeepsEditedFilesAndResetWritesThemAgain) {
 
   const ProcessResult reset = make_demo(build.path(), "--reset");
   ASSERT_EQ(reset.status, 0) << reset.out << reset.err;
-  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read_file(demo / files[i]), originals[i]) << files[i];
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(read_file(demo / files[i]), originals[i]) << files[i];
   EXPECT_FALSE(std::filesystem::exists(demo / "numbers.txt"));
   EXPECT_EQ(modem_name(), "Shell");
 }

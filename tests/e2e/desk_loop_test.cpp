@@ -3,11 +3,10 @@
 #include "host/desk_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
-
-#include <unistd.h>
 
 #include "e2e_support.h"
 #include "host/user_terminal/key_names.h"

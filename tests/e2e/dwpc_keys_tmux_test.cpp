@@ -30,10 +30,13 @@ TEST_F(TmuxDesk, CtrlBracketQuestionMarkShowsThePrefixTableUntilAKey) {
   keys({"C-]", "?"});
   ASSERT_TRUE(wait_for_text("dwpc keys: press CTRL-], then")) << screen();
   std::string help = screen();
-  for (const char* line : {"q         quit dwpc", "A..Z      ALT-A..ALT-Z", "TAB       SHIFT-TAB", "Any key goes back"})
+  for (const char* line : {"q         quit dwpc", "A..Z      ALT-A..ALT-Z", "TAB       SHIFT-TAB",
+                           "Any key goes back"})
     EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
   keys({"x"});  // taken by the table, not typed at the prompt
-  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; }))
+      << screen() << "\n--- before:\n"
+      << before;
   type("ver");
   ASSERT_TRUE(wait_for_text("C>ver\n")) << screen();
 }
@@ -44,7 +47,9 @@ TEST_F(TmuxDesk, EscapeChoosesAnotherPrefixAndCtrlBracketGoesToThePc) {
   keys({"C-a", "?"});
   ASSERT_TRUE(wait_for_text("dwpc keys: press CTRL-A, then")) << screen();
   keys({"x"});
-  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("dwpc keys") == std::string::npos; })) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("dwpc keys") == std::string::npos;
+  })) << screen();
   keys({"C-]", "q"});  // no longer dwpc's: the prompt gets CTRL-] and q
   keys({"C-a", "q"});
   ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
@@ -56,7 +61,8 @@ std::pair<std::string, std::string> host_date_and_hour() {
   std::tm local{};
   localtime_r(&now, &local);
   char date[32], hour[16];
-  std::snprintf(date, sizeof date, "%2d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  std::snprintf(date, sizeof date, "%2d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year + 1900);
   std::snprintf(hour, sizeof hour, "time is %2d:", local.tm_hour);
   return {date, hour};
 }
@@ -75,9 +81,12 @@ TEST_F(TmuxDesk, TheDosDateAndTimeAreTheHostsClock) {
   const auto after = host_date_and_hour();
   const std::string s = screen();
   EXPECT_TRUE(s.find(before.first) != std::string::npos || s.find(after.first) != std::string::npos)
-      << before.first << "\n" << s;
-  EXPECT_TRUE(s.find(before.second) != std::string::npos || s.find(after.second) != std::string::npos)
-      << before.second << "\n" << s;
+      << before.first << "\n"
+      << s;
+  EXPECT_TRUE(s.find(before.second) != std::string::npos ||
+              s.find(after.second) != std::string::npos)
+      << before.second << "\n"
+      << s;
 }
 
 TEST_F(TmuxDesk, CtrlBracketCIsCtrlBreakAndEndsHostsProgram) {
@@ -88,7 +97,9 @@ TEST_F(TmuxDesk, CtrlBracketCIsCtrlBreakAndEndsHostsProgram) {
 }
 
 TEST_F(TmuxDesk, F3AtThePromptRepeatsTheLastCommandLine) {
-  drive_.write("TWICE.BAT", "@echo off\r\necho first of three\r\necho second of three\r\necho third of three\r\n");
+  drive_.write(
+      "TWICE.BAT",
+      "@echo off\r\necho first of three\r\necho second of three\r\necho third of three\r\n");
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
   type("twice");
@@ -119,16 +130,21 @@ TEST_F(TmuxDesk, QuittingDuringACallAsksAndYesHangsUpTheFarEnd) {
   };
   ASSERT_TRUE(wait_for([&](const std::string& s) { return prompts(s) >= 2; })) << screen();
   // The call screen but for its running call time.
-  auto untimed = [](const std::string& s) { return std::regex_replace(s, std::regex("[0-9][0-9]:[0-9][0-9]"), "--:--"); };
+  auto untimed = [](const std::string& s) {
+    return std::regex_replace(s, std::regex("[0-9][0-9]:[0-9][0-9]"), "--:--");
+  };
   const std::string call = untimed(screen());
 
   keys({"C-]", "q"});
   ASSERT_TRUE(wait_for_text("A call is up on COM1. Quit? (y/n)")) << screen();
   keys({"n"});
-  ASSERT_TRUE(wait_for([&](const std::string& s) { return untimed(s) == call; })) << screen() << "\n--- call:\n" << call;
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return untimed(s) == call; }))
+      << screen() << "\n--- call:\n"
+      << call;
   EXPECT_FALSE(process_ended(shell));
   type("echo still here");
-  ASSERT_TRUE(wait_for_text("║still here")) << "the n went nowhere and the call goes on\n" << screen();
+  ASSERT_TRUE(wait_for_text("║still here")) << "the n went nowhere and the call goes on\n"
+                                            << screen();
 
   keys({"C-]", "q"});
   ASSERT_TRUE(wait_for_text("A call is up on COM1. Quit? (y/n)")) << screen();

@@ -15,7 +15,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-ProcessResult dwpc(const Args& args, const std::string& input = "", const std::filesystem::path& cwd = {}) {
+ProcessResult dwpc(const Args& args, const std::string& input = "",
+                   const std::filesystem::path& cwd = {}) {
   Args argv = {dwpc_binary()};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_process(argv, input, cwd);
@@ -35,7 +36,8 @@ struct RunCase {
 TEST(DwpcRun, ShowsDosOutputAsUtf8AndPassesTheExitStatus) {
   TempFolder drive;
   const RunCase cases[] = {
-      {{"keytest", "ALT-M", "F1", "CTRL-RIGHT"}, 0,
+      {{"keytest", "ALT-M", "F1", "CTRL-RIGHT"},
+       0,
        "Word   Key\n─────  ──────────\n3200h  ALT-M\n3B00h  F1\n7400h  CTRL-RIGHT\n"},
       {{"keytest", "ALT-M", "NOPE"}, 1, "3200h  ALT-M\n?????  NOPE: no such key\n"},
       {{"KeyTest.exe", "NOPE", "F11", "CTRL-UP"}, 3, "?????  CTRL-UP: no such key\n"},
@@ -54,7 +56,8 @@ TEST(DwpcRun, RawKeepsTheCodePage437Bytes) {
   TempFolder drive;
   ProcessResult r = dwpc({"run", "--raw", "keytest", "F1"}, "", drive.path());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Word   Key\r\n\xC4\xC4\xC4\xC4\xC4  " + std::string(10, '\xC4') + "\r\n3B00h  F1\r\n");
+  EXPECT_EQ(r.out,
+            "Word   Key\r\n\xC4\xC4\xC4\xC4\xC4  " + std::string(10, '\xC4') + "\r\n3B00h  F1\r\n");
 }
 
 TEST(DwpcRun, TakesTheDrivesFileBeforeTheSuitesCopy) {
@@ -92,7 +95,8 @@ TEST(DwpcRun, KeysRunningOutEndTheRunWithItsOwnStatus) {
   for (const std::string input : {"", "a\n"}) {
     ProcessResult r = dwpc({"run", "keytest"}, input, drive.path());
     EXPECT_EQ(r.status, 66) << r.err;
-    EXPECT_NE(r.err.find("standard input ended while keytest waits for a key"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("standard input ended while keytest waits for a key"), std::string::npos)
+        << r.err;
     if (!input.empty()) {
       EXPECT_NE(r.out.find("1E61h  a\n1C0Dh  ENTER\n"), std::string::npos) << r.out;
     }
@@ -103,18 +107,23 @@ TEST(DwpcRun, CtrlBracketQEndsTheRunAsAnInterruptAndABadLogStopsIt) {
   TempFolder drive;
   ProcessResult r = dwpc({"run", "keytest"}, "\x1dq", drive.path());
   EXPECT_EQ(r.status, 130) << r.err;
-  EXPECT_EQ(r.out.find("ALT-Q"), std::string::npos) << "q after the prefix is dwpc's, not the program's";
+  EXPECT_EQ(r.out.find("ALT-Q"), std::string::npos)
+      << "q after the prefix is dwpc's, not the program's";
 
-  ProcessResult no_log = dwpc({"--log", (drive.path() / "no" / "such.log").string(), "run", "keytest"}, "\x1b");
+  ProcessResult no_log =
+      dwpc({"--log", (drive.path() / "no" / "such.log").string(), "run", "keytest"}, "\x1b");
   EXPECT_EQ(no_log.status, 2);
-  EXPECT_NE(no_log.err.find("--log " + (drive.path() / "no" / "such.log").string() + ": No such file"), std::string::npos)
+  EXPECT_NE(
+      no_log.err.find("--log " + (drive.path() / "no" / "such.log").string() + ": No such file"),
+      std::string::npos)
       << no_log.err;
 }
 
 TEST(DwpcRun, MultiCallNameRunsThatProgramWithItsArguments) {
   TempFolder bin, drive;
   std::filesystem::create_symlink(dwpc_binary(), bin.path() / "voicecfg");
-  ProcessResult r = run_process({(bin.path() / "voicecfg").string(), "--drive", "x"}, "", drive.path());
+  ProcessResult r =
+      run_process({(bin.path() / "voicecfg").string(), "--drive", "x"}, "", drive.path());
   // The arguments are the program's (which ignores them), not dwpc's options.
   EXPECT_EQ(r.err.find("no program"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("--drive"), std::string::npos) << r.err;
@@ -135,7 +144,8 @@ TEST(DwpcRun, ConfiguratorLinksExplainThemselves) {
       ProcessResult r = run_process({(bin.path() / name).string(), flag}, "", drive.path());
       EXPECT_EQ(r.status, 0) << name << flag << r.err;
       for (const std::string& word : {std::string(name) + ":", std::string("config.dwv"), program})
-        EXPECT_NE(r.out.find(word), std::string::npos) << name << flag << ": " << word << "\n" << r.out;
+        EXPECT_NE(r.out.find(word), std::string::npos) << name << flag << ": " << word << "\n"
+                                                       << r.out;
       EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(std::filesystem::exists(drive.path() / program));
@@ -147,10 +157,27 @@ TEST(DwpcRun, ConfiguratorLinksExplainThemselves) {
 TEST(DwpcOptions, HelpExplainsEveryOptionAndTheKeyFallbacks) {
   ProcessResult r = dwpc({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"--drive DIR", "--dos VERSION", "1.1, 2.1 or 3.3", "--video ADAPTER", "mda",
-                           "--rom-date MM/DD/YY", "--com1 SPEC", "--com2 SPEC", "phonebook.txt", "--print-file FILE", "--print-limit BYTES",
-                           "--write-images DIR", "run", "CTRL-]", "CTRL-RIGHT", "ALT-A..ALT-Z", "ESC alone",
-                           "--log FILE", "--no-status", "pty[:LINK]", "quit dwpc"}) {
+  for (const char* word : {"--drive DIR",
+                           "--dos VERSION",
+                           "1.1, 2.1 or 3.3",
+                           "--video ADAPTER",
+                           "mda",
+                           "--rom-date MM/DD/YY",
+                           "--com1 SPEC",
+                           "--com2 SPEC",
+                           "phonebook.txt",
+                           "--print-file FILE",
+                           "--print-limit BYTES",
+                           "--write-images DIR",
+                           "run",
+                           "CTRL-]",
+                           "CTRL-RIGHT",
+                           "ALT-A..ALT-Z",
+                           "ESC alone",
+                           "--log FILE",
+                           "--no-status",
+                           "pty[:LINK]",
+                           "quit dwpc"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   ProcessResult run_help = dwpc({"run", "--help"});
@@ -202,16 +229,21 @@ TEST(DwpcOptions, TheirOwnErrorsComeBeforeTheTerminalCheck) {
     Args args;
     std::vector<std::string> messages;
   } cases[] = {
-      {{"--drive", drive.path().string(), "--com1", "foo"}, {"dwpc: --com1 foo: unknown serial back-end 'foo'"}},
-      {{"--drive", drive.path().string(), "--com1", "tty:/dev/nonexistent"}, {"dwpc: --com1 tty:/dev/nonexistent: "}},
-      {{"--drive", (drive.path() / "none").string()}, {"dwpc: --drive: " + (drive.path() / "none").string() + " is not a folder"}},
+      {{"--drive", drive.path().string(), "--com1", "foo"},
+       {"dwpc: --com1 foo: unknown serial back-end 'foo'"}},
+      {{"--drive", drive.path().string(), "--com1", "tty:/dev/nonexistent"},
+       {"dwpc: --com1 tty:/dev/nonexistent: "}},
+      {{"--drive", (drive.path() / "none").string()},
+       {"dwpc: --drive: " + (drive.path() / "none").string() + " is not a folder"}},
       {{"--drive", bad_book.path().string()},
-       {"phonebook.txt has errors", "line 2: unknown target \"modem\"", "line 3: tcp: needs HOST:PORT"}},
+       {"phonebook.txt has errors", "line 2: unknown target \"modem\"",
+        "line 3: tcp: needs HOST:PORT"}},
   };
   for (const auto& c : cases) {
     ProcessResult r = dwpc(c.args);
     EXPECT_EQ(r.status, 2) << c.args.back();
-    for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
+    for (const std::string& m : c.messages)
+      EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
     EXPECT_EQ(r.err.find("needs a terminal"), std::string::npos) << r.err;
   }
 }

@@ -2,6 +2,7 @@
 // with send-keys and the screen comes back with capture-pane. Real time is
 // unavoidable here; every wait polls the pane with a bounded deadline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -13,12 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "demo_support.h"
 #include "e2e_support.h"
-#include "tmux_desk.h"
 #include "host/suite.h"
+#include "tmux_desk.h"
 
 namespace e2e {
 namespace {
@@ -38,7 +37,8 @@ TEST_F(TmuxDesk, ShellListsTheDriveAndTypesBoxDrawingCharacters) {
 TEST_F(TmuxDesk, ALongPastedLineArrivesWhole) {
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  const std::string line = "the quick brown fox jumps over the lazy dog 0123456789";  // more than the BIOS ring holds
+  const std::string line =
+      "the quick brown fox jumps over the lazy dog 0123456789";  // more than the BIOS ring holds
   type("echo " + line);
   ASSERT_TRUE(wait_for_text("\n" + line + "\n")) << screen();
 }
@@ -74,7 +74,8 @@ TEST_F(TmuxDesk, MonochromeAdapterShowsTheTitleIntenseOnBlack) {
   StyledChar title;
   ASSERT_TRUE(style_of(screen(true), "KEYTEST ", &title)) << screen(true);
   EXPECT_TRUE(title.fg == 15 || (title.fg == 7 && title.bold)) << "fg " << title.fg;
-  EXPECT_TRUE(title.bg == 0 || title.bg == -1) << "a monochrome screen has no blue; bg " << title.bg;
+  EXPECT_TRUE(title.bg == 0 || title.bg == -1)
+      << "a monochrome screen has no blue; bg " << title.bg;
 }
 
 TEST_F(TmuxDesk, CursorFollowsThePcAndTheSpeakerRingsTheBell) {
@@ -100,7 +101,8 @@ TEST_F(TmuxDesk, KeytestShowsTheKeyWordsOfTerminalKeys) {
   keys({"C-Right"});
   keys({"C-]", "v"});  // the fallback prefix: CTRL-] V is ALT-V
   ASSERT_TRUE(wait_for_text("2F00h  ALT-V")) << screen();
-  EXPECT_NE(screen().find("3200h  ALT-M\n3B00h  F1\n7400h  CTRL-RIGHT\n2F00h  ALT-V"), std::string::npos)
+  EXPECT_NE(screen().find("3200h  ALT-M\n3B00h  F1\n7400h  CTRL-RIGHT\n2F00h  ALT-V"),
+            std::string::npos)
       << screen();
 
   keys({"Escape"});
@@ -110,7 +112,8 @@ TEST_F(TmuxDesk, KeytestShowsTheKeyWordsOfTerminalKeys) {
 TEST_F(TmuxDesk, ExitRestoresTheTerminal) {
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  EXPECT_EQ(pane(kTerminalModes), "1 1 1 1\n") << "the desk runs on the alternate screen in keypad mode";
+  EXPECT_EQ(pane(kTerminalModes), "1 1 1 1\n")
+      << "the desk runs on the alternate screen in keypad mode";
   type("exit");
   ASSERT_TRUE(wait_for_text("dwpc exit status 0")) << screen();
   EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
@@ -123,7 +126,8 @@ TEST_F(TmuxDesk, TerminatingSignalsRestoreTheTerminal) {
     pid_t pid = dwpc_pid();
     ASSERT_GT(pid, 0);
     kill(pid, signal_number);
-    EXPECT_TRUE(wait_for_text("dwpc exit status " + std::to_string(128 + signal_number))) << screen();
+    EXPECT_TRUE(wait_for_text("dwpc exit status " + std::to_string(128 + signal_number)))
+        << screen();
     EXPECT_TRUE(wait_for_pane(kTerminalModes, "0 1 0 0")) << pane(kTerminalModes);
   }
 }
@@ -144,8 +148,10 @@ TEST_F(TmuxDesk, SmallTerminalShowsAMessageAndTheScreenComesBack) {
     return words;
   };
   ASSERT_TRUE(wait_for([&](const std::string& s) {
-    return joined(s).find("dwpc needs a terminal of at least 80x25; this one is 30x20. The PC keeps running; make "
-                          "the terminal larger to see it again.") != std::string::npos;
+    return joined(s).find(
+               "dwpc needs a terminal of at least 80x25; this one is 30x20. The PC keeps running; "
+               "make "
+               "the terminal larger to see it again.") != std::string::npos;
   })) << screen();
   type("ver");  // the PC runs on meanwhile
   tmux({"resize-window", "-t", "desk", "-x", "80", "-y", "25"});
@@ -198,7 +204,9 @@ TEST_F(TmuxDesk, ModemPopUpTakesTheNumberAndGivesTheScreenBack) {
   };
   ASSERT_TRUE(wait_for(title_row)) << screen();
   keys({"Escape"});
-  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; }))
+      << screen() << "\n--- before:\n"
+      << before;
 }
 
 TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
@@ -219,7 +227,9 @@ TEST_F(TmuxDesk, TheDemoCallsALocalShellAndExitHangsItUp) {
   EXPECT_FALSE(process_ended(shell));
 
   keys({"F9"});
-  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; })) << screen() << "\n--- before:\n" << before;
+  ASSERT_TRUE(wait_for([&](const std::string& s) { return s == before; }))
+      << screen() << "\n--- before:\n"
+      << before;
   EXPECT_TRUE(ends_soon(shell)) << "the shell on the far end saw the hang-up";
 }
 
@@ -249,7 +259,8 @@ constexpr const char* kCarriageReturnFarEnd =
 TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
   drive_.write("AUTOEXEC.BAT", "@ECHO OFF\r\nKTMODEM\r\n");
   drive_.write("farend.sh", kCarriageReturnFarEnd);
-  drive_.write("phonebook.txt", "555-0142  exec:sh " + (drive_.path() / "farend.sh").string() + "\n");
+  drive_.write("phonebook.txt",
+               "555-0142  exec:sh " + (drive_.path() / "farend.sh").string() + "\n");
   start();
   ASSERT_TRUE(wait_for_text("C>")) << screen();
 
@@ -265,7 +276,8 @@ TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
   keys({"Enter", "Enter", "Enter"});
   // Set-up, hang-up, dialing and the modem's call take some seconds.
   bool online = false;
-  for (int tries = 0; tries < 6 && !online; ++tries) online = wait_for_text("F1 for Help.  F9 to EXIT.");
+  for (int tries = 0; tries < 6 && !online; ++tries)
+    online = wait_for_text("F1 for Help.  F9 to EXIT.");
   ASSERT_TRUE(online) << screen();
   ASSERT_TRUE(wait_for_text("ready")) << screen();
 
@@ -287,7 +299,8 @@ TEST_F(TmuxDesk, ANewNumberIsDialedAndTheSetupsChangeTheCallOnLine) {
   keys({"F4"});
   ASSERT_TRUE(wait_for_text("BAUD: 1200  PARITY: N")) << screen();
   // The menu may be drawn a frame after the message line.
-  EXPECT_TRUE(wait_for_text("F1HELP    F2BAUD    F3PARI    F4BRK     F5TEST    F6XOFF")) << screen();
+  EXPECT_TRUE(wait_for_text("F1HELP    F2BAUD    F3PARI    F4BRK     F5TEST    F6XOFF"))
+      << screen();
   keys({"Escape"});
   ASSERT_TRUE(wait_for_text("F1 for Help.  F9 to EXIT.")) << screen();
   keys({"Enter"});

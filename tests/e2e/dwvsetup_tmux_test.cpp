@@ -49,13 +49,16 @@ TEST_F(DwvsetupInTmux, ReturnThroughoutInAFolderWithoutConfigWritesAFirstRunsFil
   ASSERT_TRUE(wait_for_text("Data Terminal Ready    --   FALSE")) << screen();
   keys({"Enter"});
   ASSERT_TRUE(wait_for_text("dwvsetup exit status 0")) << screen();
-  EXPECT_NE(screen().find("Phone Dialer and DialWave configuration setup complete.\nCONFIG.DWV created.\n"
-                          "dwvsetup exit status 0"),
-            std::string::npos)
-      << "the closing words stay in the terminal\n" << screen();
+  EXPECT_NE(
+      screen().find("Phone Dialer and DialWave configuration setup complete.\nCONFIG.DWV created.\n"
+                    "dwvsetup exit status 0"),
+      std::string::npos)
+      << "the closing words stay in the terminal\n"
+      << screen();
 
   const std::filesystem::path fixture =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "setup" / "fixtures" / "first_run.dwv";
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "setup" / "fixtures" /
+      "first_run.dwv";
   EXPECT_EQ(read_bytes(folder_.path() / "CONFIG.DWV"), read_bytes(fixture));
 }
 

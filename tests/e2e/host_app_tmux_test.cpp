@@ -75,18 +75,22 @@ TEST_F(HostAppDesk, VimComesBackCellForCellAfterThePopUpAndStillTakesKeys) {
   keys({"M-m"});
   ASSERT_TRUE(wait_for_text("PHONE")) << screen();
   keys({"Escape"});
-  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("PHONE") == std::string::npos; })) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("PHONE") == std::string::npos; }))
+      << screen();
   EXPECT_EQ(settled_screen(true), before);
   text("Onew line");
   keys({"Escape"});
-  ASSERT_TRUE(wait_for([](const std::string& s) { return s.starts_with("new line\nfirst line\n"); })) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.starts_with("new line\nfirst line\n");
+  })) << screen();
   text(":wq");
   keys({"Enter"});
   ASSERT_TRUE(wait_for_text("C>")) << screen();
 }
 
 TEST_F(HostAppDesk, AHungUpTerminalLeavesNoProgramBehind) {
-  start("--app 'trap \"\" HUP; echo $$ > SH.PID; sleep 600 & echo $! > BG.PID; echo started; wait'");
+  start(
+      "--app 'trap \"\" HUP; echo $$ > SH.PID; sleep 600 & echo $! > BG.PID; echo started; wait'");
   ASSERT_TRUE(wait_for_text("started")) << screen();
   std::vector<pid_t> pids;
   for (const char* name : {"SH.PID", "BG.PID"}) {

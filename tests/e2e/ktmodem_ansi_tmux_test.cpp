@@ -64,8 +64,9 @@ TEST_F(AnsiTmuxDesk, VimScrollsAsOnAnXtermAndTheViewSwitchKeepsItsScreen) {
   // leaves a temporary one behind). XON/XOFF goes off first, as for any
   // program that reads CTRL-Q (vim's visual block); the XON sent as the call
   // began goes to the line the script reads.
-  drive_.write("vim.sh", "stty -echo\necho ready\nread line\nexec env TERM=vt100 vim -u NONE -N -i NONE " +
-                             (drive_.path() / "lines.txt").string() + "\n");
+  drive_.write("vim.sh",
+               "stty -echo\necho ready\nread line\nexec env TERM=vt100 vim -u NONE -N -i NONE " +
+                   (drive_.path() / "lines.txt").string() + "\n");
   set_up("sh " + (drive_.path() / "vim.sh").string(), "true");
   call("F3", "ready");
   keys({"F4"});

@@ -24,7 +24,8 @@ constexpr std::string_view kPassword = "sesame";
 // Characters of a row of the small window at its first position.
 std::string chars(desk::Desk& d, int row, int column, int n) {
   std::string out;
-  for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(row, c).character));
+  for (int c = column; c < column + n; ++c)
+    out.push_back(static_cast<char>(d.cell(row, c).character));
   return out;
 }
 
@@ -60,13 +61,16 @@ TEST(LoginExec, PresetOnesScriptLogsInToARealLoginByItself) {
   const bool done = serial_test::run_against_host(m, backend, logged_in, 30 * kSecond);
   ASSERT_FALSE(m.stopped()) << m.diagnostic();
   EXPECT_TRUE(done) << work_area(d);
-  EXPECT_NE(work_area(d).find("login:"), std::string::npos) << "the first prompt was seen\n" << work_area(d);
-  EXPECT_EQ(work_area(d).find("sesame"), std::string::npos) << "the password was not echoed\n" << work_area(d);
+  EXPECT_NE(work_area(d).find("login:"), std::string::npos) << "the first prompt was seen\n"
+                                                            << work_area(d);
+  EXPECT_EQ(work_area(d).find("sesame"), std::string::npos) << "the password was not echoed\n"
+                                                            << work_area(d);
   EXPECT_EQ(chars(d, 1, 2, 7), "ON-LINE") << "the script has ended";
 
   // F9 hangs up and ends the far end.
   m.keyboard().press(*host::key_word_from_name("F9"));
-  EXPECT_TRUE(serial_test::run_against_host(m, backend, [&] { return backend.wait_fds().empty(); }, 10 * kSecond));
+  EXPECT_TRUE(serial_test::run_against_host(
+      m, backend, [&] { return backend.wait_fds().empty(); }, 10 * kSecond));
 }
 
 }  // namespace

@@ -23,14 +23,15 @@ struct Case {
 
 TEST(ResidentBanner, KtmodemTailsInUtf8) {
   const Case cases[] = {
-      {{}, kAltM},          {{"i=50"}, kAltM},   {{"I=59"}, kUser},    {{"i=14"}, kError},
-      {{"i=133"}, kError},  {{"i="}, kError},    {{"c=9"}, kError},    {{"c="}, kError},
-      {{"c=3x"}, kError},   {{"t=VT100"}, kError}, {{"i=40l=b"}, kUser}, {{"t=dumb"}, kAltM},
-      {{"t=1"}, kAltM},     {{"t=52"}, kAltM},
+      {{}, kAltM},         {{"i=50"}, kAltM},     {{"I=59"}, kUser},    {{"i=14"}, kError},
+      {{"i=133"}, kError}, {{"i="}, kError},      {{"c=9"}, kError},    {{"c="}, kError},
+      {{"c=3x"}, kError},  {{"t=VT100"}, kError}, {{"i=40l=b"}, kUser}, {{"t=dumb"}, kAltM},
+      {{"t=1"}, kAltM},    {{"t=52"}, kAltM},
   };
   for (const auto& c : cases) {
     e2e::TempFolder drive;
-    std::vector<std::string> argv = {e2e::dwpc_binary(), "--drive", drive.path().string(), "run", "ktmodem"};
+    std::vector<std::string> argv = {e2e::dwpc_binary(), "--drive", drive.path().string(), "run",
+                                     "ktmodem"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto r = e2e::run_process(argv);
     std::string tail = c.args.empty() ? "" : c.args[0];
@@ -41,10 +42,13 @@ TEST(ResidentBanner, KtmodemTailsInUtf8) {
 
 TEST(ResidentBanner, KtmodemRawIsCodePage437) {
   e2e::TempFolder drive;
-  auto r = e2e::run_process({e2e::dwpc_binary(), "--drive", drive.path().string(), "run", "--raw", "ktmodem"});
+  auto r = e2e::run_process(
+      {e2e::dwpc_binary(), "--drive", drive.path().string(), "run", "--raw", "ktmodem"});
   EXPECT_EQ(r.status, 0);
-  std::string top = "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " + std::string(11, '\xCD') + "\xBB\r\n";
-  std::string bottom = "\xC8" + std::string(5, '\xCD') + " Press ALT-M for Modem Comm. " + std::string(6, '\xCD') + "\xBC";
+  std::string top = "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " +
+                    std::string(11, '\xCD') + "\xBB\r\n";
+  std::string bottom = "\xC8" + std::string(5, '\xCD') + " Press ALT-M for Modem Comm. " +
+                       std::string(6, '\xCD') + "\xBC";
   ASSERT_GE(r.out.size(), top.size() + bottom.size());
   EXPECT_EQ(r.out.substr(0, top.size()), top);
   EXPECT_EQ(r.out.substr(r.out.size() - bottom.size()), bottom);
@@ -53,7 +57,8 @@ TEST(ResidentBanner, KtmodemRawIsCodePage437) {
 
 TEST(ResidentBanner, Ktvoice) {
   e2e::TempFolder drive;
-  auto r = e2e::run_process({e2e::dwpc_binary(), "--drive", drive.path().string(), "run", "ktvoice", "i=33"});
+  auto r = e2e::run_process(
+      {e2e::dwpc_binary(), "--drive", drive.path().string(), "run", "ktvoice", "i=33"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("║  Phone Dialer v1.00 is now available.  ║\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(kUser), std::string::npos) << r.out;

@@ -39,7 +39,8 @@ TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
   m.attach_serial(1, backend.line.get());
   serial_test::GuestUart com1(m);
   bool done = false;
-  std::size_t connect_at = std::string::npos, hello_at = std::string::npos, no_carrier_at = std::string::npos;
+  std::size_t connect_at = std::string::npos, hello_at = std::string::npos,
+              no_carrier_at = std::string::npos;
   std::size_t fds_in_call = 0;
   m.start([&] {
     com1.open(0xA3);  // 2400 baud, 8N1
@@ -69,9 +70,11 @@ TEST(SerialExecShell, AShellOnTheFarEndAnswersThroughTheModemAtLineSpeed) {
   // by the shell, came exactly one character time per byte.
   const Nanos char_time = 10 * kSecond / 2400;
   for (std::size_t i = 1; i < com1.arrivals.size(); ++i)
-    EXPECT_GE(com1.arrivals[i] - com1.arrivals[i - 1], char_time - serial_test::kArrivalJitter) << "byte " << i;
+    EXPECT_GE(com1.arrivals[i] - com1.arrivals[i - 1], char_time - serial_test::kArrivalJitter)
+        << "byte " << i;
   for (std::size_t i = hello_at + 1; i < hello_at + 7; ++i)
-    EXPECT_NEAR(com1.arrivals[i] - com1.arrivals[i - 1], char_time, serial_test::kArrivalJitter) << "byte " << i;
+    EXPECT_NEAR(com1.arrivals[i] - com1.arrivals[i - 1], char_time, serial_test::kArrivalJitter)
+        << "byte " << i;
 
   // Hanging up ended the shell and reaped it.
   EXPECT_TRUE(backend.wait_fds().empty());

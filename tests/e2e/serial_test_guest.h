@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "host/serial/serial_backend.h"
-#include "pc/machine.h"
 #include "pc/devices/uart8250.h"
+#include "pc/machine.h"
 
 namespace serial_test {
 
 inline pc::Nanos host_now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -119,8 +120,10 @@ constexpr pc::Nanos kArrivalJitter = 10 * pc::kMicrosecond;
 // peer), the driver waits up to a millisecond of host time on the back-end's
 // descriptors; so virtual time runs freely through the machine's own timers
 // and at most `step` per host millisecond while the peer is awaited.
-inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend, const std::function<bool()>& done,
-                             pc::Nanos real_limit = 20 * pc::kSecond, pc::Nanos step = 10 * pc::kMillisecond) {
+inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend,
+                             const std::function<bool()>& done,
+                             pc::Nanos real_limit = 20 * pc::kSecond,
+                             pc::Nanos step = 10 * pc::kMillisecond) {
   const pc::Nanos end = host_now() + real_limit;
   while (!done() && !m.stopped()) {
     if (host_now() > end) return false;
@@ -132,7 +135,8 @@ inline bool run_against_host(pc::Machine& m, const host::SerialBackend& backend,
     // is slow to start or to answer on a loaded host.
     std::vector<pollfd> p;
     for (int fd : backend.wait_fds()) p.push_back({fd, POLLIN, 0});
-    const int wait_ms = m.next_activity() != pc::kNever ? 0 : static_cast<int>(step / pc::kMillisecond);
+    const int wait_ms =
+        m.next_activity() != pc::kNever ? 0 : static_cast<int>(step / pc::kMillisecond);
     if (::poll(p.data(), p.size(), wait_ms) <= 0) continue;
     // The back-end reads a descriptor once told it is readable, as the desk tells it.
     for (const pollfd& f : p)

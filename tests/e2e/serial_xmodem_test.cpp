@@ -53,7 +53,9 @@ std::string padded(std::string data) {
   return data;
 }
 
-bool lrzsz_installed() { return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0; }
+bool lrzsz_installed() {
+  return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0;
+}
 
 struct XmodemTest : ::testing::Test {
   std::filesystem::path drive;
@@ -99,8 +101,10 @@ struct XmodemTest : ::testing::Test {
         }
         b = *got;
       }
-      const std::uint16_t crc = static_cast<std::uint16_t>(block[kBlock + 2] << 8 | block[kBlock + 3]);
-      if (!whole || block[0] != static_cast<std::uint8_t>(~block[1]) || crc16(block + 2, kBlock) != crc) {
+      const std::uint16_t crc =
+          static_cast<std::uint16_t>(block[kBlock + 2] << 8 | block[kBlock + 3]);
+      if (!whole || block[0] != static_cast<std::uint8_t>(~block[1]) ||
+          crc16(block + 2, kBlock) != crc) {
         ++tries;
         com1.put(NAK);
         continue;
@@ -123,15 +127,18 @@ struct XmodemTest : ::testing::Test {
     if (!start) return false;
     std::string blocks = padded(data);
     for (std::size_t n = 0; n < blocks.size() / kBlock; ++n) {
-      std::string frame = {static_cast<char>(SOH), static_cast<char>(n + 1), static_cast<char>(~(n + 1))};
+      std::string frame = {static_cast<char>(SOH), static_cast<char>(n + 1),
+                           static_cast<char>(~(n + 1))};
       frame += blocks.substr(n * kBlock, kBlock);
-      std::uint16_t crc = crc16(reinterpret_cast<const std::uint8_t*>(blocks.data()) + n * kBlock, kBlock);
+      std::uint16_t crc =
+          crc16(reinterpret_cast<const std::uint8_t*>(blocks.data()) + n * kBlock, kBlock);
       frame += static_cast<char>(crc >> 8);
       frame += static_cast<char>(crc & 0xFF);
       std::optional<std::uint8_t> answer;
       for (int tries = 0; tries < 10; ++tries) {
         com1.put(frame);
-        while ((answer = com1.get(10 * kSecond)) && *answer != ACK && *answer != NAK && *answer != CAN) {
+        while ((answer = com1.get(10 * kSecond)) && *answer != ACK && *answer != NAK &&
+               *answer != CAN) {
         }
         if (!answer || *answer != NAK) break;
       }
@@ -168,7 +175,7 @@ TEST_F(XmodemTest, SxOnThePtySlaveSendsAFileToTheVirtualPc) {
   std::optional<std::string> received;
   bool saw_carrier = false;
   m.start([&] {
-    com1.open(0xE3);  // 9600 baud, 8N1
+    com1.open(0xE3);                                          // 9600 baud, 8N1
     saw_carrier = com1.wait_for_carrier(true, 30 * kSecond);  // sx has the slave open
     if (saw_carrier) received = receive_file();
     com1.drain();

@@ -44,15 +44,24 @@ inline std::vector<StyledChar> styled_line(const std::string& line) {
       if (params.empty()) params.push_back(0);
       for (std::size_t k = 0; k < params.size(); ++k) {
         int p = params[k];
-        if (p == 0) style = StyledChar{};
-        else if (p == 1) style.bold = true;
-        else if (p == 22) style.bold = false;
-        else if (p >= 30 && p <= 37) style.fg = p - 30;
-        else if (p == 39) style.fg = -1;
-        else if (p >= 40 && p <= 47) style.bg = p - 40;
-        else if (p == 49) style.bg = -1;
-        else if (p >= 90 && p <= 97) style.fg = p - 90 + 8;
-        else if (p >= 100 && p <= 107) style.bg = p - 100 + 8;
+        if (p == 0)
+          style = StyledChar{};
+        else if (p == 1)
+          style.bold = true;
+        else if (p == 22)
+          style.bold = false;
+        else if (p >= 30 && p <= 37)
+          style.fg = p - 30;
+        else if (p == 39)
+          style.fg = -1;
+        else if (p >= 40 && p <= 47)
+          style.bg = p - 40;
+        else if (p == 49)
+          style.bg = -1;
+        else if (p >= 90 && p <= 97)
+          style.fg = p - 90 + 8;
+        else if (p >= 100 && p <= 107)
+          style.bg = p - 100 + 8;
         else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
           (p == 38 ? style.fg : style.bg) = params[k + 2];
           k += 2;
@@ -63,9 +72,12 @@ inline std::vector<StyledChar> styled_line(const std::string& line) {
     }
     std::size_t length = 1;
     unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c >= 0xF0) length = 4;
-    else if (c >= 0xE0) length = 3;
-    else if (c >= 0xC0) length = 2;
+    if (c >= 0xF0)
+      length = 4;
+    else if (c >= 0xE0)
+      length = 3;
+    else if (c >= 0xC0)
+      length = 2;
     StyledChar ch = style;
     ch.glyph = line.substr(i, length);
     out.push_back(ch);
@@ -76,7 +88,8 @@ inline std::vector<StyledChar> styled_line(const std::string& line) {
 
 // The style of the first letter of `text` on the captured screen; false when
 // the text is not there.
-inline bool style_of(const std::string& coloured_screen, const std::string& text, StyledChar* style) {
+inline bool style_of(const std::string& coloured_screen, const std::string& text,
+                     StyledChar* style) {
   std::istringstream rows(coloured_screen);
   for (std::string row; std::getline(rows, row);) {
     std::vector<StyledChar> chars = styled_line(row);
@@ -158,14 +171,16 @@ class TmuxDesk : public TmuxPane {
 
   pid_t dwpc_pid() {
     int shell = std::stoi(pane("#{pane_pid}"));
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                           "/children");
     pid_t child = 0;
     children >> child;
     return child;
   }
 
   // alternate screen, cursor shown, keypad and cursor keys in application mode
-  static constexpr const char* kTerminalModes = "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}";
+  static constexpr const char* kTerminalModes =
+      "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}";
 
   TempFolder drive_;
 };

@@ -77,7 +77,8 @@ constexpr const char* kGate = "cd far && while [ ! -e go ]; do sleep 0.01; done;
 // receiver, which takes both for block headers. A user starting the far end
 // first, as sx asks, meets neither.
 std::string gated(const std::string& command, Far far = Far::pipe) {
-  if (far == Far::exec) return "exec:stty raw -echo; " + std::string(kGate) + command + " 2>/dev/null";
+  if (far == Far::exec)
+    return "exec:stty raw -echo; " + std::string(kGate) + command + " 2>/dev/null";
   return "pipe:" + std::string(kGate) + command;
 }
 
@@ -104,7 +105,7 @@ class TransferRig {
     EXPECT_TRUE(backend_.line) << error;
     const std::string slave = static_cast<host::PtyLine*>(backend_.line.get())->slave_name();
     pty_peer_ = host::ProcessFarEnd::start(kGate + far.command + " <" + slave + " >" + slave,
-        host::ProcessFarEnd::Wiring::pipes, d.drive(), &error);
+                                           host::ProcessFarEnd::Wiring::pipes, d.drive(), &error);
     EXPECT_TRUE(pty_peer_) << error;
     set_up();
   }
@@ -147,7 +148,6 @@ class TransferRig {
   }
 
  public:
-
   host::transfers::TransferDesk& desk() { return *desk_; }
   host::transfers::TransferLine& line() { return *line_; }
 
@@ -252,7 +252,9 @@ constexpr std::size_t kSlowLineBytes = 64 * 1024;
 // A small file's transfer has its result well within this; a far end whose
 // last reply its pty discarded as it ended (sz's "OO", rb's last ACK) would
 // leave the desk's program waiting out lrzsz's time-outs past it.
-Nanos result_limit(std::size_t size) { return size > kSlowLineBytes ? 120 * kSecond : 25 * kSecond; }
+Nanos result_limit(std::size_t size) {
+  return size > kSlowLineBytes ? 120 * kSecond : 25 * kSecond;
+}
 
 struct FarKind {
   Far far;
@@ -468,28 +470,28 @@ TEST_P(AFarEndWhoseLastReplyIsLost, EndsTheTransferWhenItHangsUp) {
   TransferRig rig(OnPty{std::string(XMODEM_RELAY) + " lose-last '" + c.far + "'"});
   const std::string data = file_bytes(1500);
   const fs::path sent = c.direction == Direction::send ? rig.d.drive() / "data.bin"
-                                                        : rig.d.drive() / "far" / "data.bin";
+                                                       : rig.d.drive() / "far" / "data.bin";
   std::ofstream(sent, std::ios::binary) << data;
   rig.start(c.direction, c.protocol, c.direction == Direction::send ? "data.bin" : "");
   const std::string result = rig.finish(result_limit(data.size()));
   EXPECT_NE(result.find(c.result), std::string::npos) << result;
   const fs::path got = c.direction == Direction::send ? rig.d.drive() / "far" / "data.bin"
-                                                       : rig.d.drive() / "data.bin";
+                                                      : rig.d.drive() / "data.bin";
   EXPECT_TRUE(read_file(got) == data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lost, AFarEndWhoseLastReplyIsLost,
-    ::testing::Values(
-        LastReplyLost{"ZmodemReceiveWithoutOO", Direction::receive, Protocol::zmodem,
-                      "sz -b data.bin", "COM1 complete: 1 file"},
-        LastReplyLost{"ZmodemSend", Direction::send, Protocol::zmodem, "rz -b -y",
-                      "COM1 complete: 1 file"},
-        LastReplyLost{"YmodemSendWithoutTheLastAck", Direction::send, Protocol::ymodem,
-                      "rb -b -y", "COM1 complete: 1 file"},
-        // gkermit takes end of file for a pause: it is ended, unconfirmed.
-        LastReplyLost{"KermitSendWithoutTheLastAck", Direction::send, Protocol::kermit,
-                      "gkermit -X -i -q -w -r", "COM1 failed: the far end hung up before the end"}),
+    ::testing::Values(LastReplyLost{"ZmodemReceiveWithoutOO", Direction::receive, Protocol::zmodem,
+                                    "sz -b data.bin", "COM1 complete: 1 file"},
+                      LastReplyLost{"ZmodemSend", Direction::send, Protocol::zmodem, "rz -b -y",
+                                    "COM1 complete: 1 file"},
+                      LastReplyLost{"YmodemSendWithoutTheLastAck", Direction::send,
+                                    Protocol::ymodem, "rb -b -y", "COM1 complete: 1 file"},
+                      // gkermit takes end of file for a pause: it is ended, unconfirmed.
+                      LastReplyLost{"KermitSendWithoutTheLastAck", Direction::send,
+                                    Protocol::kermit, "gkermit -X -i -q -w -r",
+                                    "COM1 failed: the far end hung up before the end"}),
     [](const ::testing::TestParamInfo<LastReplyLost>& p) { return std::string(p.param.name); });
 
 struct Offer {

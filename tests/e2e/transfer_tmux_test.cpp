@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::string file_bytes(std::size_t size) {
   std::string s;
-  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
+  for (std::size_t i = 0; i < size; ++i)
+    s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
   return s;
 }
 
@@ -35,12 +36,13 @@ class TransferDesk : public TmuxDesk {
   // KTMODEM resident, its preset 1 calling the far end's `script` at 9600 baud.
   void prepare(const std::string& script) {
     if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz is not installed";
-    ASSERT_TRUE(bench::write_suite_with_ktmodem(drive_.path(), "transfer_tmux_test", [](modem::KtModemData& d) {
-      d.settings.block.dial.entry_number[1].assign("77");
-      d.settings.block.entry_baud[1] = 0xE0;
-      d.settings.block.entry_parity[1] = 0x03;
-      d.settings.block.entry_screen[1] = 0;
-    }));
+    ASSERT_TRUE(bench::write_suite_with_ktmodem(
+        drive_.path(), "transfer_tmux_test", [](modem::KtModemData& d) {
+          d.settings.block.dial.entry_number[1].assign("77");
+          d.settings.block.entry_baud[1] = 0xE0;
+          d.settings.block.entry_parity[1] = 0x03;
+          d.settings.block.entry_screen[1] = 0;
+        }));
     fs::create_directories(drive_.path() / "far");
     std::ofstream(drive_.path() / "AUTOEXEC.BAT") << "@ECHO OFF\r\nKTMODEM\r\n";
     std::ofstream(drive_.path() / "phonebook.txt") << "77 pipe:cd far && " << script << "\n";
@@ -68,7 +70,8 @@ class TransferDesk : public TmuxDesk {
 TEST_F(TransferDesk, AReceiveAndASendThroughTheDialogueAndThePcHasTheLineAfter) {
   // The far end sends data.bin, then receives, then gives back what the PC
   // sends in capitals.
-  prepare(std::string(kGate) + "sz -b data.bin && " + kGate + "rz -b -y && exec stdbuf -o0 tr a-z A-Z");
+  prepare(std::string(kGate) + "sz -b data.bin && " + kGate +
+          "rz -b -y && exec stdbuf -o0 tr a-z A-Z");
   const std::string data = file_bytes(3000), upload = file_bytes(2500).substr(100);
   std::ofstream(drive_.path() / "far" / "data.bin", std::ios::binary) << data;
   std::ofstream(drive_.path() / "upload.bin", std::ios::binary) << upload;
@@ -82,7 +85,9 @@ TEST_F(TransferDesk, AReceiveAndASendThroughTheDialogueAndThePcHasTheLineAfter) 
   ASSERT_TRUE(wait_long("ZMODEM receive on COM1 complete: 1 file", 30)) << screen();
   EXPECT_TRUE(read_all(drive_.path() / "data.bin") == data);
   keys({"Space"});
-  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("complete") == std::string::npos; })) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("complete") == std::string::npos;
+  })) << screen();
 
   keys({"C-]", "s"});
   ASSERT_TRUE(wait_for_text("Send files from the drive folder")) << screen();
@@ -101,7 +106,8 @@ TEST_F(TransferDesk, AReceiveAndASendThroughTheDialogueAndThePcHasTheLineAfter) 
       << read_all(drive_.path() / "far" / "upload.bin").size() << " bytes of " << upload.size();
 
   tmux({"send-keys", "-t", "desk", "-l", "echo-me"});
-  EXPECT_TRUE(wait_long("ECHO-ME", 10)) << "the PC's keys reach the far end and its bytes the PC: " << screen();
+  EXPECT_TRUE(wait_long("ECHO-ME", 10))
+      << "the PC's keys reach the far end and its bytes the PC: " << screen();
 }
 
 TEST_F(TransferDesk, TheDialogueRefusesANameOutsideTheDriveAndEscClosesIt) {
@@ -115,7 +121,9 @@ TEST_F(TransferDesk, TheDialogueRefusesANameOutsideTheDriveAndEscClosesIt) {
   keys({"Enter"});
   EXPECT_TRUE(wait_for_text("../outside-transfer.txt is outside the drive folder")) << screen();
   keys({"Escape"});
-  EXPECT_TRUE(wait_for([](const std::string& s) { return s.find("Send files") == std::string::npos; })) << screen();
+  EXPECT_TRUE(wait_for([](const std::string& s) {
+    return s.find("Send files") == std::string::npos;
+  })) << screen();
   fs::remove(drive_.path() / ".." / "outside-transfer.txt");
   // The keys are the PC's again.
   type("ver");
@@ -183,11 +191,13 @@ TEST_P(PtyTransferDesk, AgainstTheProgramOnTheLinkAndThePcTakesKeysAfter) {
   std::ofstream(from, std::ios::binary) << data;
   start("--com1 pty:" + link.string());
   ASSERT_TRUE(wait_for_text("C>")) << screen();
-  for (int i = 0; i < 100 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && !fs::exists(link); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(link));
   std::thread peer([&] {
     run_process({"/bin/sh", "-c",
-                 std::string("cd far && exec timeout 40 ") + c.peer + " <" + link.string() + " >" + link.string()},
+                 std::string("cd far && exec timeout 40 ") + c.peer + " <" + link.string() + " >" +
+                     link.string()},
                 "", drive_.path());
   });
   for (const PtyStep& step : c.steps) {
@@ -202,27 +212,38 @@ TEST_P(PtyTransferDesk, AgainstTheProgramOnTheLinkAndThePcTakesKeysAfter) {
   ASSERT_TRUE(done) << screen();
   EXPECT_TRUE(read_all(to) == data);
   keys({"Space"});
-  ASSERT_TRUE(wait_for([](const std::string& s) { return s.find("complete") == std::string::npos; })) << screen();
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("complete") == std::string::npos;
+  })) << screen();
   type("ver");
   EXPECT_TRUE(wait_for_text("Version 3.30")) << screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pty, PtyTransferDesk,
-    ::testing::Values(
-        PtyTransfer{"ZmodemReceive", "sz", "sz -b data.bin", false,
-                    {{{"C-]", "r"}, "", "Receive files into the drive folder"}, {{"Enter"}, "", ""}},
-                    "ZMODEM receive on COM1 complete: 1 file"},
-        PtyTransfer{"ZmodemSend", "rz", "rz -b -y", true,
-                    {{{"C-]", "s"}, "", "Send files from the drive folder"},
-                     {{}, "data.bin", "data.bin_"},
-                     {{"Enter"}, "", ""}},
-                    "ZMODEM send on COM1 complete: 1 file"},
-        PtyTransfer{"KermitReceive", "gkermit", "gkermit -i -q -s data.bin", false,
-                    {{{"C-]", "r"}, "", "Receive files into the drive folder"},
-                     {{"Down", "Left"}, "", "< Kermit >"},
-                     {{"Enter"}, "", ""}},
-                    "Kermit receive on COM1 complete: 1 file"}),
+    ::testing::Values(PtyTransfer{"ZmodemReceive",
+                                  "sz",
+                                  "sz -b data.bin",
+                                  false,
+                                  {{{"C-]", "r"}, "", "Receive files into the drive folder"},
+                                   {{"Enter"}, "", ""}},
+                                  "ZMODEM receive on COM1 complete: 1 file"},
+                      PtyTransfer{"ZmodemSend",
+                                  "rz",
+                                  "rz -b -y",
+                                  true,
+                                  {{{"C-]", "s"}, "", "Send files from the drive folder"},
+                                   {{}, "data.bin", "data.bin_"},
+                                   {{"Enter"}, "", ""}},
+                                  "ZMODEM send on COM1 complete: 1 file"},
+                      PtyTransfer{"KermitReceive",
+                                  "gkermit",
+                                  "gkermit -i -q -s data.bin",
+                                  false,
+                                  {{{"C-]", "r"}, "", "Receive files into the drive folder"},
+                                   {{"Down", "Left"}, "", "< Kermit >"},
+                                   {{"Enter"}, "", ""}},
+                                  "Kermit receive on COM1 complete: 1 file"}),
     [](const ::testing::TestParamInfo<PtyTransfer>& p) { return std::string(p.param.name); });
 
 TEST_F(TmuxDesk, CtrlBracketBSendsABreakOnTheLine) {
@@ -234,7 +255,8 @@ TEST_F(TmuxDesk, CtrlBracketBSendsABreakOnTheLine) {
   for (int i = 0; i < 100 && !seen; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string text = read_all(log);
-    seen = text.find("COM1 break on") != std::string::npos && text.find("COM1 break off") != std::string::npos;
+    seen = text.find("COM1 break on") != std::string::npos &&
+           text.find("COM1 break off") != std::string::npos;
   }
   EXPECT_TRUE(seen) << read_all(log);
   type("ver");

@@ -23,7 +23,9 @@ using pc::kMillisecond;
 using pc::kSecond;
 using pc::Nanos;
 
-bool lrzsz_installed() { return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0; }
+bool lrzsz_installed() {
+  return access("/usr/bin/sx", X_OK) == 0 && access("/usr/bin/rx", X_OK) == 0;
+}
 
 // rx and sx keep their own time-outs in host time; instrumented by the
 // sanitizers the desk runs several times slower and misses them now and then.
@@ -35,7 +37,8 @@ constexpr bool kInstrumented = false;
 
 std::string file_bytes(std::size_t size) {
   std::string s;
-  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
+  for (std::size_t i = 0; i < size; ++i)
+    s.push_back(static_cast<char>((i * 61 + i / 251 + 3) & 0xFF));
   return s;
 }
 
@@ -132,14 +135,16 @@ std::vector<Case> cases() {
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  return std::string(info.param.speed_code == 0xA0 ? "At2400" : "At9600") + "Bytes" + std::to_string(info.param.size);
+  return std::string(info.param.speed_code == 0xA0 ? "At2400" : "At9600") + "Bytes" +
+         std::to_string(info.param.size);
 }
 
 class XmodemWithLrzsz : public ::testing::TestWithParam<Case> {};
 
 TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
-  if (kInstrumented) GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
+  if (kInstrumented)
+    GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
   const Case c = GetParam();
   LrzszDesk k("pipe:rx -X -b got.bin", c.speed_code);
   const std::string data = file_bytes(c.size);
@@ -148,7 +153,8 @@ TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
   ASSERT_TRUE(k.transfer("F2", "send.bin")) << k.status();
   k.key("ENTER");
   // rx ends with the transfer, and with it the call.
-  k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; }, 20 * kSecond);
+  k.run_until([&] { return k.status() == "Carrier lost.  Press RETURN to continue."; },
+              20 * kSecond);
   const std::string got = k.d.read_file("got.bin");
   ASSERT_EQ(got.size(), rounded_up(c.size));
   EXPECT_EQ(got.substr(0, c.size), data);
@@ -156,7 +162,8 @@ TEST_P(XmodemWithLrzsz, F2SendsAFileThatRxReceivesWhole) {
 
 TEST_P(XmodemWithLrzsz, F3ReceivesAFileThatSxSendsWhole) {
   if (!lrzsz_installed()) GTEST_SKIP() << "lrzsz (sx, rx) is not installed";
-  if (kInstrumented) GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
+  if (kInstrumented)
+    GTEST_SKIP() << "against lrzsz's host-time time-outs only at full speed (make test)";
   const Case c = GetParam();
   // sx waits for the first NAK and for each ACK without its time-outs, which
   // a loaded host would otherwise meet now and then.

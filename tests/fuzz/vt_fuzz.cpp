@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static constexpr modem_test::TerminalView kViews[] = {{false, false}, {true, false}, {true, true}};
+  static constexpr modem_test::TerminalView kViews[] = {
+      {false, false}, {true, false}, {true, true}};
   const std::uint8_t config = data[0];
   const std::uint16_t kind = static_cast<std::uint16_t>(config % 3);
   const modem_test::TerminalView view = kViews[(config / 3) % 3];

@@ -65,25 +65,27 @@ TEST_P(SessionLogTest, WritesReadableLinesInTheOrderTheyEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, SessionLogTest,
-    ::testing::Values(
-        LogCase{"a command, its echo and the result",
-                {{1, kOut, "ATZ\r", 0}, {1, kIn, "ATZ\r\r\nOK\r\n", 2 * kMillisecond}},
-                {"COM1 > ATZ<0D>", "COM1 < ATZ<0D>", "COM1 < <0D><0A>OK<0D><0A>"}},
-        LogCase{"control bytes and '<' in hex",
-                {{2, kIn, "\x1b[1m<b>\x7f\n", 0}},
-                {"COM2 < <1B>[1m<3C>b><7F><0A>"}},
-        LogCase{"a prompt left open is written at the end",
-                {{1, kIn, "login: ", 0}},
-                {"COM1 < login: "}},
-        LogCase{"a pause of a second starts a new line",
-                {{1, kIn, "abc", 0}, {1, kIn, "def\n", 2 * kSecond}},
-                {"COM1 < abc", "COM1 < def<0A>"}},
-        LogCase{"long runs are cut at 64 bytes",
-                {{1, kIn, std::string(70, 'x'), 0}},
-                {"COM1 < " + std::string(64, 'x'), "COM1 < xxxxxx"}},
-        LogCase{"the ports keep their own lines",
-                {{1, kIn, "one", 0}, {2, kIn, "two\r", 1 * kMillisecond}, {1, kIn, "\n", 20 * kMillisecond}},
-                {"COM2 < two<0D>", "COM1 < one<0A>"}}),
+    ::testing::Values(LogCase{"a command, its echo and the result",
+                              {{1, kOut, "ATZ\r", 0},
+                               {1, kIn, "ATZ\r\r\nOK\r\n", 2 * kMillisecond}},
+                              {"COM1 > ATZ<0D>", "COM1 < ATZ<0D>", "COM1 < <0D><0A>OK<0D><0A>"}},
+                      LogCase{"control bytes and '<' in hex",
+                              {{2, kIn, "\x1b[1m<b>\x7f\n", 0}},
+                              {"COM2 < <1B>[1m<3C>b><7F><0A>"}},
+                      LogCase{"a prompt left open is written at the end",
+                              {{1, kIn, "login: ", 0}},
+                              {"COM1 < login: "}},
+                      LogCase{"a pause of a second starts a new line",
+                              {{1, kIn, "abc", 0}, {1, kIn, "def\n", 2 * kSecond}},
+                              {"COM1 < abc", "COM1 < def<0A>"}},
+                      LogCase{"long runs are cut at 64 bytes",
+                              {{1, kIn, std::string(70, 'x'), 0}},
+                              {"COM1 < " + std::string(64, 'x'), "COM1 < xxxxxx"}},
+                      LogCase{"the ports keep their own lines",
+                              {{1, kIn, "one", 0},
+                               {2, kIn, "two\r", 1 * kMillisecond},
+                               {1, kIn, "\n", 20 * kMillisecond}},
+                              {"COM2 < two<0D>", "COM1 < one<0A>"}}),
     [](const ::testing::TestParamInfo<LogCase>& p) { return "case" + std::to_string(p.index); });
 
 TEST(SessionLog, FlushWritesWhatWaitsAndDtrChangesAreLines) {
@@ -109,7 +111,8 @@ TEST(SessionLog, FlushWritesWhatWaitsAndDtrChangesAreLines) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
       << "what was typed on line is the user's alone";
-  EXPECT_FALSE(host::SessionLog::open(folder.path() / "no" / "such.log", std::chrono::system_clock::now(), &error));
+  EXPECT_FALSE(host::SessionLog::open(folder.path() / "no" / "such.log",
+                                      std::chrono::system_clock::now(), &error));
   EXPECT_NE(error.find("--log"), std::string::npos) << error;
 }
 

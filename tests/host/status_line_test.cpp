@@ -26,7 +26,8 @@ TEST(StatusLine, APortShowsItsBackEndFormatLampsCountsAndCallTime) {
   p.dcd = p.cts = false;
   p.call_time.reset();
   p.format = {.baud = 1200, .data_bits = 7, .stop_bits = 2, .parity = 'E'};
-  EXPECT_EQ(host::status_text({&p, 1}), "COM1 modem  1200 7E2  DTR+ RTS+ DCD- CTS-  in 1234 out 56");
+  EXPECT_EQ(host::status_text({&p, 1}),
+            "COM1 modem  1200 7E2  DTR+ RTS+ DCD- CTS-  in 1234 out 56");
   p.format = {};
   EXPECT_NE(host::status_text({&p, 1}).find("  ----  "), std::string::npos) << "no speed set yet";
 }
@@ -44,8 +45,9 @@ TEST(StatusLine, LongLabelsAreCutFirstAndTheLineNeverPassesItsWidth) {
 }
 
 TEST(StatusLine, CountsStayShort) {
-  const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0"}, {99999, "99999"}, {100000, "100k"}, {999999, "999k"}, {1000000, "1.0M"}, {45600000, "45.6M"}};
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, "0"},          {99999, "99999"},
+                                                         {100000, "100k"},  {999999, "999k"},
+                                                         {1000000, "1.0M"}, {45600000, "45.6M"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(host::count_text(n), text) << n;
 }
 

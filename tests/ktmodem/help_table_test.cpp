@@ -1,9 +1,10 @@
 // KTMODEM's help table and the pager over it from the main screen.
+#include "ktmodem/help_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "ktmodem/help_table.h"
 #include "tests/ktmodem/main_screen_fixture.h"
 
 namespace {

@@ -11,11 +11,15 @@
 
 namespace {
 
-const std::string kTop = "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " + std::string(11, '\xCD') + "\xBB\r\n";
+const std::string kTop =
+    "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " + std::string(11, '\xCD') + "\xBB\r\n";
 const std::string kLine2 = "\xBA Modem DialWave v1.00 is now available. \xBA\r\n";
-const std::string kAltM = "\xC8" + std::string(5, '\xCD') + " Press ALT-M for Modem Comm. " + std::string(6, '\xCD') + "\xBC";
-const std::string kUser = "\xC8" + std::string(4, '\xCD') + " Invocation key is user defined. " + std::string(3, '\xCD') + "\xBC";
-const std::string kInstalled = "\xC8" + std::string(7, '\xCD') + " Modem already installed. " + std::string(7, '\xCD') + "\xBC";
+const std::string kAltM = "\xC8" + std::string(5, '\xCD') + " Press ALT-M for Modem Comm. " +
+                          std::string(6, '\xCD') + "\xBC";
+const std::string kUser = "\xC8" + std::string(4, '\xCD') + " Invocation key is user defined. " +
+                          std::string(3, '\xCD') + "\xBC";
+const std::string kInstalled = "\xC8" + std::string(7, '\xCD') + " Modem already installed. " +
+                               std::string(7, '\xCD') + "\xBC";
 const std::string kError = " Error in command.  Installation aborted. ";
 
 // Runs KTMODEM from a DOS-side fiber (no shell) and captures what it prints.
@@ -81,24 +85,15 @@ struct TailCase {
 
 TEST(KtmodemStartup, CommandTails) {
   const TailCase cases[] = {
-      {"", kAltM, true, 50, 0},
-      {" i=50", kAltM, true, 50, 0},
-      {" I=59", kUser, true, 59, 0},
-      {" i=40l=b", kUser, true, 40, 3},
-      {" t=dumb", kAltM, true, 50, 0},
-      {" t=1", kAltM, true, 50, 0},
-      {" t=52", kAltM, true, 50, 0},
-      {"\ti=15 L=T", kUser, true, 15, 0},
-      {" i=132", kUser, true, 132, 0},
-      {" i=14", kError, false, 0, 0},
-      {" i=133", kError, false, 0, 0},
-      {" i=", kError, false, 0, 0},
-      {" c=9", kError, false, 0, 0},
-      {" c=", kError, false, 0, 0},
-      {" c=3x", kError, false, 0, 0},
-      {" t=VT100", kError, false, 0, 0},
-      {" i50", kError, false, 0, 0},
-      {" w=x", kError, false, 0, 0},
+      {"", kAltM, true, 50, 0},        {" i=50", kAltM, true, 50, 0},
+      {" I=59", kUser, true, 59, 0},   {" i=40l=b", kUser, true, 40, 3},
+      {" t=dumb", kAltM, true, 50, 0}, {" t=1", kAltM, true, 50, 0},
+      {" t=52", kAltM, true, 50, 0},   {"\ti=15 L=T", kUser, true, 15, 0},
+      {" i=132", kUser, true, 132, 0}, {" i=14", kError, false, 0, 0},
+      {" i=133", kError, false, 0, 0}, {" i=", kError, false, 0, 0},
+      {" c=9", kError, false, 0, 0},   {" c=", kError, false, 0, 0},
+      {" c=3x", kError, false, 0, 0},  {" t=VT100", kError, false, 0, 0},
+      {" i50", kError, false, 0, 0},   {" w=x", kError, false, 0, 0},
   };
   for (const auto& c : cases) {
     Starter s;
@@ -163,7 +158,8 @@ TEST(KtmodemStartup, ASecondStartUpdatesTheResidentCopyOnly) {
   const std::string file = s.desk.read_file("KTMODEM.EXE");
   auto image = pc::decode_program_image(std::vector<std::uint8_t>(file.begin(), file.end()));
   ASSERT_TRUE(image);
-  for (std::size_t i = 0; i < 920; ++i) image->data[modem::kBlockOffset + i] = static_cast<std::uint8_t>(i * 7 + 3);
+  for (std::size_t i = 0; i < 920; ++i)
+    image->data[modem::kBlockOffset + i] = static_cast<std::uint8_t>(i * 7 + 3);
   auto bytes = pc::encode_program_image(*image);
   s.desk.write_file("KTMODEM2.EXE", std::string(bytes.begin(), bytes.end()));
   pc::Machine& m = s.desk.machine();
@@ -188,7 +184,9 @@ TEST(KtmodemStartup, ASecondStartUpdatesTheResidentCopyOnly) {
   EXPECT_EQ(s.output.substr(s.output.rfind("\r\n") + 2), kInstalled);
   modem::KtModemData& d = s.resident();
   for (std::size_t i = 0; i < 920; ++i)
-    ASSERT_EQ(reinterpret_cast<std::uint8_t*>(&d.settings.block)[i], static_cast<std::uint8_t>(i * 7 + 3)) << i;
+    ASSERT_EQ(reinterpret_cast<std::uint8_t*>(&d.settings.block)[i],
+              static_cast<std::uint8_t>(i * 7 + 3))
+        << i;
   EXPECT_EQ(d.reslib.invocation_scan_code, 40) << "the key stays";
 }
 

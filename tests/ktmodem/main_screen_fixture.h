@@ -71,6 +71,8 @@ inline std::string rows(const desk::Desk& d, int first, int count) {
   return out;
 }
 
-inline std::string chars(const desk::Desk& d, int row, int column, int n) { return d.text(row, column, n); }
+inline std::string chars(const desk::Desk& d, int row, int column, int n) {
+  return d.text(row, column, n);
+}
 
 }  // namespace modemtest

@@ -85,7 +85,8 @@ TEST(MainScreen, TheNumberAtTheCursorBecomesEntryZero) {
 int selected_item(const desk::Desk& d, int top = 0) {
   int selected = -1;
   for (int i = 0; i < 8; ++i) {
-    bool inverted = d.cell(top + 3 + i, 73).attribute == 0x07 && d.cell(top + 3 + i, 75).attribute == 0x70;
+    bool inverted =
+        d.cell(top + 3 + i, 73).attribute == 0x07 && d.cell(top + 3 + i, 75).attribute == 0x70;
     if (inverted) {
       EXPECT_EQ(selected, -1) << "two items selected";
       selected = i;
@@ -186,7 +187,8 @@ TEST(MainScreen, KeysNotInTheTableBeep) {
     teletype.clear();
     d.press(key);
     EXPECT_EQ(m.speaker().tones_started(), tones + 1) << key;
-    EXPECT_EQ(teletype, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0x0E07, 0x0007}})) << key;
+    EXPECT_EQ(teletype, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{0x0E07, 0x0007}}))
+        << key;
     EXPECT_EQ(d.screen(), shown) << key;
   }
   m.set_vector(0x10, bios_video);

@@ -126,9 +126,9 @@ struct Case {
   std::string name;
   std::function<void(settings::ModemSettingsBlock&)> setup;
   std::string keys;
-  std::string number;      // entry 0's number afterwards
-  std::string login;       // and its login script
-  std::string dialed;      // the dial command sent, or "" for none
+  std::string number;  // entry 0's number afterwards
+  std::string login;   // and its login script
+  std::string dialed;  // the dial command sent, or "" for none
   std::uint64_t beeps = 0;
   std::string shown = {};  // row 7 from column 20, when given: the speed
   std::uint8_t speed = 0;  // entry 0's and the port's speed code, when given
@@ -138,30 +138,36 @@ struct Case {
 TEST(NewNumber, FieldsTypedAndLeft) {
   const auto none = [](settings::ModemSettingsBlock&) {};
   const std::vector<Case> cases = {
-      {"RETURN seven times dials what is stored", none, "ENTER*7", "5551234", "stored", "AT DT5551234\r"},
+      {"RETURN seven times dials what is stored", none, "ENTER*7", "5551234", "stored",
+       "AT DT5551234\r"},
       {"two digits over seven leave the two", none, "'12' ENTER*7", "12", "stored", "AT DT12\r"},
       {"the 21st digit beeps and is not stored", none, "'123456789012345678901' ENTER ESC",
        "12345678901234567890", "stored", "", 1},
-      {"letters beep in the number and are taken in the login", none, "'5a5' ENTER*6 'Go,x!' ENTER", "55", "Go,x!",
-       "AT DT55\r", 1},
-      {"the number takes the dialing signs", none, "'(0)#*-,' SPACE ENTER ESC", "(0)#*-, ", "stored", "", 0},
-      {"CONTROL-BACKSPACE empties the field", none, "'9' CTRL-BACKSPACE ENTER*6 CTRL-BACKSPACE ENTER", "", "",
-       "AT DT\r"},
-      {"BACKSPACE takes back the last typed character", none, "'98' BACKSPACE '7' ENTER ESC", "97", "stored", ""},
-      {"typed and erased again leaves the stored text", none, "'98' BACKSPACE*3 ENTER ESC", "5551234", "stored", "",
-       0},
+      {"letters beep in the number and are taken in the login", none, "'5a5' ENTER*6 'Go,x!' ENTER",
+       "55", "Go,x!", "AT DT55\r", 1},
+      {"the number takes the dialing signs", none, "'(0)#*-,' SPACE ENTER ESC", "(0)#*-, ",
+       "stored", "", 0},
+      {"CONTROL-BACKSPACE empties the field", none,
+       "'9' CTRL-BACKSPACE ENTER*6 CTRL-BACKSPACE ENTER", "", "", "AT DT\r"},
+      {"BACKSPACE takes back the last typed character", none, "'98' BACKSPACE '7' ENTER ESC", "97",
+       "stored", ""},
+      {"typed and erased again leaves the stored text", none, "'98' BACKSPACE*3 ENTER ESC",
+       "5551234", "stored", "", 0},
       {"ESC keeps what was typed", none, "'77' ESC", "7751234", "stored", ""},
-      {"SPACE on 1200 gives 2400", none, "ENTER*4 SPACE ESC", "5551234", "stored", "", 0, "2400", 0xA0},
-      {"SPACE on AUTO gives 300", [](settings::ModemSettingsBlock& b) { b.entry_baud[0] = 0xFF; }, "ENTER*4 SPACE ESC",
-       "5551234", "stored", "", 0, "300 ", 0x40},
-      {"SPACE on an unknown speed gives 300", [](settings::ModemSettingsBlock& b) { b.entry_baud[0] = 0x60; },
+      {"SPACE on 1200 gives 2400", none, "ENTER*4 SPACE ESC", "5551234", "stored", "", 0, "2400",
+       0xA0},
+      {"SPACE on AUTO gives 300", [](settings::ModemSettingsBlock& b) { b.entry_baud[0] = 0xFF; },
        "ENTER*4 SPACE ESC", "5551234", "stored", "", 0, "300 ", 0x40},
-      {"SPACE steps the parity from Even to Odd to None", none, "ENTER*5 SPACE SPACE ESC", "5551234", "stored", "",
-       0, "", 0, 0x03},
+      {"SPACE on an unknown speed gives 300",
+       [](settings::ModemSettingsBlock& b) { b.entry_baud[0] = 0x60; }, "ENTER*4 SPACE ESC",
+       "5551234", "stored", "", 0, "300 ", 0x40},
+      {"SPACE steps the parity from Even to Odd to None", none, "ENTER*5 SPACE SPACE ESC",
+       "5551234", "stored", "", 0, "", 0, 0x03},
       {"SPACE in a flag field beeps", none, "ENTER SPACE ESC", "5551234", "stored", "", 1},
-      {"F2 dials from any field, where digits beep", none, "ENTER*2 '12' F2", "5551234", "stored", "AT DT5551234\r",
-       2},
-      {"CTRL-E runs the highlighted DIAL", none, "KP+ CTRL-E", "5551234", "stored", "AT DT5551234\r"},
+      {"F2 dials from any field, where digits beep", none, "ENTER*2 '12' F2", "5551234", "stored",
+       "AT DT5551234\r", 2},
+      {"CTRL-E runs the highlighted DIAL", none, "KP+ CTRL-E", "5551234", "stored",
+       "AT DT5551234\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,8 @@ struct Display {
 Display snapshot(pc::Machine& m) {
   Display d;
   d.video.resize(0x4000);
-  m.memory().read_block(static_cast<std::uint32_t>(m.video_segment()) << 4, d.video.data(), d.video.size());
+  m.memory().read_block(static_cast<std::uint32_t>(m.video_segment()) << 4, d.video.data(),
+                        d.video.size());
   d.bios.resize(0x66 - 0x49 + 1);
   m.memory().read_block(pc::bda::base + 0x49, d.bios.data(), d.bios.size());
   for (int i = 0; i < 18; ++i) d.crtc.push_back(m.crtc().reg(i));
@@ -49,7 +50,8 @@ void set_shape(pc::Machine& m, std::uint16_t shape) {
 void fill_random(pc::Machine& m, std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::uint32_t base = static_cast<std::uint32_t>(m.video_segment()) << 4;
-  for (std::uint32_t i = 0; i < 0x4000; ++i) m.memory().write8(base + i, static_cast<std::uint8_t>(rng()));
+  for (std::uint32_t i = 0; i < 0x4000; ++i)
+    m.memory().write8(base + i, static_cast<std::uint8_t>(rng()));
 }
 
 TEST(PopUpScreen, OverModeThreeOnlyTheWindowChangesAndTheShapeComesBack) {
@@ -134,7 +136,8 @@ TEST(PopUpScreen, OverGraphicsWithoutAnEgaTextThenEverythingBack) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(m.crtc().reg(i), text_set[i]) << i;
     EXPECT_EQ(chars(app.desk, 3, 5, 4), "NAME");
     EXPECT_EQ(app.desk.cell(3, 5).attribute, 0x07);
-    EXPECT_EQ(app.desk.cell(20, 5).attribute, 0x00) << "text output over the picture's odd bytes, cleared";
+    EXPECT_EQ(app.desk.cell(20, 5).attribute, 0x00)
+        << "text output over the picture's odd bytes, cleared";
     app.desk.press("F1");
     app.desk.press("ESC");
     app.desk.press("CTRL-C");

@@ -9,11 +9,13 @@ namespace {
 struct Order {
   const char* first;
   const char* second;
-  const char* first_title;   // what shows that a pop-up is open
+  const char* first_title;  // what shows that a pop-up is open
   const char* second_title;
 };
 
-bool shows(const desk::Desk& d, const std::string& text) { return d.screen().find(text) != std::string::npos; }
+bool shows(const desk::Desk& d, const std::string& text) {
+  return d.screen().find(text) != std::string::npos;
+}
 
 TEST(BothPopUps, EachOpensOverTheOtherAndClosingInTurnGivesEveryCellBack) {
   const Order orders[] = {

@@ -82,7 +82,9 @@ TEST(VoiceDialing, CommandLinesForEveryPbxAndLongDistanceChoice) {
        },
        {{1, "AT DT5551234\r"}},
        {"5551234", "", "", ""}},
-      {"empty number", [](settings::DialSettings& d) { d.entry_number[1].assign(""); }, {{1, "AT DT\r"}},
+      {"empty number",
+       [](settings::DialSettings& d) { d.entry_number[1].assign(""); },
+       {{1, "AT DT\r"}},
        {"", "", "", ""}},
       {"empty number behind the PBX",
        [](settings::DialSettings& d) {
@@ -92,10 +94,14 @@ TEST(VoiceDialing, CommandLinesForEveryPbxAndLongDistanceChoice) {
        {{1, "AT DT9,,\r"}},
        {"", "9", "", ""}},
       {"thirty characters, sixteen shown",
-       [](settings::DialSettings& d) { d.entry_number[1].assign("123456789012345678901234567890"); },
+       [](settings::DialSettings& d) {
+         d.entry_number[1].assign("123456789012345678901234567890");
+       },
        {{1, "AT DT123456789012345678901234567890\r"}},
        {"1234567890123456", "", "", ""}},
-      {"pulse dialing", [](settings::DialSettings& d) { d.dial_command.assign("AT DP"); }, {{1, "AT DP5551234\r"}},
+      {"pulse dialing",
+       [](settings::DialSettings& d) { d.dial_command.assign("AT DP"); },
+       {{1, "AT DP5551234\r"}},
        {"5551234", "", "", ""}},
   };
   for (const DialCase& c : cases) {
@@ -149,7 +155,9 @@ TEST(VoiceDialing, TheSecondPortWhenTheSettingsSaySo) {
 
 TEST(VoiceDialing, DialingLastsFourSecondsWithKeysLeftWaiting) {
   pc::ScriptedLine line;
-  VoiceDesk v(&line, "", [](voice::KtVoiceData& k) { k.settings.block.dial.entry_number[2].assign("555-0101"); });
+  VoiceDesk v(&line, "", [](voice::KtVoiceData& k) {
+    k.settings.block.dial.entry_number[2].assign("555-0101");
+  });
   v.pop_up();
   v.key("F4", 200 * kMillisecond);
   EXPECT_EQ(v.title(), "  DIALING");
@@ -162,7 +170,8 @@ TEST(VoiceDialing, DialingLastsFourSecondsWithKeysLeftWaiting) {
   // The hang-up and the dial command take about 1.5 seconds; then four more.
   v.key("T", 4 * kSecond);
   EXPECT_EQ(v.title(), "  DIALING") << "T waits";
-  ASSERT_TRUE(voicetest::advance_until(v, [&] { return v.title() != "  DIALING"; }, 2 * kSecond));
+  ASSERT_TRUE(voicetest::advance_until(
+      v, [&] { return v.title() != "  DIALING"; }, 2 * kSecond));
   EXPECT_EQ(v.title(), "  TALKING") << "the waiting T is taken at once";
 }
 
@@ -171,7 +180,8 @@ TEST(VoiceDialing, TheCallTimeCountsFromTheEndOfDialing) {
   VoiceDesk v(&line);
   v.pop_up();
   v.key("F2", 1 * kSecond);
-  ASSERT_TRUE(voicetest::advance_until(v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
+  ASSERT_TRUE(voicetest::advance_until(
+      v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
   EXPECT_EQ(v.call_time(), "00:04");
   EXPECT_EQ(v.cursor(), std::make_pair(10, 2));
   v.advance(3 * kSecond);
@@ -180,7 +190,9 @@ TEST(VoiceDialing, TheCallTimeCountsFromTheEndOfDialing) {
 
 TEST(VoiceDialing, RepeatDialsAgainAndTheFKeyOnlyBeeps) {
   pc::ScriptedLine line;
-  VoiceDesk v(&line, "", [](voice::KtVoiceData& k) { k.settings.block.dial.entry_number[1].assign("5551234"); });
+  VoiceDesk v(&line, "", [](voice::KtVoiceData& k) {
+    k.settings.block.dial.entry_number[1].assign("5551234");
+  });
   v.pop_up();
   v.key("F3", 7 * kSecond);
   for (const char* key : {"F", "f", "ALT-F", "ENTER", "F5"}) {
@@ -197,8 +209,9 @@ TEST(VoiceDialing, RepeatDialsAgainAndTheFKeyOnlyBeeps) {
   v.keys("KP- CTRL-E", 200 * kMillisecond);
   EXPECT_EQ(v.title(), "  DIALING");
   v.advance(7 * kSecond);
-  EXPECT_EQ(voicetest::burst_texts(line),
-            (std::vector<std::string>{kReset, "AT DT5551234\r", "AT DT5551234\r", "AT DT5551234\r"}));
+  EXPECT_EQ(
+      voicetest::burst_texts(line),
+      (std::vector<std::string>{kReset, "AT DT5551234\r", "AT DT5551234\r", "AT DT5551234\r"}));
 }
 
 TEST(VoiceDialing, EscStopsTheDialAndHangsUp) {

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "ktmodem/ktmodem_data.h"
+#include "ktvoice/ktvoice_data.h"
 #include "resident/reslib_state.h"
 #include "tests/support/desk.h"
-#include "ktvoice/ktvoice_data.h"
 
 namespace {
 
-const std::string kTop = "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " + std::string(11, '\xCD') + "\xBB\r\n";
+const std::string kTop =
+    "\xC9" + std::string(11, '\xCD') + " KELVORAN TRIMBEL " + std::string(11, '\xCD') + "\xBB\r\n";
 const std::string kLine2 = "\xBA  Phone Dialer v1.00 is now available.  \xBA\r\n";
-const std::string kAltV = "\xC8" + std::string(5, '\xCD') + " Press ALT-V for Voice Comm. " + std::string(6, '\xCD') + "\xBC";
-const std::string kUser = "\xC8" + std::string(4, '\xCD') + " Invocation key is user defined. " + std::string(3, '\xCD') + "\xBC";
+const std::string kAltV = "\xC8" + std::string(5, '\xCD') + " Press ALT-V for Voice Comm. " +
+                          std::string(6, '\xCD') + "\xBC";
+const std::string kUser = "\xC8" + std::string(4, '\xCD') + " Invocation key is user defined. " +
+                          std::string(3, '\xCD') + "\xBC";
 const std::string kError = " Error in command.  Installation aborted. ";
 
 struct ProgramRun {
@@ -60,18 +63,12 @@ TEST(KtvoiceStartup, CommandTails) {
     int scan, position, text, scheme;
   };
   const Case cases[] = {
-      {"", kAltV, true, 47, 0, 0x07, 5},
-      {" i=47", kAltV, true, 47, 0, 0x07, 5},
-      {" i=33", kUser, true, 33, 0, 0x07, 5},
-      {" l=b", kAltV, true, 47, 3, 0x07, 5},
-      {" L=T", kAltV, true, 47, 0, 0x07, 5},
-      {" c=c", kAltV, true, 47, 0, 0x09, 5},
-      {" c=3", kAltV, true, 47, 0, 0x0B, 3},
-      {" c=6", kAltV, true, 47, 0, 0x0E, 0},
-      {" c=0", kAltV, true, 47, 0, 0x07, 5},
-      {" t=1", kError, false, 0, 0, 0, 0},
-      {" w=f", kError, false, 0, 0, 0, 0},
-      {" i=14", kError, false, 0, 0, 0, 0},
+      {"", kAltV, true, 47, 0, 0x07, 5},      {" i=47", kAltV, true, 47, 0, 0x07, 5},
+      {" i=33", kUser, true, 33, 0, 0x07, 5}, {" l=b", kAltV, true, 47, 3, 0x07, 5},
+      {" L=T", kAltV, true, 47, 0, 0x07, 5},  {" c=c", kAltV, true, 47, 0, 0x09, 5},
+      {" c=3", kAltV, true, 47, 0, 0x0B, 3},  {" c=6", kAltV, true, 47, 0, 0x0E, 0},
+      {" c=0", kAltV, true, 47, 0, 0x07, 5},  {" t=1", kError, false, 0, 0, 0, 0},
+      {" w=f", kError, false, 0, 0, 0, 0},    {" i=14", kError, false, 0, 0, 0, 0},
       {" c=x", kError, false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -105,8 +102,9 @@ TEST(KtvoiceStartup, ACopyAlreadyResidentIsUpdatedSilently) {
 TEST(BothResident, EachFindsOnlyItselfInEitherOrder) {
   for (bool modem_first : {true, false}) {
     desk::Desk d({.boot_shell = false});
-    std::vector<ProgramRun> runs = modem_first ? std::vector<ProgramRun>{{"KTMODEM.EXE", ""}, {"KTVOICE.EXE", ""}}
-                                        : std::vector<ProgramRun>{{"KTVOICE.EXE", ""}, {"KTMODEM.EXE", ""}};
+    std::vector<ProgramRun> runs =
+        modem_first ? std::vector<ProgramRun>{{"KTMODEM.EXE", ""}, {"KTVOICE.EXE", ""}}
+                    : std::vector<ProgramRun>{{"KTVOICE.EXE", ""}, {"KTMODEM.EXE", ""}};
     // Then each again: it finds its own copy and no other.
     runs.push_back({"KTMODEM.EXE", " i=70"});
     runs.push_back({"KTVOICE.EXE", " i=71"});
@@ -114,13 +112,15 @@ TEST(BothResident, EachFindsOnlyItselfInEitherOrder) {
     ASSERT_EQ(out.size(), 4u);
     pc::Machine& m = d.machine();
     EXPECT_EQ(out[0].find("Error"), std::string::npos);
-    EXPECT_NE(out[1].find(modem_first ? "Press ALT-V" : "Press ALT-M"), std::string::npos) << "not taken for a copy";
+    EXPECT_NE(out[1].find(modem_first ? "Press ALT-V" : "Press ALT-M"), std::string::npos)
+        << "not taken for a copy";
     EXPECT_NE(out[2].find("Modem already installed."), std::string::npos);
     EXPECT_EQ(out[3].find("Invocation"), std::string::npos) << "KTVOICE's update is silent";
     // The chain: the later one first, passing on to the earlier one.
     pc::FarPtr first = m.vector(0x16);
     auto& later = data_behind<resident::ResLibState>(m, first);
-    auto& earlier = data_behind<resident::ResLibState>(m, pc::FarPtr::from_dword(later.previous_keyboard_handler));
+    auto& earlier = data_behind<resident::ResLibState>(
+        m, pc::FarPtr::from_dword(later.previous_keyboard_handler));
     EXPECT_EQ(later.invocation_scan_code, modem_first ? 47 : 50);
     EXPECT_EQ(earlier.invocation_scan_code, modem_first ? 50 : 47);
     EXPECT_EQ(pc::FarPtr::from_dword(earlier.previous_keyboard_handler).segment, 0xF000);

@@ -142,8 +142,9 @@ TEST(VoiceMainScreen, HelpStartsAtThePageOfTheHighlightedItem) {
     const char* first_line;
   };
   const Case cases[] = {
-      {0, "     VOICE Commands"},     {1, " DIAL FIRST NUMBER - F2"},        {2, "DIAL PRESET NUMBER - F3 F4 F5"},
-      {4, "DIAL PRESET NUMBER - F3 F4 F5"}, {5, " DIAL NEW NUMBER - F6"},
+      {0, "     VOICE Commands"},           {1, " DIAL FIRST NUMBER - F2"},
+      {2, "DIAL PRESET NUMBER - F3 F4 F5"}, {4, "DIAL PRESET NUMBER - F3 F4 F5"},
+      {5, " DIAL NEW NUMBER - F6"},
   };
   for (const Case& c : cases) {
     VoiceDesk v;
@@ -164,8 +165,9 @@ TEST(VoiceMainScreen, HelpPagesInTurnFromCtrlE) {
   VoiceDesk v;
   v.pop_up();
   v.d.press("CTRL-E");
-  const char* firsts[] = {"     VOICE Commands", "     Commands (cont.)", " Connect your modem",
-                          " DIAL FIRST NUMBER - F2", "DIAL PRESET NUMBER - F3 F4 F5", " DIAL NEW NUMBER - F6"};
+  const char* firsts[] = {"     VOICE Commands",           "     Commands (cont.)",
+                          " Connect your modem",           " DIAL FIRST NUMBER - F2",
+                          "DIAL PRESET NUMBER - F3 F4 F5", " DIAL NEW NUMBER - F6"};
   for (const char* first : firsts) {
     EXPECT_EQ(v.work(0), std::string(" ") + first);
     if (first == firsts[1]) {

@@ -60,9 +60,9 @@ TEST(VoiceNewNumber, OpensWithEntryZeroAndHangsUp) {
 
 struct TypingCase {
   const char* name;
-  const char* keys;     // key names, blank-separated
-  std::string stored;   // entry 0's number afterwards
-  std::string shown;    // the field, "_" for a zero byte
+  const char* keys;    // key names, blank-separated
+  std::string stored;  // entry 0's number afterwards
+  std::string shown;   // the field, "_" for a zero byte
   int beeps;
 };
 
@@ -121,12 +121,19 @@ struct DialCase {
 
 TEST(VoiceNewNumber, DialsEntryZeroWithItsFlags) {
   const DialCase cases[] = {
-      {"RETURN four times dials what is stored", "ENTER ENTER ENTER ENTER", {"AT DT555-1234\r"}, 0, 0},
+      {"RETURN four times dials what is stored",
+       "ENTER ENTER ENTER ENTER",
+       {"AT DT555-1234\r"},
+       0,
+       0},
       {"F2 dials what is shown", "9 9 F2", {"AT DT995-1234\r"}, 0, 0},
       {"CTRL E on F2DIAL", "KP+ CTRL-E", {"AT DT555-1234\r"}, 0, 0},
       {"Y for the PBX", "ENTER Y ENTER ENTER ENTER", {"AT DT9,555-1234\r"}, 1, 0},
-      {"Y for the service in LD Code", "ENTER ENTER ENTER y ENTER",
-       {"AT DT1010;\r", "AT DT555-1234;\r", "AT DT4711\r"}, 0, 1},
+      {"Y for the service in LD Code",
+       "ENTER ENTER ENTER y ENTER",
+       {"AT DT1010;\r", "AT DT555-1234;\r", "AT DT4711\r"},
+       0,
+       1},
       {"N in LD Code clears the flag", "ENTER ENTER Y N F2", {"AT DT555-1234\r"}, 0, 0},
       {"N in the PBX field", "ENTER Y n F2", {"AT DT555-1234\r"}, 0, 0},
   };

@@ -14,20 +14,23 @@ using voicetest::VoiceDesk;
 
 const std::string kReset = "AT S8=1 S7=255\r";
 
-void preset_555_1234(voice::KtVoiceData& k) { k.settings.block.dial.entry_number[1].assign("555-1234"); }
+void preset_555_1234(voice::KtVoiceData& k) {
+  k.settings.block.dial.entry_number[1].assign("555-1234");
+}
 
 // Pop-up, F3 dials preset 1, T once the dialing is over.
 void talk(VoiceDesk& v) {
   v.pop_up();
   v.key("F3", 100 * kMillisecond);
-  ASSERT_TRUE(voicetest::advance_until(v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
+  ASSERT_TRUE(voicetest::advance_until(
+      v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
   v.key("T");
   ASSERT_EQ(v.title(), "  TALKING");
 }
 
 bool shows(VoiceDesk& v, const char* time, voicetest::Nanos within = 2 * kSecond) {
-  return voicetest::advance_until(v, [&] { return v.call_time(static_cast<int>(std::strlen(time))) == time; },
-                                  within);
+  return voicetest::advance_until(
+      v, [&] { return v.call_time(static_cast<int>(std::strlen(time))) == time; }, within);
 }
 
 TEST(VoiceTalking, TheModemLetsGoAndTheCallIsTimed) {
@@ -143,13 +146,14 @@ TEST(VoiceFeeding, TheNumberAndTheCallTimeReachTheApplication) {
 
 TEST(VoiceFeeding, ABackslashInTheNumberIsFedAsItsKey) {
   pc::ScriptedLine line;
-  VoiceDesk v(voicetest::KeyApplication{}, &line, "",
-              [](voice::KtVoiceData& k) { k.settings.block.dial.entry_number[1].assign("12\\34"); });
+  VoiceDesk v(voicetest::KeyApplication{}, &line, "", [](voice::KtVoiceData& k) {
+    k.settings.block.dial.entry_number[1].assign("12\\34");
+  });
   talk(v);
   ASSERT_TRUE(shows(v, "00:01"));
   v.key("f");
-  const std::vector<std::uint16_t> expected = {'1', '2', 0x2B5C, '3', '4', ' ', '0', '0', ':', '0', '1',
-                                               resident::kDummyKey};
+  const std::vector<std::uint16_t> expected = {'1', '2', 0x2B5C, '3', '4', ' ',
+                                               '0', '0', ':',    '0', '1', resident::kDummyKey};
   EXPECT_EQ(v.keys_read, expected);
 }
 
@@ -167,7 +171,8 @@ TEST(VoiceFeeding, WithTheFKeyAsInvocationKeyAltFFeedsWhileTalking) {
   VoiceDesk v(voicetest::KeyApplication{}, &line, " i=33", preset_555_1234);
   v.d.press("ALT-F");
   v.key("F3", 100 * kMillisecond);
-  ASSERT_TRUE(voicetest::advance_until(v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
+  ASSERT_TRUE(voicetest::advance_until(
+      v, [&] { return v.title() == "  DIALED"; }, 10 * kSecond));
   v.key("T");
   ASSERT_TRUE(shows(v, "00:01"));
   v.key("ALT-F");
@@ -188,7 +193,8 @@ TEST(VoiceFeeding, TheInvocationKeyLeavesEveryScreenAndIsFed) {
   EXPECT_FALSE(line.dtr());
   talk(v);
   v.key("ALT-V");
-  EXPECT_EQ(v.keys_read, (std::vector<std::uint16_t>{0x2F00, resident::kDummyKey, 0x2F00, resident::kDummyKey}));
+  EXPECT_EQ(v.keys_read,
+            (std::vector<std::uint16_t>{0x2F00, resident::kDummyKey, 0x2F00, resident::kDummyKey}));
   talk(v);
   v.key("ESC");
   EXPECT_EQ(v.keys_read.back(), resident::kDummyKey);

@@ -119,7 +119,8 @@ class VoiceDesk {
   int selected_item(int items) {
     int selected = -1;
     for (int i = 0; i < items; ++i) {
-      if (attribute(3 + i, 33) == data().text_attribute && attribute(3 + i, 35) == data().highlight_attribute) {
+      if (attribute(3 + i, 33) == data().text_attribute &&
+          attribute(3 + i, 35) == data().highlight_attribute) {
         EXPECT_EQ(selected, -1) << "two items selected";
         selected = i;
       }

@@ -1,9 +1,10 @@
 // Vectors, handlers, fibers, time and the BIOS clock.
+#include "pc/machine.h"
+
 #include <gtest/gtest.h>
 
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"
-#include "pc/machine.h"
 #include "pc/machine_stopped.h"
 
 namespace {
@@ -201,10 +202,10 @@ TEST(Machine, RomDateAndVideoTableAreInTheRom) {
   pc::boot(m);
   EXPECT_EQ(m.memory().read_until({0xF000, 0xFFF5}, '\0', 8), "04/24/81");
   pc::FarPtr table = m.vector(0x1D);
-  EXPECT_EQ(m.memory().read8(table), 0x38);        // 40-column set
-  EXPECT_EQ(m.memory().read8(table + 16), 0x71);   // 80-column set
-  EXPECT_EQ(m.memory().read8(table + 32), 0x38);   // graphics set
-  EXPECT_EQ(m.memory().read8(table + 48), 0x61);   // monochrome set
+  EXPECT_EQ(m.memory().read8(table), 0x38);       // 40-column set
+  EXPECT_EQ(m.memory().read8(table + 16), 0x71);  // 80-column set
+  EXPECT_EQ(m.memory().read8(table + 32), 0x38);  // graphics set
+  EXPECT_EQ(m.memory().read8(table + 48), 0x61);  // monochrome set
   EXPECT_EQ(m.memory().read8(table + 16 + 10), 0x06);
 }
 

@@ -1,6 +1,5 @@
 // The machine's trace: the areas a user names, what each shows of a call to
 // the BIOS and of the UART's registers, and a poll's repeats told once.
-#include "pc/boot.h"
 #include "pc/trace.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boot.h"
 #include "pc/machine.h"
 
 namespace {
@@ -21,7 +21,12 @@ TEST(Trace, AreasByName) {
     std::optional<std::uint8_t> areas;
   };
   const Case cases[] = {
-      {"serial", 1}, {"bios,dos", 6}, {"modem,,serial", 9}, {"all", 15}, {"", 0}, {"serial,disk", std::nullopt},
+      {"serial", 1},
+      {"bios,dos", 6},
+      {"modem,,serial", 9},
+      {"all", 15},
+      {"", 0},
+      {"serial,disk", std::nullopt},
       {"Serial", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -29,7 +34,8 @@ TEST(Trace, AreasByName) {
     EXPECT_EQ(Trace::parse(c.names, &error), c.areas) << c.names;
     EXPECT_EQ(error.empty(), c.areas.has_value()) << c.names;
     if (!c.areas) {
-      EXPECT_NE(error.find("serial,bios,dos,modem"), std::string::npos) << "the error names the areas: " << error;
+      EXPECT_NE(error.find("serial,bios,dos,modem"), std::string::npos)
+          << "the error names the areas: " << error;
     }
   }
 }
@@ -58,11 +64,12 @@ void init_com1(pc::Machine& m) {
 }
 
 TEST(Trace, SerialShowsTheRegistersByTheirNamesAndBiosTheCall) {
-  Traced t(static_cast<std::uint8_t>(TraceArea::serial) | static_cast<std::uint8_t>(TraceArea::bios));
+  Traced t(static_cast<std::uint8_t>(TraceArea::serial) |
+           static_cast<std::uint8_t>(TraceArea::bios));
   init_com1(t.m);
   for (const char* text : {"bios INT 14h AX=00A3 BX=0000 CX=0000 DX=0000", "serial COM1 LCR <- 80",
-                           "serial COM1 DLL <- 30", "serial COM1 DLM <- 00", "serial COM1 LCR <- 03",
-                           "bios INT 14h -> AX="})
+                           "serial COM1 DLL <- 30", "serial COM1 DLM <- 00",
+                           "serial COM1 LCR <- 03", "bios INT 14h -> AX="})
     EXPECT_TRUE(t.has(text)) << text;
   t.m.out(0x3FB, 0x03);
   t.m.out(0x3F8, 'A');

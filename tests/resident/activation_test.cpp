@@ -124,8 +124,8 @@ TEST(Activation, TheDummyKeyGoesWhereTheRomDateSays) {
     const char* rom_date;
     bool uses_start_word;
   };
-  for (Case c : {Case{"01/10/86", true}, Case{"06/01/82", true}, Case{"12/31/89", true}, Case{"04/24/81", false},
-                 Case{"08/16/90", false}}) {
+  for (Case c : {Case{"01/10/86", true}, Case{"06/01/82", true}, Case{"12/31/89", true},
+                 Case{"04/24/81", false}, Case{"08/16/90", false}}) {
     App app({.rom_date = c.rom_date, .boot_shell = false});
     pc::Memory& mem = app.desk.machine().memory();
     // A ring moved elsewhere: 1982-1989 ROMs take the start from 0040:0080.

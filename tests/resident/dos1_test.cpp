@@ -8,7 +8,8 @@ namespace {
 
 using namespace residenttest;
 
-const std::string kWarning = "< Warning: Can't find MSDOS, please install before other programs >\r\n";
+const std::string kWarning =
+    "< Warning: Can't find MSDOS, please install before other programs >\r\n";
 
 std::string install_output(pc::DosVersion version, bool hide_entry_code) {
   desk::Desk d({.dos = version, .boot_shell = false});
@@ -37,7 +38,9 @@ TEST(Dos1, TheWarningOnlyWhenTheEntryCodeIsNotFound) {
   for (Case c : {Case{{1, 10}, false, false}, Case{{1, 10}, true, true}, Case{{2, 10}, true, false},
                  Case{{3, 30}, true, false}, Case{{3, 30}, false, false}}) {
     std::string out = install_output(c.version, c.hide);
-    EXPECT_EQ(out.find(kWarning) != std::string::npos, c.warns) << c.version.major << " hide " << c.hide << "\n" << out;
+    EXPECT_EQ(out.find(kWarning) != std::string::npos, c.warns)
+        << c.version.major << " hide " << c.hide << "\n"
+        << out;
   }
 }
 

@@ -18,11 +18,20 @@ struct FeedCase {
 
 TEST(Feeding, ItemsComeOneARead) {
   const FeedCase cases[] = {
-      {"A, B, RETURN as an escape", std::string("AB\\\x0D\x1C", 5), false, {0x0041, 0x0042, 0x1C0D, resident::kDummyKey}},
+      {"A, B, RETURN as an escape",
+       std::string("AB\\\x0D\x1C", 5),
+       false,
+       {0x0041, 0x0042, 0x1C0D, resident::kDummyKey}},
       {"empty text is a plain return", "", false, {resident::kDummyKey}},
       {"the invocation key", "", true, {kAltM, resident::kDummyKey}},
-      {"a backslash and an ALT key", std::string("\\\\\x2B\\\x00\x1E", 6), false, {0x2B5C, 0x1E00, resident::kDummyKey}},
-      {"an escape with a zero scan code", std::string("\\z\x00Q", 4), false, {0x007A, 0x0051, resident::kDummyKey}},
+      {"a backslash and an ALT key",
+       std::string("\\\\\x2B\\\x00\x1E", 6),
+       false,
+       {0x2B5C, 0x1E00, resident::kDummyKey}},
+      {"an escape with a zero scan code",
+       std::string("\\z\x00Q", 4),
+       false,
+       {0x007A, 0x0051, resident::kDummyKey}},
   };
   for (const auto& c : cases) {
     desk::Desk d({.boot_shell = false});
@@ -87,7 +96,8 @@ TEST(Feeding, WhileFeedingTheInvocationKeyWaitsInTheBuffer) {
   // Every read is answered from the feed until it is used up; only then does
   // the BIOS give the dummy key and the second ALT-M, which opens the pop-up.
   EXPECT_EQ(pop_ups, 2);
-  EXPECT_EQ(read, (std::vector<std::uint16_t>{0x0051, 0x0052, resident::kDummyKey, resident::kDummyKey}));
+  EXPECT_EQ(read,
+            (std::vector<std::uint16_t>{0x0051, 0x0052, resident::kDummyKey, resident::kDummyKey}));
 }
 
 TEST(Feeding, OnAnEgaTheFeedWaitsForATextMode) {

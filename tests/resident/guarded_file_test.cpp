@@ -1,6 +1,8 @@
 // The guarded file layer inside a pop-up: files by handle (DOS 3.3) and
 // through the default FCB (DOS 1.1), one file at a time, and the error box
 // that answers disk faults with Retry or Abort and never ends the application.
+#include "resident/guarded_file.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "pc/dos/dos_files.h"
-#include "resident/guarded_file.h"
 #include "tests/resident/test_resident.h"
 
 namespace {
@@ -69,19 +70,23 @@ class FileDesk {
   }
   static std::int16_t write(pc::Machine& m, std::uint16_t ds, const std::string& bytes) {
     m.memory().write_block(pc::FarPtr{ds, kBuffer}.linear(), bytes.data(), bytes.size());
-    return resident::file_write(m, ds, pc::FarPtr{ds, kBuffer}, static_cast<std::uint16_t>(bytes.size()));
+    return resident::file_write(m, ds, pc::FarPtr{ds, kBuffer},
+                                static_cast<std::uint16_t>(bytes.size()));
   }
   // Bytes read, or the failure value as the only element of `out`'s count.
-  static std::int16_t read(pc::Machine& m, std::uint16_t ds, std::uint16_t count, std::string& out) {
+  static std::int16_t read(pc::Machine& m, std::uint16_t ds, std::uint16_t count,
+                           std::string& out) {
     const std::int16_t n = resident::file_read(m, ds, pc::FarPtr{ds, kBuffer}, count);
-    for (std::int16_t i = 0; i < n; ++i) out.push_back(static_cast<char>(m.memory().read8(pc::FarPtr{ds, kBuffer} + i)));
+    for (std::int16_t i = 0; i < n; ++i)
+      out.push_back(static_cast<char>(m.memory().read8(pc::FarPtr{ds, kBuffer} + i)));
     return n;
   }
 
   // The box's rows as characters.
   std::string box_row(int r) {
     std::string s;
-    for (int c = resident::kErrorBoxLeft; c < resident::kErrorBoxLeft + resident::kErrorBoxColumns; ++c)
+    for (int c = resident::kErrorBoxLeft; c < resident::kErrorBoxLeft + resident::kErrorBoxColumns;
+         ++c)
       s.push_back(static_cast<char>(d.cell(resident::kErrorBoxTop + r, c).character));
     return s;
   }
@@ -114,7 +119,8 @@ TEST_P(GuardedFileOnEachDos, WritesAndReadsBackEveryByteInChunksAcrossRecords) {
     results.push_back(FileDesk::write(m, ds, data.substr(128)));
     results.push_back(resident::file_close(m, ds));
     results.push_back(FileDesk::open(m, ds, "REPORT.TXT"));
-    for (std::uint16_t count : {100, 100, 200, 50}) results.push_back(FileDesk::read(m, ds, count, back));
+    for (std::uint16_t count : {100, 100, 200, 50})
+      results.push_back(FileDesk::read(m, ds, count, back));
     results.push_back(resident::file_close(m, ds));
     results.push_back(resident::file_close(m, ds));  // nothing open: nothing done
     results.push_back(FileDesk::open(m, ds, "missing.txt"));
@@ -141,7 +147,8 @@ TEST_P(GuardedFileOnEachDos, CreateWhileAFileIsOpenFailsAndLeavesTheDiskAlone) {
   EXPECT_EQ(k.d.read_file("FIRST.TXT"), "kept");
 }
 
-TEST_P(GuardedFileOnEachDos, WriteProtectRetriedTwiceThenAbortedShowsTheBoxThreeTimesAndTheWriteFails) {
+TEST_P(GuardedFileOnEachDos,
+       WriteProtectRetriedTwiceThenAbortedShowsTheBoxThreeTimesAndTheWriteFails) {
   FileDesk k(GetParam());
   k.d.write_file("APP.TXT", "under the box");
   std::vector<int> results;
@@ -182,7 +189,8 @@ TEST_P(GuardedFileOnEachDos, WriteProtectRetriedTwiceThenAbortedShowsTheBoxThree
   EXPECT_EQ(k.application_keys[1] & 0xFF, 'Z');
 }
 
-INSTANTIATE_TEST_SUITE_P(Dos, GuardedFileOnEachDos, ::testing::Values(pc::DosVersion{3, 30}, pc::DosVersion{1, 10}),
+INSTANTIATE_TEST_SUITE_P(Dos, GuardedFileOnEachDos,
+                         ::testing::Values(pc::DosVersion{3, 30}, pc::DosVersion{1, 10}),
                          [](const auto& test) { return "Dos" + std::to_string(test.param.major); });
 
 TEST(GuardedFile, AfterAbortTheNextOperationAsksAgainOnANewError) {
@@ -255,7 +263,8 @@ TEST(GuardedFile, HeadingAndTextFollowTheDriveAndTheErrorCode) {
       r.set_ah(c.ah);
       r.set_al(c.al);
       r.di = c.di;
-      m.call_handler({pc::FarPtr::from_dword(resident::state(m, ds).resume_point).segment, resident::code::error_handler},
+      m.call_handler({pc::FarPtr::from_dword(resident::state(m, ds).resume_point).segment,
+                      resident::code::error_handler},
                      r);
       answer = r.al();
     });

@@ -26,18 +26,20 @@ using PopUp = std::function<void(pc::Machine&, std::uint16_t ds)>;
 inline void add_test_resident(desk::Desk& d, PopUp* pop_up, const char* name = "TSRTEST",
                               const char* identity = "\0\0TESTRS") {
   std::vector<std::uint8_t> data(kInstallStart + 16, 0);
-  for (int i = 0; i < kIdentityLength; ++i) data[kIdentity + i] = static_cast<std::uint8_t>(identity[i]);
+  for (int i = 0; i < kIdentityLength; ++i)
+    data[kIdentity + i] = static_cast<std::uint8_t>(identity[i]);
   d.add_program(
       name,
       [pop_up](pc::Machine& m, const pc::ProgramStart& s) -> int {
         int scan = std::stoi(s.tail.empty() ? "50" : s.tail);
-        resident::install_resident(m, s,
-                                   {.scan_code = static_cast<std::uint8_t>(scan),
-                                    .identity_offset = kIdentity,
-                                    .identity_length = kIdentityLength,
-                                    .stack_size = 1024,
-                                    .installation_start = kInstallStart,
-                                    .pop_up_entry = [pop_up](pc::Machine& mm, std::uint16_t ds) { (*pop_up)(mm, ds); }});
+        resident::install_resident(
+            m, s,
+            {.scan_code = static_cast<std::uint8_t>(scan),
+             .identity_offset = kIdentity,
+             .identity_length = kIdentityLength,
+             .stack_size = 1024,
+             .installation_start = kInstallStart,
+             .pop_up_entry = [pop_up](pc::Machine& mm, std::uint16_t ds) { (*pop_up)(mm, ds); }});
       },
       data, (2048 + 1024) / 16 + 16);
 }
@@ -50,7 +52,8 @@ inline void put_feed_text(pc::Machine& m, std::uint16_t ds, const std::string& t
 
 // Starts the DOS side: TSRTEST with the scan code as its tail, then the
 // application's body; runs until the machine waits.
-inline void start_application(desk::Desk& d, const std::function<void(pc::Machine&)>& body, const char* tail = "50") {
+inline void start_application(desk::Desk& d, const std::function<void(pc::Machine&)>& body,
+                              const char* tail = "50") {
   pc::Machine& m = d.machine();
   m.start([&m, body, tail] {
     std::uint16_t error = 0;

@@ -1,7 +1,8 @@
 // The call time: its text, where it stands, and when it is redrawn.
+#include "screen/call_time.h"
+
 #include <gtest/gtest.h>
 
-#include "screen/call_time.h"
 #include "screen/window_ops.h"
 #include "tests/screen/toolkit_fixture.h"
 
@@ -11,9 +12,9 @@ using toolkit::Toolkit;
 
 TEST(CallTime, Text) {
   const std::pair<std::int32_t, std::string_view> cases[] = {
-      {0, "00:00"},         {9, "00:09"},         {59, "00:59"},       {60, "01:00"},
-      {754, "12:34"},       {3599, "59:59"},      {3600, "01:00:00"},  {3661, "01:01:01"},
-      {86399, "23:59:59"},  {36000, "10:00:00"},
+      {0, "00:00"},        {9, "00:09"},        {59, "00:59"},      {60, "01:00"},
+      {754, "12:34"},      {3599, "59:59"},     {3600, "01:00:00"}, {3661, "01:01:01"},
+      {86399, "23:59:59"}, {36000, "10:00:00"},
   };
   for (auto [elapsed, text] : cases) {
     std::array<char, 8> buffer;

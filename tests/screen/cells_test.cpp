@@ -1,9 +1,10 @@
 // Cell primitives: texts cut at the row's end, the cursor, reading and
 // inverting cells, and the snow-free pace of single-byte writes.
+#include "screen/cells.h"
+
 #include <gtest/gtest.h>
 
 #include "pc/devices/crtc6845.h"
-#include "screen/cells.h"
 #include "tests/screen/toolkit_fixture.h"
 
 namespace {
@@ -32,7 +33,8 @@ TEST(Cells, AttributeZeroWritesCharactersOnly) {
   t.fill_random(3);
   const auto before = t.video();
   t.pop_up([&](const screen::Window& w) { screen::write_text(w, "keep", 9, 10, 0); });
-  for (int c = 10; c < 14; ++c) EXPECT_EQ(t.desk.cell(9, c).attribute, before[(9 * 80 + c) * 2 + 1]);
+  for (int c = 10; c < 14; ++c)
+    EXPECT_EQ(t.desk.cell(9, c).attribute, before[(9 * 80 + c) * 2 + 1]);
   EXPECT_EQ(t.chars(9, 10, 4), "keep");
 }
 
@@ -56,7 +58,8 @@ TEST(Cells, CursorMovesOnlyOnTheScreenAndStopsAtTheRowsEnd) {
     // The hardware cursor follows (80 columns, page 0).
     EXPECT_EQ(t.desk.machine().crtc().cursor_address(), 3 * 80 + 79);
   });
-  EXPECT_EQ(cursors, (std::vector<std::pair<int, int>>{{3, 78}, {3, 79}, {3, 79}, {3, 79}, {3, 79}}));
+  EXPECT_EQ(cursors,
+            (std::vector<std::pair<int, int>>{{3, 78}, {3, 79}, {3, 79}, {3, 79}, {3, 79}}));
   EXPECT_EQ(t.chars(3, 77, 3), "XYW");
   EXPECT_EQ(t.desk.cell(3, 78).attribute, attribute_before);
 }
@@ -73,8 +76,8 @@ TEST(Cells, ReadCharLeavesTheCell) {
 }
 
 TEST(Cells, InvertingSwapsTheColoursAndKeepsIntensityAndBlink) {
-  const std::pair<std::uint8_t, std::uint8_t> cases[] = {
-      {0x07, 0x70}, {0x70, 0x07}, {0x1E, 0x69}, {0x9F, 0xF9}, {0x88, 0x88}, {0x4A, 0x2C}};
+  const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0x07, 0x70}, {0x70, 0x07}, {0x1E, 0x69},
+                                                         {0x9F, 0xF9}, {0x88, 0x88}, {0x4A, 0x2C}};
   for (auto [a, inverted] : cases) EXPECT_EQ(screen::inverted_attribute(a), inverted) << int(a);
 
   Toolkit t;
@@ -87,7 +90,9 @@ TEST(Cells, InvertingSwapsTheColoursAndKeepsIntensityAndBlink) {
   for (int i = 0; i < 2000; ++i) {
     bool inverted = i >= 2 * 80 + 78 && i < 2 * 80 + 78 + 7;
     EXPECT_EQ(after[2 * i], before[2 * i]);
-    EXPECT_EQ(after[2 * i + 1], inverted ? screen::inverted_attribute(before[2 * i + 1]) : before[2 * i + 1]) << i;
+    EXPECT_EQ(after[2 * i + 1],
+              inverted ? screen::inverted_attribute(before[2 * i + 1]) : before[2 * i + 1])
+        << i;
   }
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 using toolkit::Toolkit;
 
-constexpr std::string_view kEight[] = {"F1HELP", "F2 NEW", "F3DIAL", "F4DIAL", "F5DIAL", "F6ONLN", "F7SETC", "F8SETD"};
+constexpr std::string_view kEight[] = {"F1HELP", "F2 NEW", "F3DIAL", "F4DIAL",
+                                       "F5DIAL", "F6ONLN", "F7SETC", "F8SETD"};
 
 TEST(Menu, ItemsInTheMenuColumnWithTheSelectedOneInverted) {
   struct Case {
@@ -50,7 +51,8 @@ TEST(Menu, EightItemsOnTheFullScreenMenuLineFillColumnsZeroTo75) {
     screen::draw_menu(w, kEight, 0);
     std::string line = t.chars(23, 0, 80);
     std::string expected;
-    for (int i = 0; i < 8; ++i) expected += std::string(kEight[i]) + (i < 7 ? std::string(4, '\0') : "");
+    for (int i = 0; i < 8; ++i)
+      expected += std::string(kEight[i]) + (i < 7 ? std::string(4, '\0') : "");
     expected += std::string(4, '\0');
     EXPECT_EQ(line, expected);
     EXPECT_EQ(t.desk.cell(23, 0).attribute, 0x07) << "F1 selected";
@@ -63,8 +65,8 @@ TEST(Menu, EightItemsOnTheFullScreenMenuLineFillColumnsZeroTo75) {
 }
 
 // Three pages of one, two and one lines; and a table of a single page.
-constexpr const char* kThreePages[] = {"page zero", nullptr, "page one a", "page one b", nullptr,
-                                       "page two",  nullptr, nullptr};
+constexpr const char* kThreePages[] = {"page zero", nullptr,    "page one a", "page one b",
+                                       nullptr,     "page two", nullptr,      nullptr};
 constexpr const char* kOnePage[] = {"the only page", nullptr, nullptr};
 
 struct Pager {
@@ -93,7 +95,8 @@ struct Pager {
   // Characters the screen showed when the pager had finished.
   std::string after(int row, int column, int n) {
     std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(after_help[(row * 80 + c) * 2]));
+    for (int c = column; c < column + n; ++c)
+      out.push_back(static_cast<char>(after_help[(row * 80 + c) * 2]));
     return out;
   }
 };

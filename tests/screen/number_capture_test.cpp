@@ -1,8 +1,9 @@
 // The number at the application's cursor, for every shape of row the capture
 // has to handle; only the number field changes, and only when one is found.
+#include "screen/number_capture.h"
+
 #include <gtest/gtest.h>
 
-#include "screen/number_capture.h"
 #include "tests/screen/toolkit_fixture.h"
 
 namespace {
@@ -58,14 +59,18 @@ TEST(NumberCapture, EveryCase) {
     const auto field_before = t.data().number;
     const auto screen_before = t.video();
     bool found = !c.found;
-    t.pop_up([&](const screen::Window& w) { found = screen::capture_number(w, toolkit::kNumberOffset); });
+    t.pop_up([&](const screen::Window& w) {
+      found = screen::capture_number(w, toolkit::kNumberOffset);
+    });
     EXPECT_EQ(found, c.found) << c.name;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.data().number.data())), c.expected) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.data().number.data())), c.expected)
+        << c.name;
     if (!c.found) {
       EXPECT_EQ(t.data().number, field_before) << c.name << ": the field is left as it was";
     }
     // Only the text and its zero byte are written.
-    EXPECT_EQ(t.data().number[c.expected.size() + 1], field_before[c.expected.size() + 1]) << c.name;
+    EXPECT_EQ(t.data().number[c.expected.size() + 1], field_before[c.expected.size() + 1])
+        << c.name;
     EXPECT_EQ(t.video(), screen_before) << c.name;
   }
 }
@@ -91,7 +96,8 @@ TEST(NumberCapture, FortyColumnScreens) {
         m.interrupt(0x10, r);
         const std::uint32_t base = static_cast<std::uint32_t>(m.video_segment()) << 4;
         auto put = [&](int row, int column, std::string_view text) {
-          for (char ch : text) m.memory().write8(base + 2u * static_cast<std::uint32_t>(row * 40 + column++), ch);
+          for (char ch : text)
+            m.memory().write8(base + 2u * static_cast<std::uint32_t>(row * 40 + column++), ch);
         };
         put(5, 0, "Call 555-1234 today");
         put(10, 0, "Dial 999-0000 now");  // where an 80-column row 5 would lie

@@ -9,12 +9,12 @@
 #include <random>
 
 #include "ktmodem/ktmodem_image.h"
+#include "ktvoice/ktvoice_image.h"
 #include "pc/bios/bios_data.h"
 #include "pc/le_types.h"
 #include "resident/reslib.h"
 #include "screen/window.h"
 #include "tests/support/desk.h"
-#include "ktvoice/ktvoice_image.h"
 
 namespace toolkit {
 
@@ -95,17 +95,18 @@ class Toolkit {
     desk.add_program(
         "TOOLKIT",
         [this](pc::Machine& m, const pc::ProgramStart& s) -> int {
-          resident::install_resident(m, s,
-                                     {.scan_code = 50,
-                                      .identity_offset = offsetof(ToolkitData, identity),
-                                      .identity_length = 8,
-                                      .stack_size = 1024,
-                                      .installation_start = offsetof(ToolkitData, installation),
-                                      .pop_up_entry = [this](pc::Machine& mm, std::uint16_t segment) {
-                                        screen::Window w{mm, segment, geometry, kFields};
-                                        if (body) body(w);
-                                        resident::return_to_application(mm, segment);
-                                      }});
+          resident::install_resident(
+              m, s,
+              {.scan_code = 50,
+               .identity_offset = offsetof(ToolkitData, identity),
+               .identity_length = 8,
+               .stack_size = 1024,
+               .installation_start = offsetof(ToolkitData, installation),
+               .pop_up_entry = [this](pc::Machine& mm, std::uint16_t segment) {
+                 screen::Window w{mm, segment, geometry, kFields};
+                 if (body) body(w);
+                 resident::return_to_application(mm, segment);
+               }});
         },
         initial_bytes(g), (2048 + 1024) / 16 + 16);
   }
@@ -145,7 +146,8 @@ class Toolkit {
   // The 4000 bytes of the text page the pop-ups draw on.
   std::vector<std::uint8_t> video(std::uint32_t size = 4000) {
     std::vector<std::uint8_t> v(size);
-    desk.machine().memory().read_block(static_cast<std::uint32_t>(desk.machine().video_segment()) << 4, v.data(), size);
+    desk.machine().memory().read_block(
+        static_cast<std::uint32_t>(desk.machine().video_segment()) << 4, v.data(), size);
     return v;
   }
   // Random characters and attributes on the application's screen.
@@ -158,16 +160,19 @@ class Toolkit {
   // A row of text on the application's screen, the rest of the row blank.
   void put_row(int row, std::string_view text) {
     pc::Memory& mem = desk.machine().memory();
-    std::uint32_t at = (static_cast<std::uint32_t>(desk.machine().video_segment()) << 4) + row * 160u;
+    std::uint32_t at =
+        (static_cast<std::uint32_t>(desk.machine().video_segment()) << 4) + row * 160u;
     for (int c = 0; c < 80; ++c) {
-      mem.write8(at + 2u * c, c < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[c]) : ' ');
+      mem.write8(at + 2u * c,
+                 c < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[c]) : ' ');
       mem.write8(at + 2u * c + 1, 0x07);
     }
   }
   // n characters of a row from column, as bytes.
   std::string chars(int row, int column, int n) {
     std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(desk.cell(row, c).character));
+    for (int c = column; c < column + n; ++c)
+      out.push_back(static_cast<char>(desk.cell(row, c).character));
     return out;
   }
   // The application's cursor on page 0, as the BIOS keeps it.

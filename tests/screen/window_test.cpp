@@ -17,7 +17,8 @@ void fill_window(const screen::Window& w) {
   screen::set_title(w, " TITLE ");
   for (int r = 0; r < screen::kWorkRows; ++r) screen::window_text(w, "work text", r, r);
   screen::set_status(w, "Status line.");
-  static constexpr std::string_view items[] = {"F1HELP", "F2 NEW", "F3DIAL", "F4DIAL", "F5DIAL", "F6 NEW"};
+  static constexpr std::string_view items[] = {"F1HELP", "F2 NEW", "F3DIAL",
+                                               "F4DIAL", "F5DIAL", "F6 NEW"};
   screen::draw_menu(w, items, 2);
   screen::window_cursor(w, 10, 2);
 }
@@ -34,7 +35,8 @@ TEST(Window, OpenAndCloseGiveBackEveryCellAtEveryPosition) {
       std::vector<std::uint8_t> bios_before(0x66 - 0x49 + 1), bios_after(bios_before.size());
       t.desk.machine().memory().read_block(0x449, bios_before.data(), bios_before.size());
       const std::vector<std::uint8_t> tab(t.data().tab_image.begin(), t.data().tab_image.end());
-      const std::vector<std::uint8_t> frame(t.data().window_image.begin(), t.data().window_image.end());
+      const std::vector<std::uint8_t> frame(t.data().window_image.begin(),
+                                            t.data().window_image.end());
       std::vector<std::uint8_t> during;
       t.pop_up([&](const screen::Window& w) {
         screen::open_window(w);
@@ -79,7 +81,8 @@ TEST(Window, TheWindowStandsWhereItsPositionSays) {
       EXPECT_EQ(t.desk.cell(c.top, c.left + c.g->tab_width - 1).character, 0xBB);
       EXPECT_EQ(t.desk.cell(c.top + 11, c.left).character, 0xC8);
       EXPECT_EQ(t.desk.cell(c.top + 11, c.left + c.g->width - 1).character, 0xBC);
-      EXPECT_EQ(t.desk.cell(c.top + 1, c.left + 1).character, 0x00) << "the first title cell is reset";
+      EXPECT_EQ(t.desk.cell(c.top + 1, c.left + 1).character, 0x00)
+          << "the first title cell is reset";
       EXPECT_EQ(t.desk.cell(c.top + 1, c.left + 3).character, 'T');
       EXPECT_EQ(t.desk.cell(c.top + 10, c.left + 2).character, 'S');
       EXPECT_EQ(t.desk.cell(c.top + 3, c.left + 1).character, 'w');
@@ -121,11 +124,14 @@ TEST(Window, MovingThroughAllPositionsKeepsContentsAndTheScreen) {
         const auto now = t.video();
         for (int r = 0; r < 25; ++r) {
           for (int col = 0; col < 80; ++col) {
-            bool in_tab = r >= o.row && r <= o.row + 1 && col >= o.column && col < o.column + g->tab_width;
-            bool in_frame = r >= o.row + 2 && r <= o.row + 11 && col >= o.column && col < o.column + g->width;
+            bool in_tab =
+                r >= o.row && r <= o.row + 1 && col >= o.column && col < o.column + g->tab_width;
+            bool in_frame =
+                r >= o.row + 2 && r <= o.row + 11 && col >= o.column && col < o.column + g->width;
             if (in_tab || in_frame) continue;
             ASSERT_EQ(now[(r * 80 + col) * 2], before[(r * 80 + col) * 2]) << r << "," << col;
-            ASSERT_EQ(now[(r * 80 + col) * 2 + 1], before[(r * 80 + col) * 2 + 1]) << r << "," << col;
+            ASSERT_EQ(now[(r * 80 + col) * 2 + 1], before[(r * 80 + col) * 2 + 1])
+                << r << "," << col;
           }
         }
       }
@@ -163,7 +169,8 @@ TEST(Window, TheFullScreenViewAndTheSwitchBetweenViews) {
     screen::set_title(w, " SMALL ");
     EXPECT_EQ(t.desk.cell(1, 3).character, 'S');
     const auto small = t.video();
-    for (int i = 12 * 160; i < 4000; ++i) ASSERT_EQ(small[i], before[i]) << "below the window at byte " << i;
+    for (int i = 12 * 160; i < 4000; ++i)
+      ASSERT_EQ(small[i], before[i]) << "below the window at byte " << i;
 
     w.set_full_screen(true);
     screen::show_full_screen(w);

@@ -34,11 +34,11 @@ struct General {
   std::string port = "1", tone = "Y", pbx, access, user, pbx_delay = "1", ld_delay = " 15 ";
 };
 inline std::vector<std::string> general_lines(const General& g) {
-  return {pad("COMM PORT :", 12, g.port), pad("MODEM TYPE :", 11, "HAYES"),
-          pad("TOUCH TONE :", 11, g.tone), pad("PBX :", 18, g.pbx),
-          pad("ACCESS :", 15, g.access),   pad("USER :", 17, g.user),
+  return {pad("COMM PORT :", 12, g.port),      pad("MODEM TYPE :", 11, "HAYES"),
+          pad("TOUCH TONE :", 11, g.tone),     pad("PBX :", 18, g.pbx),
+          pad("ACCESS :", 15, g.access),       pad("USER :", 17, g.user),
           pad("PBX DELAY :", 12, g.pbx_delay), pad("LD DELAY :", 12, g.ld_delay),
-          pad("FOREGROUND :", 11, "7 "),   pad("BACKGROUND :", 11, "0 ")};
+          pad("FOREGROUND :", 11, "7 "),       pad("BACKGROUND :", 11, "0 ")};
 }
 
 class SetupDesk {
@@ -46,7 +46,8 @@ class SetupDesk {
   // The DOS 1 shell cannot give memory back, so no program starts from its
   // prompt: there DWVSETUP is the machine's first program.
   explicit SetupDesk(pc::DosVersion dos = {3, 30})
-      : from_prompt_(dos.major >= 2), desk_(desk::DeskOptions{.dos = dos, .boot_shell = from_prompt_}) {}
+      : from_prompt_(dos.major >= 2),
+        desk_(desk::DeskOptions{.dos = dos, .boot_shell = from_prompt_}) {}
 
   desk::Desk& desk() { return desk_; }
   void put_config(std::string_view bytes) { desk_.write_file("config.dwv", bytes); }
@@ -68,7 +69,8 @@ class SetupDesk {
   // n characters from row, column (both from 1).
   std::string text(int row, int column, int n) const {
     std::string out;
-    for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(desk_.cell(row - 1, c - 1).character));
+    for (int c = column; c < column + n; ++c)
+      out.push_back(static_cast<char>(desk_.cell(row - 1, c - 1).character));
     return out;
   }
   // The row from the column on, trailing blanks dropped.
@@ -90,9 +92,12 @@ class SetupDesk {
     return desk_.row(desk_.cursor().first).starts_with("C>");
   }
 
-  bool has_config() const { return desk_.file_exists("CONFIG.DWV") || desk_.file_exists("config.dwv"); }
+  bool has_config() const {
+    return desk_.file_exists("CONFIG.DWV") || desk_.file_exists("config.dwv");
+  }
   std::string config() const {
-    return desk_.file_exists("config.dwv") ? desk_.read_file("config.dwv") : desk_.read_file("CONFIG.DWV");
+    return desk_.file_exists("config.dwv") ? desk_.read_file("config.dwv")
+                                           : desk_.read_file("CONFIG.DWV");
   }
 
  private:
@@ -101,7 +106,8 @@ class SetupDesk {
 };
 
 // Keys that leave a part of the dialogue untouched.
-inline constexpr std::string_view kDeclineBoth = "nn\r";  // no voice presets, no modem presets, closing key
+inline constexpr std::string_view kDeclineBoth =
+    "nn\r";  // no voice presets, no modem presets, closing key
 
 }  // namespace setup_test
 
@@ -138,8 +144,8 @@ std::vector<std::string> joined(std::vector<std::string> first, const Blocks&...
 namespace setup_test {
 
 struct ModemPreset {
-  std::string name, number, ld = "N", pbx = "N", baud = "AUTO", parity = "N", login, screen = "MINI",
-                        terminal = "DUMB";
+  std::string name, number, ld = "N", pbx = "N", baud = "AUTO", parity = "N", login,
+                            screen = "MINI", terminal = "DUMB";
 };
 struct ModemBlock {
   std::string cycle = " 30", screen = "MINI", terminal = "DUMB";
@@ -151,10 +157,16 @@ inline std::vector<std::string> modem_lines(const ModemBlock& b) {
   for (std::size_t i = 0; i < b.presets.size(); ++i) {
     const ModemPreset& p = b.presets[i];
     const std::string m = "MODEM" + std::to_string(i + 1);
-    for (const auto& [key, spaces, value] : std::vector<std::tuple<std::string, int, std::string>>{
-             {m + " NAME :", 10, p.name}, {m + " :", 15, p.number}, {m + " LD :", 12, p.ld},
-             {m + " PBX :", 11, p.pbx}, {m + " BAUD :", 10, p.baud}, {m + " PARITY :", 8, p.parity},
-             {m + " LOGIN :", 9, p.login}, {m + " SCREEN :", 8, p.screen}, {m + " TERMINAL :", 6, p.terminal}})
+    for (const auto& [key, spaces, value] :
+         std::vector<std::tuple<std::string, int, std::string>>{{m + " NAME :", 10, p.name},
+                                                                {m + " :", 15, p.number},
+                                                                {m + " LD :", 12, p.ld},
+                                                                {m + " PBX :", 11, p.pbx},
+                                                                {m + " BAUD :", 10, p.baud},
+                                                                {m + " PARITY :", 8, p.parity},
+                                                                {m + " LOGIN :", 9, p.login},
+                                                                {m + " SCREEN :", 8, p.screen},
+                                                                {m + " TERMINAL :", 6, p.terminal}})
       lines.push_back(pad(key, static_cast<std::size_t>(spaces), value));
   }
   return lines;

@@ -1,8 +1,8 @@
 // The line editor of typed answers: editing keys, its echo, and its length.
 #include <gtest/gtest.h>
 
-#include "pc/devices/speaker.h"
 #include "dwvsetup_desk.h"
+#include "pc/devices/speaker.h"
 
 namespace setup_test {
 namespace {
@@ -31,9 +31,14 @@ TEST(LineEntry, EditingKeys) {
     s.desk().keys(c.keys);
     EXPECT_EQ(s.row(8, 32), c.entry) << "the echo";
     s.desk().keys("ENTER");
-    s.type("\r" "\r\r" "\r\r" "n\r");
-    EXPECT_EQ(s.config(), file_of(joined(general_lines({}), voice_lines({{c.entry, "N", "N"}, {"", "N", "N"},
-                                                                          {"", "N", "N"}}))));
+    s.type(
+        "\r"
+        "\r\r"
+        "\r\r"
+        "n\r");
+    EXPECT_EQ(s.config(),
+              file_of(joined(general_lines({}),
+                             voice_lines({{c.entry, "N", "N"}, {"", "N", "N"}, {"", "N", "N"}}))));
   }
 }
 
@@ -43,7 +48,10 @@ TEST(LineEntry, TakesTwoHundredFiftyFiveCharactersAndBeepsAtTheNext) {
   s.desk().machine().speaker().on_tone = [&](bool on, std::uint32_t) { tones += on; };
   s.start();
   s.type(kPlainGeneral);
-  s.type("n" "\r\r\r" "\r\r\r\r");  // preset 1's login, from row 10, column 1
+  s.type(
+      "n"
+      "\r\r\r"
+      "\r\r\r\r");  // preset 1's login, from row 10, column 1
   s.type(std::string(255, 'a'));
   EXPECT_EQ(tones, 0u);
   EXPECT_EQ(s.text(13, 1, 16), std::string(15, 'a') + " ");

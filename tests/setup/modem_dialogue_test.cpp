@@ -3,8 +3,8 @@
 // append to config.dwv.
 #include <gtest/gtest.h>
 
-#include "pc/devices/speaker.h"
 #include "dwvsetup_desk.h"
+#include "pc/devices/speaker.h"
 
 namespace setup_test {
 namespace {
@@ -33,49 +33,93 @@ ModemBlock with_first(ModemPreset p, ModemBlock b = {}) {
 }
 
 TEST(ModemDialogue, PresetsReachTheModemBlock) {
-  const std::string old = previous_with({.name = "Old", .number = "555-0000", .login = R"(S("x"))"});
+  const std::string old =
+      previous_with({.name = "Old", .number = "555-0000", .login = R"(S("x"))"});
   const ModemCase cases[] = {
       {"RETURN throughout", "", "\r\r\r" + kPlain + kPlain + kPlain, {}},
       {"a filled preset, interval and full screen", "",
-       "\r45\ry" "Library\r555-9876\rn \rP(2)S(\"\\R\")\r  \r \r\r" + kPlain + kPlain,
-       with_first({.name = "Library", .number = "555-9876", .baud = "1200", .parity = "E",
-                   .login = R"(P(2)S("\R"))", .terminal = "VT52"},
+       "\r45\ry"
+       "Library\r555-9876\rn \rP(2)S(\"\\R\")\r  \r \r\r" +
+           kPlain + kPlain,
+       with_first({.name = "Library",
+                   .number = "555-9876",
+                   .baud = "1200",
+                   .parity = "E",
+                   .login = R"(P(2)S("\R"))",
+                   .terminal = "VT52"},
                   {.cycle = " 45", .screen = "FULL"})},
-      {"with PBX and service both flags are asked", "",
-       "\r\r\r" "\r\rn\ry\r\r\r\r\r" "\r\r\r\r\r\r\r\r\r\r" "\r\r\r\r\r\r\r\r\r\r",
-       {.presets = {{.ld = "Y", .pbx = "N", .screen = "FULL"}, {.ld = "Y", .pbx = "Y"}, {.ld = "Y", .pbx = "Y"}}},
-       kPbxAndServiceGeneral, pbx_and_service()},
-      {"wrong flag and full-screen keys beep and are passed over", "",
-       "\r\r\r" "\r\rxy" "qn" "?y\r\r\r\r\r" "\r\r\r\r\r\r\r\r\r\r" "\r\r\r\r\r\r\r\r\r\r",
-       {.presets = {{.ld = "N", .pbx = "Y", .screen = "FULL"}, {.ld = "Y", .pbx = "Y"}, {.ld = "Y", .pbx = "Y"}}},
-       kPbxAndServiceGeneral, pbx_and_service()},
-      {"a negative interval is refused and RETURN keeps the proposal", "", "\r-5\r\r\r" + kPlain + kPlain + kPlain,
+      {"with PBX and service both flags are asked",
+       "",
+       "\r\r\r"
+       "\r\rn\ry\r\r\r\r\r"
+       "\r\r\r\r\r\r\r\r\r\r"
+       "\r\r\r\r\r\r\r\r\r\r",
+       {.presets = {{.ld = "Y", .pbx = "N", .screen = "FULL"},
+                    {.ld = "Y", .pbx = "Y"},
+                    {.ld = "Y", .pbx = "Y"}}},
+       kPbxAndServiceGeneral,
+       pbx_and_service()},
+      {"wrong flag and full-screen keys beep and are passed over",
+       "",
+       "\r\r\r"
+       "\r\rxy"
+       "qn"
+       "?y\r\r\r\r\r"
+       "\r\r\r\r\r\r\r\r\r\r"
+       "\r\r\r\r\r\r\r\r\r\r",
+       {.presets = {{.ld = "N", .pbx = "Y", .screen = "FULL"},
+                    {.ld = "Y", .pbx = "Y"},
+                    {.ld = "Y", .pbx = "Y"}}},
+       kPbxAndServiceGeneral,
+       pbx_and_service()},
+      {"a negative interval is refused and RETURN keeps the proposal",
+       "",
+       "\r-5\r\r\r" + kPlain + kPlain + kPlain,
        {}},
-      {"an interval of letters reads as 0", "", "\rabc\r\r" + kPlain + kPlain + kPlain, {.cycle = " 0"}},
-      {"a wrong key at the general full-screen question asks it again", "", "\r\rxy" + kPlain + kPlain + kPlain,
+      {"an interval of letters reads as 0",
+       "",
+       "\rabc\r\r" + kPlain + kPlain + kPlain,
+       {.cycle = " 0"}},
+      {"a wrong key at the general full-screen question asks it again",
+       "",
+       "\r\rxy" + kPlain + kPlain + kPlain,
        {.screen = "FULL"}},
-      {"a service name of letters and signs is taken", "", "\r\r\rBob's BBS!\r\r\r\r\r\r\r\r" + kPlain + kPlain,
-       with_first({.name = "Bob's BBS!"})},
+      {"a service name of letters and signs is taken", "",
+       "\r\r\rBob's BBS!\r\r\r\r\r\r\r\r" + kPlain + kPlain, with_first({.name = "Bob's BBS!"})},
       {"a service name of 17 characters is cut to 14", "",
-       "\r\r\rABCDEFGHIJKLMNOPQ\r\r\r\r\r\r\r\r\r" + kPlain + kPlain, with_first({.name = "ABCDEFGHIJKLMN"})},
+       "\r\r\rABCDEFGHIJKLMNOPQ\r\r\r\r\r\r\r\r\r" + kPlain + kPlain,
+       with_first({.name = "ABCDEFGHIJKLMN"})},
       {"a backslash empties the service name and asks again", old,
-       "\r\r\ra\\b\r\r\r\r\r\r\r\r\r" + kPlain + kPlain, with_first({.number = "555-0000", .login = R"(S("x"))"})},
+       "\r\r\ra\\b\r\r\r\r\r\r\r\r\r" + kPlain + kPlain,
+       with_first({.number = "555-0000", .login = R"(S("x"))"})},
       {"a backslash empties the number and goes on", old,
        "\r\r\r\r1\\2\ry\r\r\r\r\r" + kPlain + kPlain,
        with_first({.name = "Old", .login = R"(S("x"))", .screen = "FULL"})},
-      {"a number with bad characters is proposed again", "", "\r\r\r\r555 x\r\r\r\r\r\r\r\r" + kPlain + kPlain,
-       with_first({.number = "555 x"})},
-      {"four keys at the baud rate come back to AUTO", "", "\r\r\r\r\r\r\r\r    \r\r\r" + kPlain + kPlain, {}},
+      {"a number with bad characters is proposed again", "",
+       "\r\r\r\r555 x\r\r\r\r\r\r\r\r" + kPlain + kPlain, with_first({.number = "555 x"})},
+      {"four keys at the baud rate come back to AUTO",
+       "",
+       "\r\r\r\r\r\r\r\r    \r\r\r" + kPlain + kPlain,
+       {}},
       {"three keys at the baud rate give 2400", "", "\r\r\r\r\r\r\r\r   \r\r\r" + kPlain + kPlain,
        with_first({.baud = "2400"})},
-      {"three keys at the terminal type come back to DUMB", "", "\r\r\r\r\r\r   \r\r\r\r\r" + kPlain + kPlain, {}},
-      {"an unknown terminal type steps to DUMB", previous_with({.terminal = "ANSI"}),
-       "\r\r\r\r\r\r \r\r\r\r\r" + kPlain + kPlain, {}},
-      {"parity steps E, O, N", "", "\r\r\r\r\r\r\r\r\r  \r\r" + kPlain + kPlain, with_first({.parity = "O"})},
+      {"three keys at the terminal type come back to DUMB",
+       "",
+       "\r\r\r\r\r\r   \r\r\r\r\r" + kPlain + kPlain,
+       {}},
+      {"an unknown terminal type steps to DUMB",
+       previous_with({.terminal = "ANSI"}),
+       "\r\r\r\r\r\r \r\r\r\r\r" + kPlain + kPlain,
+       {}},
+      {"parity steps E, O, N", "", "\r\r\r\r\r\r\r\r\r  \r\r" + kPlain + kPlain,
+       with_first({.parity = "O"})},
       {"a parity of another letter ends its step at the first key", previous_with({.parity = "X"}),
        "\r\r\r\r\r\r\r\r\rx\r" + kPlain + kPlain, with_first({.parity = "X"})},
       {"n at the review edits the preset again as it stands", "",
-       "\r\r\rA\r\r\r \r\r\r\rn" "B\r\r\r\r\r\r\r\r" + kPlain + kPlain, with_first({.name = "B", .terminal = "VT52"})},
+       "\r\r\rA\r\r\r \r\r\r\rn"
+       "B\r\r\r\r\r\r\r\r" +
+           kPlain + kPlain,
+       with_first({.name = "B", .terminal = "VT52"})},
   };
   for (const ModemCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +131,8 @@ TEST(ModemDialogue, PresetsReachTheModemBlock) {
     s.type(c.keys);
     EXPECT_EQ(s.row(14, 20), "Press any key to continue.");
     s.type("\r");
-    EXPECT_EQ(s.config(), file_of(joined(general_lines(c.expected_general), modem_lines(c.expected))));
+    EXPECT_EQ(s.config(),
+              file_of(joined(general_lines(c.expected_general), modem_lines(c.expected))));
     EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
     EXPECT_TRUE(s.at_prompt());
   }
@@ -104,15 +149,30 @@ TEST(ModemDialogue, LoginScriptsAreCheckedBeforeTheyAreStored) {
   const LoginCase cases[] = {
       {"valid", full + "\r", full},
       {"valid with the spaces between commands removed",
-       R"( P(5)  S("string") W("string",30) K("string1","string2")  )" "\r", full},
-      {"lower case commands", R"(p()w("string",)k("string"))" "\r", R"(p()w("string",)k("string"))"},
-      {"a quoted string goes on past a quote after a backslash", R"(S("a\"b"))" "\r", R"(S("a\"b"))"},
+       R"( P(5)  S("string") W("string",30) K("string1","string2")  )"
+       "\r",
+       full},
+      {"lower case commands",
+       R"(p()w("string",)k("string"))"
+       "\r",
+       R"(p()w("string",)k("string"))"},
+      {"a quoted string goes on past a quote after a backslash",
+       R"(S("a\"b"))"
+       "\r",
+       R"(S("a\"b"))"},
       {"P(5 is asked again; RETURN keeps the previous script", "P(5\r\r", R"(S("x"))"},
       {"P( 5) is asked again", "P( 5)\rP(6)\r", "P(6)"},
-      {"X(...) is asked again", R"(X("string"))" "\rS(\"y\")\r", R"(S("y"))"},
-      {"an unterminated string is asked again", R"(S("string))" "\r\r", R"(S("x"))"},
+      {"X(...) is asked again",
+       R"(X("string"))"
+       "\rS(\"y\")\r",
+       R"(S("y"))"},
+      {"an unterminated string is asked again",
+       R"(S("string))"
+       "\r\r",
+       R"(S("x"))"},
       {"only spaces keep the previous script", "    \r", R"(S("x"))"},
-      {"an entry of 128 characters is dropped", "S(\"" + std::string(123, 'a') + "\")\r\r", R"(S("x"))"},
+      {"an entry of 128 characters is dropped", "S(\"" + std::string(123, 'a') + "\")\r\r",
+       R"(S("x"))"},
       {"an entry of 127 characters is taken", "S(\"" + std::string(122, 'a') + "\")\r",
        "S(\"" + std::string(122, 'a') + "\")"},
   };
@@ -123,12 +183,15 @@ TEST(ModemDialogue, LoginScriptsAreCheckedBeforeTheyAreStored) {
     s.start();
     s.type(kPlainGeneral);
     s.type(kDeclineVoice);
-    s.type("\r\r\r" "\r\r\r\r");  // to preset 1's login step
+    s.type(
+        "\r\r\r"
+        "\r\r\r\r");  // to preset 1's login step
     ASSERT_EQ(s.cursor(), std::make_pair(10, 1));
     s.type(c.typed);
     ASSERT_EQ(s.cursor(), std::make_pair(12, 32)) << "at the baud rate";
     s.type("\r\r\r" + kPlain + kPlain + "\r");
-    EXPECT_EQ(s.config(), file_of(joined(general_lines({}), modem_lines(with_first({.login = c.stored})))));
+    EXPECT_EQ(s.config(),
+              file_of(joined(general_lines({}), modem_lines(with_first({.login = c.stored})))));
   }
 }
 

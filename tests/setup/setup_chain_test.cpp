@@ -2,8 +2,8 @@
 // from there onto both resident programs' main screens.
 #include <gtest/gtest.h>
 
-#include "pc/line/serial_test_lines.h"
 #include "dwvsetup_desk.h"
+#include "pc/line/serial_test_lines.h"
 
 namespace setup_test {
 namespace {
@@ -11,7 +11,8 @@ namespace {
 // Row r of the screen from column `column` for `n` cells, as UTF-8.
 std::string window_row(desk::Desk& d, int r, int column, int n) {
   std::string out;
-  for (int c = column; c < column + n; ++c) out.push_back(static_cast<char>(d.cell(r, c).character));
+  for (int c = column; c < column + n; ++c)
+    out.push_back(static_cast<char>(d.cell(r, c).character));
   return out;
 }
 
@@ -28,20 +29,31 @@ TEST(SetupChain, TheAnswersReachBothResidentProgramsMainScreens) {
   // PBX 9 with delay 2, service 10288 with user 4711 and delay 20.
   s.type("\r\r\ry9\r2\ry10288\r4711\r20\r\r");
   // Voice: 555-1234 without PBX, 555-0200 without the service, an empty third.
-  s.type("\r" "555-1234\rn\r\r" "555-0200\r\rn\r" "\r\r\r\r");
+  s.type(
+      "\r"
+      "555-1234\rn\r\r"
+      "555-0200\r\rn\r"
+      "\r\r\r\r");
   // Modem: Library 1200 baud even parity VT52, Work 2400 full screen, an empty third.
-  s.type("\r45\rn" "Library\r555-9876\r\rnn \rS(\"\\R\")\r  \r \r\r" "Work\r555-0300\rn\ry\r\r   \r\r\r" +
-         std::string(10, '\r'));
+  s.type(
+      "\r45\rn"
+      "Library\r555-9876\r\rnn \rS(\"\\R\")\r  \r \r\r"
+      "Work\r555-0300\rn\ry\r\r   \r\r\r" +
+      std::string(10, '\r'));
   s.type("\r");
   ASSERT_EQ(s.row(2), "CONFIG.DWV created.");
   desk::Desk& d = s.desk();
   carry_and_install(d);
 
   d.press("ALT-M");
-  EXPECT_EQ(window_row(d, 4, 2, 66), "F2                                            N   N  300   None   ");
-  EXPECT_EQ(window_row(d, 5, 2, 66), "F3 Library    555-9876                        Y   N  1200  Even   ");
-  EXPECT_EQ(window_row(d, 6, 2, 66), "F4 Work       555-0300                        N   Y  2400  None   ");
-  EXPECT_EQ(window_row(d, 7, 2, 66), "F5                                            Y   Y  AUTO  None   ");
+  EXPECT_EQ(window_row(d, 4, 2, 66),
+            "F2                                            N   N  300   None   ");
+  EXPECT_EQ(window_row(d, 5, 2, 66),
+            "F3 Library    555-9876                        Y   N  1200  Even   ");
+  EXPECT_EQ(window_row(d, 6, 2, 66),
+            "F4 Work       555-0300                        N   Y  2400  None   ");
+  EXPECT_EQ(window_row(d, 7, 2, 66),
+            "F5                                            Y   Y  AUTO  None   ");
   d.press("ESC");
   EXPECT_EQ(d.screen().find("Library"), std::string::npos) << "the window has closed";
 

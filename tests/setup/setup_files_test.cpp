@@ -198,7 +198,9 @@ TEST(SetupFiles, OnAWriteProtectedDriveDosAsksAndDwvsetupReportsWhatItAnswered) 
       if (retry) {
         fs::permissions(s.desk().drive(), fs::perms::owner_all);
         s.type("r");
-        EXPECT_EQ(s.row(5), "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
+        EXPECT_EQ(
+            s.row(5),
+            "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
         s.type(kDeclineBoth);
         EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
         EXPECT_EQ(s.config(), previous);

@@ -2,8 +2,8 @@
 // they append to config.dwv.
 #include <gtest/gtest.h>
 
-#include "pc/devices/speaker.h"
 #include "dwvsetup_desk.h"
+#include "pc/devices/speaker.h"
 
 namespace setup_test {
 namespace {
@@ -20,47 +20,89 @@ struct VoiceCase {
 };
 
 TEST(VoiceDialogue, PresetsReachTheVoiceBlock) {
-  const std::string pbx_file = file_of(joined(
-      general_lines({.pbx = "9"}), voice_lines({{"555-0001", "N", "N"}, {"555-0002", "N", ""}, {"", "", ""}})));
+  const std::string pbx_file =
+      file_of(joined(general_lines({.pbx = "9"}),
+                     voice_lines({{"555-0001", "N", "N"}, {"555-0002", "N", ""}, {"", "", ""}})));
   const VoiceCase cases[] = {
-      {"without PBX and service only the numbers are asked", "", kPlainGeneral,
-       "\r555-1234\r\r" "\r\r" "(01) 23#*\r\r",
+      {"without PBX and service only the numbers are asked",
+       "",
+       kPlainGeneral,
+       "\r555-1234\r\r"
+       "\r\r"
+       "(01) 23#*\r\r",
        {},
        {{"555-1234", "N", "N"}, {"", "N", "N"}, {"(01) 23#*", "N", "N"}}},
-      {"with PBX and service both flags are asked", "", kPbxAndServiceGeneral,
-       "\r555-1234\rn\r\r" "\r\rn\r" "\r\r\r\r",
+      {"with PBX and service both flags are asked",
+       "",
+       kPbxAndServiceGeneral,
+       "\r555-1234\rn\r\r"
+       "\r\rn\r"
+       "\r\r\r\r",
        pbx_and_service(),
        {{"555-1234", "Y", "N"}, {"", "N", "Y"}, {"", "Y", "Y"}}},
-      {"wrong flag keys beep and are passed over", "", kPbxAndServiceGeneral,
-       "\r\rxn" "qn\r" "\r\r\r\r" "\r\r\r\r",
+      {"wrong flag keys beep and are passed over",
+       "",
+       kPbxAndServiceGeneral,
+       "\r\rxn"
+       "qn\r"
+       "\r\r\r\r"
+       "\r\r\r\r",
        pbx_and_service(),
        {{"", "N", "N"}, {"", "Y", "Y"}, {"", "Y", "Y"}}},
-      {"a user code without access code forces LD to N", "", "\r\r\ry9\r\ry\r4711\r\r",
-       "\r\rn\r" "\r\r\r" "\r\r\r",
+      {"a user code without access code forces LD to N",
+       "",
+       "\r\r\ry9\r\ry\r4711\r\r",
+       "\r\rn\r"
+       "\r\r\r"
+       "\r\r\r",
        {.pbx = "9", .user = "4711"},
        {{"", "N", "N"}, {"", "N", "Y"}, {"", "N", "Y"}}},
-      {"a PBX keeps a stored N and proposes Y for an empty flag", pbx_file, "\r\r\r\r\r\r\r\r",
-       "\r\r\r\r" "\r\r\r" "\r\r\r",
+      {"a PBX keeps a stored N and proposes Y for an empty flag",
+       pbx_file,
+       "\r\r\r\r\r\r\r\r",
+       "\r\r\r\r"
+       "\r\r\r"
+       "\r\r\r",
        {.pbx = "9"},
        {{"555-0001", "N", "N"}, {"555-0002", "N", "Y"}, {"", "N", "Y"}}},
-      {"a backslash empties the number and the flags follow", pbx_file, "\r\r\r\r\r\r\r\r",
-       "\r12\\34\ry\r" "\r\r\r" "\r\r\r",
+      {"a backslash empties the number and the flags follow",
+       pbx_file,
+       "\r\r\r\r\r\r\r\r",
+       "\r12\\34\ry\r"
+       "\r\r\r"
+       "\r\r\r",
        {.pbx = "9"},
        {{"", "N", "Y"}, {"555-0002", "N", "Y"}, {"", "N", "Y"}}},
-      {"a number of 14 characters is taken", "", kPlainGeneral,
-       "\r12345678901234\r\r" "\r\r" "\r\r",
+      {"a number of 14 characters is taken",
+       "",
+       kPlainGeneral,
+       "\r12345678901234\r\r"
+       "\r\r"
+       "\r\r",
        {},
        {{"12345678901234", "N", "N"}, {"", "N", "N"}, {"", "N", "N"}}},
-      {"a number of 15 characters is cut to 14, RETURN takes them", "", kPlainGeneral,
-       "\r123456789012345\r\r\r" "\r\r" "\r\r",
+      {"a number of 15 characters is cut to 14, RETURN takes them",
+       "",
+       kPlainGeneral,
+       "\r123456789012345\r\r\r"
+       "\r\r"
+       "\r\r",
        {},
        {{"12345678901234", "N", "N"}, {"", "N", "N"}, {"", "N", "N"}}},
-      {"bad characters are proposed again", "", kPlainGeneral,
-       "\r555,1\r999\r\r" "\r\r" "\r\r",
+      {"bad characters are proposed again",
+       "",
+       kPlainGeneral,
+       "\r555,1\r999\r\r"
+       "\r\r"
+       "\r\r",
        {},
        {{"999", "N", "N"}, {"", "N", "N"}, {"", "N", "N"}}},
-      {"n at a preset's review edits it again", "", kPlainGeneral,
-       "\r555\rn666\rx\r" "\r\r" "\r\r",
+      {"n at a preset's review edits it again",
+       "",
+       kPlainGeneral,
+       "\r555\rn666\rx\r"
+       "\r\r"
+       "\r\r",
        {},
        {{"666", "N", "N"}, {"", "N", "N"}, {"", "N", "N"}}},
   };
@@ -72,7 +114,8 @@ TEST(VoiceDialogue, PresetsReachTheVoiceBlock) {
     s.type(c.general);
     s.type(c.keys);
     s.type(kDeclineModem);
-    EXPECT_EQ(s.config(), file_of(joined(general_lines(c.expected_general), voice_lines(c.expected))));
+    EXPECT_EQ(s.config(),
+              file_of(joined(general_lines(c.expected_general), voice_lines(c.expected))));
     EXPECT_EQ(s.row(2), "CONFIG.DWV created.");
     EXPECT_TRUE(s.at_prompt());
   }
@@ -82,7 +125,8 @@ TEST(VoiceDialogue, FormPromptsAndCursor) {
   SetupDesk s;
   s.start();
   s.type(kPbxAndServiceGeneral);
-  EXPECT_EQ(s.row(5), "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
+  EXPECT_EQ(s.row(5),
+            "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
   EXPECT_EQ(s.row(7), "Press RETURN to use the proposed response.");
   EXPECT_EQ(s.cursor(), std::make_pair(5, 79));
   s.type("\r");
@@ -135,7 +179,8 @@ TEST(VoiceDialogue, AnEntryLongerThanFortyCharactersRedrawsTheForm) {
 
 TEST(VoiceDialogue, DecliningDropsTheStoredPresetsAndStillCloses) {
   SetupDesk s;
-  s.put_config(file_of(joined(general_lines({}), voice_lines({{"555-0001", "Y", "Y"}, {"", "N", "N"}, {"", "N", "N"}}))));
+  s.put_config(file_of(joined(
+      general_lines({}), voice_lines({{"555-0001", "Y", "Y"}, {"", "N", "N"}, {"", "N", "N"}}))));
   s.start();
   s.type(kPlainGeneral);
   s.type("n");
@@ -172,7 +217,8 @@ TEST(VoiceDialogue, AWrongKeyAtTheQuestionBeepsAt1024HzForTwoTicks) {
   EXPECT_FALSE(tones[1].on);
   const pc::Nanos tick = pc::kSecond * 10000 / 182065;
   EXPECT_NEAR(static_cast<double>(tones[1].at - tones[0].at), 2.0 * tick, tick / 10.0);
-  EXPECT_EQ(s.row(5), "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
+  EXPECT_EQ(s.row(5),
+            "Do you want to specify three frequently called numbers for voice comm. (y/n)? Y");
   EXPECT_EQ(s.cursor(), std::make_pair(5, 79));
 }
 

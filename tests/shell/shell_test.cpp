@@ -56,8 +56,11 @@ TEST_P(ShellTest, ProgramsRunWithTheirTailAndExitEndsTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ShellTest,
-                         ::testing::Values(pc::DosVersion{1, 10}, pc::DosVersion{2, 10}, pc::DosVersion{3, 30}),
-                         [](const ::testing::TestParamInfo<pc::DosVersion>& p) { return "dos" + std::to_string(p.param.major); });
+                         ::testing::Values(pc::DosVersion{1, 10}, pc::DosVersion{2, 10},
+                                           pc::DosVersion{3, 30}),
+                         [](const ::testing::TestParamInfo<pc::DosVersion>& p) {
+                           return "dos" + std::to_string(p.param.major);
+                         });
 
 }  // namespace
 
@@ -89,14 +92,17 @@ TEST_P(TemplateKeysTest, EditTheNextLineAgainstTheLastOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TemplateKeysTest,
-    ::testing::Values(TemplateCase{"F3", " one two"},                    // the whole last line
-                      TemplateCase{"F1 F1 F1 F1 F1 F1 F1 F1", " one"},      // one character each
+    ::testing::Values(TemplateCase{"F3", " one two"},                   // the whole last line
+                      TemplateCase{"F1 F1 F1 F1 F1 F1 F1 F1", " one"},  // one character each
                       TemplateCase{"RIGHT RIGHT RIGHT RIGHT F1 F1 F1 F1", " one"},
                       TemplateCase{"F1 F1 F1 F1 F1 F1 F1 X Y Z F3", " onXYZwo"},  // typing replaces
                       TemplateCase{"F1 F1 F1 F1 F1 DEL DEL DEL DEL F3", " two"},  // DEL skips
-                      TemplateCase{"S H O W SPACE A ESC F3", " one two"},  // ESC cancels, the template stays
+                      TemplateCase{"S H O W SPACE A ESC F3",
+                                   " one two"},  // ESC cancels, the template stays
                       TemplateCase{"F3 BACKSPACE BACKSPACE BACKSPACE F3", " one two"}),
-    [](const ::testing::TestParamInfo<TemplateCase>& p) { return "case" + std::to_string(p.index); });
+    [](const ::testing::TestParamInfo<TemplateCase>& p) {
+      return "case" + std::to_string(p.index);
+    });
 
 TEST(ShellScreen, ClsPutsThePromptOnTheTopRow) {
   desk::Desk d;
@@ -105,7 +111,8 @@ TEST(ShellScreen, ClsPutsThePromptOnTheTopRow) {
   EXPECT_EQ(d.row(0).substr(0, 2), "C>");
   EXPECT_EQ(d.cursor(), (std::pair<int, int>{0, 2}));
   d.type("ver\r");
-  EXPECT_EQ(d.row(1).find("DialWave PC-DOS"), std::string::npos) << "a blank line after the command";
+  EXPECT_EQ(d.row(1).find("DialWave PC-DOS"), std::string::npos)
+      << "a blank line after the command";
   EXPECT_NE(d.row(2).find("DialWave PC-DOS"), std::string::npos) << d.screen();
 }
 
@@ -116,15 +123,18 @@ TEST(ShellBatch, ABatchFileRunsItsCommandsInOrderWithItsParameters) {
     runs.push_back(s.tail);
     return 0;
   });
-  d.write_file("THREE.BAT", "@echo off\r\nstep first %1\r\nstep second %2 100%%\r\nstep third %0\r\n");
-  d.write_file("FIRST.BAT", "step one\r\nsecond\r\nstep never\r\n");  // a batch file goes on in another
+  d.write_file("THREE.BAT",
+               "@echo off\r\nstep first %1\r\nstep second %2 100%%\r\nstep third %0\r\n");
+  d.write_file("FIRST.BAT",
+               "step one\r\nsecond\r\nstep never\r\n");  // a batch file goes on in another
   d.write_file("SECOND.BAT", "step two\r\n");
   d.type("three alpha beta\r");
   EXPECT_EQ(runs, (std::vector<std::string>{" first alpha", " second beta 100%", " third THREE"}));
   runs.clear();
   d.type("first.bat\r");
   EXPECT_EQ(runs, (std::vector<std::string>{" one", " two"}));
-  EXPECT_NE(d.screen().find("C>step one"), std::string::npos) << "echo is on again at the prompt:\n" << d.screen();
+  EXPECT_NE(d.screen().find("C>step one"), std::string::npos) << "echo is on again at the prompt:\n"
+                                                              << d.screen();
   d.type("missing.bat\r");
   EXPECT_NE(d.screen().find("Bad command or file name"), std::string::npos);
 }
@@ -132,8 +142,8 @@ TEST(ShellBatch, ABatchFileRunsItsCommandsInOrderWithItsParameters) {
 // The file commands, each from a drive with A.TXT, B.TXT and NOTE.DOC.
 struct FileCase {
   const char* command;
-  const char* shows;                    // on the screen afterwards
-  std::vector<std::string> present;     // files there afterwards, with A.TXT's text where named
+  const char* shows;                 // on the screen afterwards
+  std::vector<std::string> present;  // files there afterwards, with A.TXT's text where named
   std::vector<std::string> absent;
 };
 
@@ -157,7 +167,8 @@ TEST_P(FileCommandsTest, WorkOnTheDriveFolderWithDosMessages) {
   }
   for (const std::string& f : c.absent) EXPECT_FALSE(d.file_exists(f)) << c.command << ": " << f;
   for (const char* outside : {"OUTSIDE.TXT", "outside.txt"})
-    EXPECT_FALSE(std::filesystem::exists(d.drive().parent_path() / outside)) << "nothing leaves the drive folder";
+    EXPECT_FALSE(std::filesystem::exists(d.drive().parent_path() / outside))
+        << "nothing leaves the drive folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,15 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"copy a.txt copy.txt", "        1 File(s) copied", {"A.TXT", "COPY.TXT"}, {}},
         FileCase{"COPY A.TXT C:COPY.TXT /V", "        1 File(s) copied", {"COPY.TXT"}, {}},
-        FileCase{"copy *.txt *.bak", "B.TXT\n        2 File(s) copied", {"A.BAK", "B.BAK", "A.TXT"}, {}},
-        FileCase{"copy nothere.txt x.txt", "File not found - NOTHERE.TXT\n        0 File(s) copied", {}, {"X.TXT"}},
-        FileCase{"copy a.txt", "File cannot be copied onto itself\n        0 File(s) copied", {"A.TXT"}, {}},
+        FileCase{
+            "copy *.txt *.bak", "B.TXT\n        2 File(s) copied", {"A.BAK", "B.BAK", "A.TXT"}, {}},
+        FileCase{"copy nothere.txt x.txt",
+                 "File not found - NOTHERE.TXT\n        0 File(s) copied",
+                 {},
+                 {"X.TXT"}},
+        FileCase{"copy a.txt",
+                 "File cannot be copied onto itself\n        0 File(s) copied",
+                 {"A.TXT"},
+                 {}},
         FileCase{"copy", "Required parameter missing", {}, {}},
         FileCase{"copy a.txt ..\\outside.txt", "File(s) copied", {"A.TXT"}, {}},
-        FileCase{"ren a.txt renamed.txt", "C>ren a.txt renamed.txt\n\nC>", {"RENAMED.TXT"}, {"A.TXT"}},
+        FileCase{
+            "ren a.txt renamed.txt", "C>ren a.txt renamed.txt\n\nC>", {"RENAMED.TXT"}, {"A.TXT"}},
         FileCase{"ren *.txt *.old", "C>", {"A.OLD", "B.OLD"}, {"A.TXT", "B.TXT"}},
-        FileCase{"ren a.txt b.txt", "Duplicate file name or File not found", {"A.TXT", "B.TXT"}, {}},
-        FileCase{"rename nothere.txt x.txt", "Duplicate file name or File not found", {}, {"X.TXT"}},
+        FileCase{
+            "ren a.txt b.txt", "Duplicate file name or File not found", {"A.TXT", "B.TXT"}, {}},
+        FileCase{
+            "rename nothere.txt x.txt", "Duplicate file name or File not found", {}, {"X.TXT"}},
         FileCase{"ren a.txt", "Invalid number of parameters", {"A.TXT"}, {}},
         FileCase{"del b.txt", "C>del b.txt\n\nC>", {"A.TXT"}, {"B.TXT"}},
         FileCase{"erase *.txt", "C>", {"NOTE.DOC"}, {"A.TXT", "B.TXT"}},
@@ -207,7 +228,8 @@ TEST(ShellClock, DateAndTimeFollowTheVirtualClockAndCanBeSet) {
   EXPECT_NE(d.screen().find("Invalid time\nEnter new time:"), std::string::npos) << d.screen();
   d.type("23:59:58\r");
   d.type("date\r");
-  EXPECT_NE(d.screen().find("Current date is Tue  1-01-1980\nEnter new date (mm-dd-yy):"), std::string::npos)
+  EXPECT_NE(d.screen().find("Current date is Tue  1-01-1980\nEnter new date (mm-dd-yy):"),
+            std::string::npos)
       << d.screen();
   d.type("2-30-87\r");
   EXPECT_NE(d.screen().find("Invalid date"), std::string::npos);
@@ -215,8 +237,9 @@ TEST(ShellClock, DateAndTimeFollowTheVirtualClockAndCanBeSet) {
   d.advance(3 * pc::kSecond);
   d.type("cls\r");
   d.type("date\r");
-  EXPECT_NE(d.screen().find("Current date is Fri  1-01-1988"), std::string::npos) << "midnight passed\n"
-                                                                                   << d.screen();
+  EXPECT_NE(d.screen().find("Current date is Fri  1-01-1988"), std::string::npos)
+      << "midnight passed\n"
+      << d.screen();
   d.press("ENTER");
   d.type("time 7:05\r");
   d.type("time\r");

@@ -65,10 +65,12 @@ std::string Desk::read_file(const std::string& name) const {
   return s.str();
 }
 
-bool Desk::file_exists(const std::string& name) const { return std::filesystem::exists(drive_ / name); }
+bool Desk::file_exists(const std::string& name) const {
+  return std::filesystem::exists(drive_ / name);
+}
 
-void Desk::add_program(const std::string& name, pc::ProgramEntry entry, std::vector<std::uint8_t> data,
-                       std::uint16_t extra_paragraphs) {
+void Desk::add_program(const std::string& name, pc::ProgramEntry entry,
+                       std::vector<std::uint8_t> data, std::uint16_t extra_paragraphs) {
   dos().register_program(name, std::move(entry));
   pc::ProgramImage image;
   image.program_name = name;
@@ -91,7 +93,8 @@ void Desk::press(std::string_view name) {
 }
 
 void Desk::type(std::string_view text) {
-  for (char c : text) press_word(host::key_word_from_char(static_cast<std::uint8_t>(c == '\r' ? '\n' : c)));
+  for (char c : text)
+    press_word(host::key_word_from_char(static_cast<std::uint8_t>(c == '\r' ? '\n' : c)));
 }
 
 void Desk::keys(std::string_view names) {
@@ -142,7 +145,8 @@ void Desk::run() {
   // A DOS side that keeps polling without waiting gets two minutes of machine time.
   machine_->run_until_idle(120 * pc::kSecond);
   EXPECT_FALSE(machine_->stopped()) << machine_->diagnostic();
-  for (const auto& u : machine_->unimplemented()) ADD_FAILURE() << "unimplemented guest call: " << u;
+  for (const auto& u : machine_->unimplemented())
+    ADD_FAILURE() << "unimplemented guest call: " << u;
 }
 
 void Desk::advance(pc::Nanos duration) {

@@ -40,8 +40,8 @@ class Desk {
   std::string read_file(const std::string& name) const;
   bool file_exists(const std::string& name) const;
   // A native program reachable as NAME.EXE from the prompt.
-  void add_program(const std::string& name, pc::ProgramEntry entry, std::vector<std::uint8_t> data = {},
-                   std::uint16_t extra_paragraphs = 16);
+  void add_program(const std::string& name, pc::ProgramEntry entry,
+                   std::vector<std::uint8_t> data = {}, std::uint16_t extra_paragraphs = 16);
 
   // Keys. `press` takes one key name ("ALT-M", "F3", "CTRL-RIGHT", "ENTER", "A");
   // `type` types text, each character as its key; `keys` takes names separated

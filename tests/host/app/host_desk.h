@@ -37,14 +37,16 @@ class HostDesk {
 
   // Runs the machine and waits for the Linux program until `done` holds;
   // false when it did not within `patience`.
-  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+  bool run_until(const std::function<bool()>& done,
+                 std::chrono::milliseconds patience = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
       d.run();
       if (done()) return true;
       std::vector<pollfd> fds;
       for (int fd : link->wait_fds()) fds.push_back({fd, POLLIN, 0});
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (fds.empty() || left.count() <= 0) return done();
       poll(fds.data(), fds.size(), static_cast<int>(left.count()));
     }
@@ -58,7 +60,9 @@ class HostDesk {
       if (fds.empty() || poll(fds.data(), fds.size(), 0) == 0) return;
     }
   }
-  bool screen_shows(const std::string& text) const { return d.screen().find(text) != std::string::npos; }
+  bool screen_shows(const std::string& text) const {
+    return d.screen().find(text) != std::string::npos;
+  }
   bool host_running() const { return link->running() > 0; }
 
   // Types a command line at the prompt and waits until `shown` is on the screen.
@@ -71,14 +75,16 @@ class HostDesk {
   }
 
   // Waits for the program to make a file on drive C: (the machine does not run meanwhile).
-  bool wait_for_file(const std::string& name, std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+  bool wait_for_file(const std::string& name,
+                     std::chrono::milliseconds patience = std::chrono::seconds(10)) {
     const auto path = d.drive() / name;
     int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     inotify_add_watch(fd, d.drive().c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     bool found = false;
     while (!(found = std::filesystem::exists(path))) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) > 0) {

@@ -30,7 +30,8 @@ bool same_cells(const std::vector<desk::Cell>& a, const std::vector<desk::Cell>&
 
 std::string chars(const desk::Desk& d, int row, int column, int n) {
   std::string s;
-  for (int c = column; c < column + n; ++c) s.push_back(static_cast<char>(d.cell(row, c).character));
+  for (int c = column; c < column + n; ++c)
+    s.push_back(static_cast<char>(d.cell(row, c).character));
   return s;
 }
 
@@ -73,7 +74,9 @@ TEST(HostPopUp, VimsScreenComesBackWholeAndVimGoesOnTakingKeys) {
 
 TEST(HostPopUp, AKeyThePopUpFeedsReachesTheProgramAsTyped) {
   testing::HostDesk h({}, kModemResident);
-  h.d.type("host stty raw -echo; printf '\\122\\105\\101\\104\\131'; head -c 2 | od -An -c > KEYS.TXT\r");
+  h.d.type(
+      "host stty raw -echo; printf '\\122\\105\\101\\104\\131'; head -c 2 | od -An -c > "
+      "KEYS.TXT\r");
   ASSERT_TRUE(h.run_until([&] { return h.d.row(0).starts_with("READY"); })) << h.d.screen();
   h.d.press("ALT-M");
   h.d.press("ALT-M");  // the main screen passes its own key on
@@ -85,9 +88,10 @@ TEST(HostPopUp, OutputWhileAPopUpIsOpenWaitsAndIsDrawnWholeAfterwards) {
   testing::HostDesk h({}, kModemResident);
   const std::string data = pcterm::testing::random_terminal_stream(11, 1 << 20);
   h.d.write_file("DATA.BIN", data);
-  h.d.write_file("RUN.SH",
-                 "stty raw -echo; printf READY; head -c 1 >/dev/null; : > STARTED; cat DATA.BIN; : > DONE; "
-                 "head -c 1 >/dev/null\n");
+  h.d.write_file(
+      "RUN.SH",
+      "stty raw -echo; printf READY; head -c 1 >/dev/null; : > STARTED; cat DATA.BIN; : > DONE; "
+      "head -c 1 >/dev/null\n");
   h.d.type("host sh RUN.SH\r");
   ASSERT_TRUE(h.run_until([&] { return h.d.row(0).starts_with("READY"); })) << h.d.screen();
   // The key that starts the output and the pop-up's key, read one after the other.

@@ -30,8 +30,9 @@ TEST(HostProgram, RunsInDriveCWithTheTerminalsSizeAndName) {
     h.d.machine().interrupt(0x10, r);
     h.d.type("host echo \"$TERM ${COLUMNS}x$LINES $(stty size)\"; pwd; sleep 60\r");
     const std::string expected = std::string("xterm-256color ") + c.size;
-    ASSERT_TRUE(h.run_until([&] { return h.screen_shows(std::filesystem::canonical(h.d.drive()).string()); }))
-        << h.d.screen();
+    ASSERT_TRUE(h.run_until([&] {
+      return h.screen_shows(std::filesystem::canonical(h.d.drive()).string());
+    })) << h.d.screen();
     EXPECT_EQ(h.d.row(0).substr(0, expected.size()), expected) << h.d.screen();
   }
 }

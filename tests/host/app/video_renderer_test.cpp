@@ -49,15 +49,15 @@ std::string screen_differences(pc::Machine& m, const pcterm::testing::ReferenceS
       pcterm::PcCell got{mem.read8(at), mem.read8(at + 1)};
       if (got == want || ++shown > 5) continue;
       char text[96];
-      std::snprintf(text, sizeof text, "(%d,%d) has %02X/%02X, the model %02X/%02X\n", row, column, got.character,
-                    got.attribute, want.character, want.attribute);
+      std::snprintf(text, sizeof text, "(%d,%d) has %02X/%02X, the model %02X/%02X\n", row, column,
+                    got.character, got.attribute, want.character, want.attribute);
       out += text;
     }
   const std::uint16_t cursor = mem.read16(pc::bda::base + pc::bda::cursor_positions);
   const VTermPos want = reference.cursor();
   if (cursor >> 8 != want.row || (cursor & 0xFF) != want.col)
-    out += "cursor at " + std::to_string(cursor >> 8) + "," + std::to_string(cursor & 0xFF) + ", the model at " +
-           std::to_string(want.row) + "," + std::to_string(want.col) + "\n";
+    out += "cursor at " + std::to_string(cursor >> 8) + "," + std::to_string(cursor & 0xFF) +
+           ", the model at " + std::to_string(want.row) + "," + std::to_string(want.col) + "\n";
   const bool hidden = (mem.read16(pc::bda::base + pc::bda::cursor_shape) >> 8) & 0x20;
   if (hidden == reference.cursor_visible()) out += "cursor visibility differs\n";
   return out;

@@ -16,7 +16,8 @@ namespace backend_test {
 
 // Host monotonic time, as the back-ends see it in real time.
 inline pc::Nanos host_now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

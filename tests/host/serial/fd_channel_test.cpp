@@ -20,7 +20,9 @@ struct FdChannelTest : ::testing::Test {
     channel = FdChannel(fds[0]);
   }
   void TearDown() override { close(fds[1]); }
-  void write_text(const std::string& text) { ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<long>(text.size())); }
+  void write_text(const std::string& text) {
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<long>(text.size()));
+  }
 
   int fds[2] = {-1, -1};
   FdChannel channel;
@@ -40,7 +42,8 @@ TEST_F(FdChannelTest, ReadsFollowTheTimerUntilTheLoopReportsReadinessThenOnlyIts
   channel.mark_readable();
   EXPECT_TRUE(channel.fill(2 * kMillisecond));
   write_text("d");
-  for (pc::Nanos t = 3 * kMillisecond; t < 100 * kMillisecond; t += kMillisecond) EXPECT_FALSE(channel.fill(t, true));
+  for (pc::Nanos t = 3 * kMillisecond; t < 100 * kMillisecond; t += kMillisecond)
+    EXPECT_FALSE(channel.fill(t, true));
   EXPECT_EQ(channel.buffered(), 3u);
   channel.mark_readable();
   EXPECT_TRUE(channel.fill(100 * kMillisecond));
@@ -50,10 +53,12 @@ TEST_F(FdChannelTest, ReadsFollowTheTimerUntilTheLoopReportsReadinessThenOnlyIts
 TEST_F(FdChannelTest, ReadsComeInBlocksAndTheLoopWaitsOnlyOnARead) {
   EXPECT_TRUE(channel.worth_waiting_on());
   channel.mark_readable();
-  EXPECT_FALSE(channel.worth_waiting_on()) << "seen readable and not read yet: a wait would end at once";
+  EXPECT_FALSE(channel.worth_waiting_on())
+      << "seen readable and not read yet: a wait would end at once";
   write_text(std::string(FdChannel::input_capacity + 100, 'x'));
   EXPECT_TRUE(channel.fill(0));
-  EXPECT_EQ(channel.buffered(), FdChannel::input_capacity) << "one read, as much as there is room for";
+  EXPECT_EQ(channel.buffered(), FdChannel::input_capacity)
+      << "one read, as much as there is room for";
   EXPECT_FALSE(channel.worth_waiting_on());
 
   // A buffer still half full is not topped up byte by byte as the reader takes.
@@ -66,7 +71,8 @@ TEST_F(FdChannelTest, ReadsComeInBlocksAndTheLoopWaitsOnlyOnARead) {
   EXPECT_EQ(channel.buffered(), FdChannel::input_capacity - 100);
 
   take(FdChannel::input_capacity / 2 - 99);
-  EXPECT_FALSE(channel.worth_waiting_on()) << "a full read may have left more: it is read before anyone waits";
+  EXPECT_FALSE(channel.worth_waiting_on())
+      << "a full read may have left more: it is read before anyone waits";
   EXPECT_TRUE(channel.fill(2 * kMillisecond));
   EXPECT_EQ(channel.buffered(), FdChannel::input_capacity / 2 - 1 + 100) << "the rest, in one read";
   take(200);

@@ -3,7 +3,6 @@
 // entry cannot be reached.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -16,9 +15,9 @@
 namespace host {
 namespace {
 
-using ::testing::HasSubstr;
 using backend_test::host_now;
 using backend_test::wait_for;
+using ::testing::HasSubstr;
 
 struct FilePhoneBookTest : ::testing::Test {
   backend_test::TempFolder folder;
@@ -44,7 +43,8 @@ TEST_F(FilePhoneBookTest, LoadingReportsAMissingFileAndEveryBadLine) {
   EXPECT_THAT(error, HasSubstr("line 2: unknown target"));
   EXPECT_THAT(error, HasSubstr("line 3: tcp: needs HOST:PORT"));
 
-  std::unique_ptr<FilePhoneBook> good = FilePhoneBook::load(write("good.txt", "1 loopback\n"), folder.path(), &error);
+  std::unique_ptr<FilePhoneBook> good =
+      FilePhoneBook::load(write("good.txt", "1 loopback\n"), folder.path(), &error);
   ASSERT_TRUE(good);
   EXPECT_EQ(good->book().entries().size(), 1u);
 }
@@ -61,10 +61,8 @@ TEST_F(FilePhoneBookTest, OnlyARegularFileOfASaneSizeIsRead) {
     std::filesystem::path file;
     const char* reason;
   } cases[] = {
-      {"/dev/zero", "is not a regular file"},
-      {"/dev/urandom", "is not a regular file"},
-      {fifo, "is not a regular file"},
-      {folder.path() / "dir.txt", "is not a regular file"},
+      {"/dev/zero", "is not a regular file"}, {"/dev/urandom", "is not a regular file"},
+      {fifo, "is not a regular file"},        {folder.path() / "dir.txt", "is not a regular file"},
       {big, "is larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
@@ -80,7 +78,8 @@ TEST_F(FilePhoneBookTest, BadLinesAreShownEscapedAndAtMostTwentyOfThem) {
   for (int i = 0; i < 50; ++i) text += "5" + std::to_string(i) + " \x1b[2Jbogus\x07\n";
   std::string error;
   EXPECT_FALSE(FilePhoneBook::load(write("binary.txt", text), folder.path(), &error));
-  for (char c : error) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+  for (char c : error)
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
   EXPECT_THAT(error, HasSubstr("<1B>[2Jbogus<07>"));
   EXPECT_THAT(error, HasSubstr("line 20:"));
   EXPECT_THAT(error, ::testing::Not(HasSubstr("line 21:")));
@@ -113,7 +112,8 @@ TEST_F(FilePhoneBookTest, EachEntryIsAnsweredByItsKindOfFarEnd) {
       [&] {
         program->poll(host_now());
         std::uint8_t buffer[256];
-        while (std::size_t n = program->receive(buffer)) got.append(reinterpret_cast<char*>(buffer), n);
+        while (std::size_t n = program->receive(buffer))
+          got.append(reinterpret_cast<char*>(buffer), n);
         return got == folder.path().string() + "\n";
       },
       phone_book.wait_fds()))

@@ -38,14 +38,25 @@ struct Call {
   void pump() {
     far_end->poll(host_now());
     std::uint8_t buffer[256];
-    while (std::size_t n = far_end->receive(buffer)) received.append(reinterpret_cast<char*>(buffer), n);
+    while (std::size_t n = far_end->receive(buffer))
+      received.append(reinterpret_cast<char*>(buffer), n);
   }
   std::vector<int> fds() const { return far_end->wait_fds(); }
   bool wait_for_text(const std::string& text) {
-    return wait_for([&] { pump(); return received.find(text) != std::string::npos; }, fds());
+    return wait_for(
+        [&] {
+          pump();
+          return received.find(text) != std::string::npos;
+        },
+        fds());
   }
   bool wait_for_end() {
-    return wait_for([&] { pump(); return !far_end->alive(); }, fds());
+    return wait_for(
+        [&] {
+          pump();
+          return !far_end->alive();
+        },
+        fds());
   }
 };
 
@@ -102,7 +113,12 @@ TEST_F(ProcessFarEndTest, NextEventIsNowWhileBytesWaitAndNeverWhenIdle) {
   EXPECT_EQ(call.far_end->next_event(host_now()), pc::kNever);
   call.send("x");
   pc::Nanos at = 0;
-  ASSERT_TRUE(wait_for([&] { at = host_now(); return call.far_end->next_event(at) == at; }, call.fds()));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        at = host_now();
+        return call.far_end->next_event(at) == at;
+      },
+      call.fds()));
   std::uint8_t b = 0;
   EXPECT_EQ(call.far_end->receive({&b, 1}), 1u);
   EXPECT_EQ(b, 'x');
@@ -181,7 +197,10 @@ TEST_F(ProcessFarEndTest, HangingUpEndsTheJobAndReapsIt) {
         ASSERT_TRUE(call.far_end->alive()) << c.command;
       } else {
         // The call is over once the shell has ended; the modem then hangs up.
-        ASSERT_TRUE(wait_for([&] { call.pump(); return call.far_end->wait_status().has_value(); }));
+        ASSERT_TRUE(wait_for([&] {
+          call.pump();
+          return call.far_end->wait_status().has_value();
+        }));
       }
       pc::Nanos started = host_now();
       call.far_end->hang_up();
@@ -206,7 +225,8 @@ TEST_F(ProcessFarEndTest, TheEmergencyExitEndsTheJobsOfCallsStillUp) {
   if (dwpc == 0) {
     SignalWatch watch;
     std::string error;
-    auto far_end = ProcessFarEnd::start("(trap '' HUP; exec sleep 30) & wait", Wiring::pipes, folder.path(), &error);
+    auto far_end = ProcessFarEnd::start("(trap '' HUP; exec sleep 30) & wait", Wiring::pipes,
+                                        folder.path(), &error);
     pid_t job = far_end ? far_end->pid() : 0;
     (void)!write(report[1], &job, sizeof job);
     raise(SIGTERM);  // taken by the watch, never by a loop

@@ -1,6 +1,4 @@
 // The pty back-end: a host program on the slave is the far end of the line.
-#include "host/serial/pty_line.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "backend_test_support.h"
+#include "host/serial/pty_line.h"
 #include "pc/devices/uart8250.h"
 
 namespace host {
@@ -34,7 +33,9 @@ struct PtyBackendTest : ::testing::Test {
     if (slave >= 0) ::close(slave);
     slave = -1;
   }
-  void write_slave(std::string_view text) const { ASSERT_EQ(::write(slave, text.data(), text.size()), long(text.size())); }
+  void write_slave(std::string_view text) const {
+    ASSERT_EQ(::write(slave, text.data(), text.size()), long(text.size()));
+  }
   std::string read_slave() const {
     char buffer[256];
     long n = ::read(slave, buffer, sizeof buffer);
@@ -48,7 +49,8 @@ struct PtyBackendTest : ::testing::Test {
     std::string got;
     wait_for(
         [&] {
-          if (std::optional<std::uint8_t> b = line->receive(host_now())) got += static_cast<char>(*b);
+          if (std::optional<std::uint8_t> b = line->receive(host_now()))
+            got += static_cast<char>(*b);
           return got.size() >= count;
         },
         {line->wait_fd()});
@@ -62,7 +64,10 @@ struct PtyBackendTest : ::testing::Test {
     return s.dcd;
   }
   bool wait_for_carrier(bool on) {
-    return wait_for([&] { line->poll(host_now()); return carrier() == on; });
+    return wait_for([&] {
+      line->poll(host_now());
+      return carrier() == on;
+    });
   }
 };
 
@@ -85,7 +90,10 @@ TEST_F(PtyBackendTest, BytesPassRawBothWays) {
   EXPECT_EQ(receive(6), "a\rb\n\x03\xff");
   transmit("x\r\n\x11");
   std::string got;
-  ASSERT_TRUE(wait_for([&] { got += read_slave(); return got.size() >= 4; }));
+  ASSERT_TRUE(wait_for([&] {
+    got += read_slave();
+    return got.size() >= 4;
+  }));
   EXPECT_EQ(got, "x\r\n\x11");
   // No echo came back.
   line->poll(host_now() + pc::kSecond);
@@ -98,7 +106,10 @@ TEST_F(PtyBackendTest, WhatIsSentWhileNoProgramListensIsLost) {
   ASSERT_TRUE(wait_for_carrier(true));
   transmit("kept");
   std::string got;
-  ASSERT_TRUE(wait_for([&] { got += read_slave(); return got.size() >= 4; }));
+  ASSERT_TRUE(wait_for([&] {
+    got += read_slave();
+    return got.size() >= 4;
+  }));
   EXPECT_EQ(got, "kept");
 }
 
@@ -140,7 +151,8 @@ TEST_F(PtyBackendTest, AFastWriterReachesTheUartAtLineSpeed) {
   // to within the 10 us the reads are apart, with no drift.
   EXPECT_GE(at[1] - at[0], char_time - 10 * pc::kMicrosecond);
   for (std::size_t i = 2; i < at.size(); ++i)
-    EXPECT_NEAR(at[i] - at[1], static_cast<pc::Nanos>(i - 1) * char_time, 10 * pc::kMicrosecond) << i;
+    EXPECT_NEAR(at[i] - at[1], static_cast<pc::Nanos>(i - 1) * char_time, 10 * pc::kMicrosecond)
+        << i;
 }
 
 }  // namespace

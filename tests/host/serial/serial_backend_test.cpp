@@ -44,7 +44,9 @@ TEST_F(SerialBackendTest, BadSpecsAndFailedOpensSayWhy) {
   write("bad.txt", "1 loopback\n2 dial:me\n");
   const BadSpec cases[] = {
       {"", "unknown serial back-end ''"},
-      {"serial", "unknown serial back-end 'serial' (none | loopback | pty[:LINK] | modem[:PHONEBOOK] | tty:DEVICE)"},
+      {"serial",
+       "unknown serial back-end 'serial' (none | loopback | pty[:LINK] | modem[:PHONEBOOK] | "
+       "tty:DEVICE)"},
       {"pty:/dev/ptmx", "cannot make the link /dev/ptmx: something that is not a link is there"},
       {"pty:", "'pty:' needs a LINK after the ':'"},
       {"pty:/nonexistent/folder/link", "cannot make the link /nonexistent/folder/link"},
@@ -73,7 +75,8 @@ TEST_F(SerialBackendTest, BadSpecsAndFailedOpensSayWhy) {
 
 TEST_F(SerialBackendTest, APtyLinkPointsAtTheSlaveReplacesOnlyALinkAndGoesWithTheLine) {
   const std::filesystem::path link = drive.path() / "modem-line";
-  std::filesystem::create_symlink("/dev/pts/nothing-any-more", link);  // left by a dwpc that was killed
+  std::filesystem::create_symlink("/dev/pts/nothing-any-more",
+                                  link);  // left by a dwpc that was killed
   std::string error;
   {
     SerialBackend pty = open("pty:" + link.string(), error);
@@ -81,10 +84,12 @@ TEST_F(SerialBackendTest, APtyLinkPointsAtTheSlaveReplacesOnlyALinkAndGoesWithTh
     auto* line = dynamic_cast<PtyLine*>(pty.line.get());
     ASSERT_TRUE(line);
     EXPECT_EQ(std::filesystem::read_symlink(link), line->slave_name());
-    EXPECT_EQ(pty.description, "pseudo-terminal " + line->slave_name() + " (link " + link.string() + ")");
+    EXPECT_EQ(pty.description,
+              "pseudo-terminal " + line->slave_name() + " (link " + link.string() + ")");
     EXPECT_EQ(pty.label(), "pty " + link.string());
   }
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "gone with the line";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)))
+      << "gone with the line";
 
   write("notes.txt", "keep me");
   SerialBackend refused = open("pty:" + (drive.path() / "notes.txt").string(), error);
@@ -125,7 +130,8 @@ TEST_F(SerialBackendTest, EachSpecOpensItsLine) {
   SerialBackend tty = open("tty:" + pty_line->slave_name(), error);
   ASSERT_EQ(error, "");
   EXPECT_TRUE(dynamic_cast<TtyLine*>(tty.line.get()));
-  EXPECT_THAT(tty.description, StartsWith("serial device " + pty_line->slave_name() + " (no modem-control lines"));
+  EXPECT_THAT(tty.description,
+              StartsWith("serial device " + pty_line->slave_name() + " (no modem-control lines"));
   EXPECT_EQ(tty.wait_fds().size(), 1u);
 }
 

@@ -16,9 +16,9 @@
 namespace host {
 namespace {
 
-using ::testing::HasSubstr;
 using backend_test::host_now;
 using backend_test::wait_for;
+using ::testing::HasSubstr;
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 std::string text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
@@ -49,11 +49,14 @@ class LocalPort {
     return wait_for([&] {
       pump();
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 0) == 1) peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (::poll(&p, 1, 0) == 1)
+        peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       return peer_ >= 0;
     });
   }
-  void send(const std::vector<std::uint8_t>& b) const { ASSERT_EQ(::send(peer_, b.data(), b.size(), 0), long(b.size())); }
+  void send(const std::vector<std::uint8_t>& b) const {
+    ASSERT_EQ(::send(peer_, b.data(), b.size(), 0), long(b.size()));
+  }
   // Reads until `count` bytes came, pumping the far end meanwhile.
   std::vector<std::uint8_t> read(std::size_t count, const std::function<void()>& pump) const {
     std::vector<std::uint8_t> got;
@@ -84,14 +87,20 @@ struct Client {
   void pump() {
     far_end->poll(host_now());
     std::uint8_t buffer[256];
-    while (std::size_t n = far_end->receive(buffer)) received.insert(received.end(), buffer, buffer + n);
+    while (std::size_t n = far_end->receive(buffer))
+      received.insert(received.end(), buffer, buffer + n);
   }
   std::vector<int> fds() const {
     int fd = far_end->wait_fd();
     return fd < 0 ? std::vector<int>{} : std::vector<int>{fd};
   }
   bool wait_for_received(std::size_t count) {
-    return wait_for([&] { pump(); return received.size() >= count; }, fds());
+    return wait_for(
+        [&] {
+          pump();
+          return received.size() >= count;
+        },
+        fds());
   }
 };
 
@@ -133,10 +142,14 @@ TEST(TcpFarEnd, CarriesPlainBytesBothWaysAndEndsAfterThePeerClosed) {
 TEST(TcpFarEnd, ARefusedConnectionGivesNoFarEnd) {
   LocalPort closed(false);  // bound, never listening: connections are refused
   std::string error;
-  std::unique_ptr<TcpFarEnd> far_end = TcpFarEnd::connect("127.0.0.1", closed.port(), TcpFarEnd::Protocol::raw, &error);
+  std::unique_ptr<TcpFarEnd> far_end =
+      TcpFarEnd::connect("127.0.0.1", closed.port(), TcpFarEnd::Protocol::raw, &error);
   if (far_end) {
     // The refusal took a round trip: the far end ends with it.
-    ASSERT_TRUE(wait_for([&] { far_end->poll(host_now()); return !far_end->alive(); }));
+    ASSERT_TRUE(wait_for([&] {
+      far_end->poll(host_now());
+      return !far_end->alive();
+    }));
     error = far_end->failure();
   }
   EXPECT_THAT(error, HasSubstr("refused"));
@@ -156,22 +169,29 @@ TEST(TcpFarEnd, ATelnetServerIsRefusedEveryOptionAndTalksPlainBytes) {
   LocalPort server(true);
   Client client = connect("127.0.0.1", server.port(), TcpFarEnd::Protocol::telnet);
   ASSERT_TRUE(server.accept([&] { client.pump(); }));
-  constexpr std::uint8_t IAC = 255, DO = 253, DONT = 254, WILL = 251, WONT = 252, SB = 250, SE = 240;
-  server.send({IAC, DO, 1, IAC, WILL, 3, IAC, SB, 24, 1, IAC, SE, 'A', IAC, IAC, 'B', '\r', 0, 'C',
-               IAC, WONT, 5, IAC, 241 /* NOP */, 'D', '\r', '\n'});
+  constexpr std::uint8_t IAC = 255, DO = 253, DONT = 254, WILL = 251, WONT = 252, SB = 250,
+                         SE = 240;
+  server.send({IAC,  DO, 1,   IAC,           WILL, 3,    IAC,  SB, 24,  1,
+               IAC,  SE, 'A', IAC,           IAC,  'B',  '\r', 0,  'C', IAC,
+               WONT, 5,  IAC, 241 /* NOP */, 'D',  '\r', '\n'});
   ASSERT_TRUE(client.wait_for_received(8));
-  EXPECT_EQ(text(client.received), "A\xff" "B\rCD\r\n");
-  EXPECT_EQ(server.read(6, [&] { client.pump(); }), (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3}));
+  EXPECT_EQ(text(client.received),
+            "A\xff"
+            "B\rCD\r\n");
+  EXPECT_EQ(server.read(6, [&] { client.pump(); }),
+            (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3}));
 
   client.far_end->send(bytes("\xff\rx"));
-  EXPECT_EQ(server.read(5, [&] { client.pump(); }), (std::vector<std::uint8_t>{IAC, IAC, '\r', 0, 'x'}));
+  EXPECT_EQ(server.read(5, [&] { client.pump(); }),
+            (std::vector<std::uint8_t>{IAC, IAC, '\r', 0, 'x'}));
 }
 
 // The filter's state carries across reads: a server's bytes give the same
 // data and replies however they are split.
 TEST(TelnetFilter, GivesTheSameResultForAnySplitOfTheInput) {
-  const std::vector<std::uint8_t> input = {'a', 255, 253, 24, 'b', 255, 250, 24, 255, 255, 1, 255, 240,
-                                           '\r', 0, 'c', '\r', 255, 255, 255, 251, 1, '\r'};
+  const std::vector<std::uint8_t> input = {'a',  255, 253, 24,  'b', 255,  250, 24,
+                                           255,  255, 1,   255, 240, '\r', 0,   'c',
+                                           '\r', 255, 255, 255, 251, 1,    '\r'};
   const std::string data = "ab\rc\r\xff\r";
   const std::vector<std::uint8_t> replies = {255, 252, 24, 255, 254, 1};
   for (std::size_t chunk : {input.size(), std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
@@ -191,7 +211,8 @@ TEST(TelnetFilter, GivesTheSameResultForAnySplitOfTheInput) {
 TEST(TelnetFilter, RefusesEachOptionOncePerStateChange) {
   constexpr std::uint8_t IAC = 255, DO = 253, DONT = 254, WILL = 251, WONT = 252;
   std::vector<std::uint8_t> flood;
-  for (int i = 0; i < 10000; ++i) flood.insert(flood.end(), {IAC, DO, 1, IAC, WILL, 3, IAC, DO, 24});
+  for (int i = 0; i < 10000; ++i)
+    flood.insert(flood.end(), {IAC, DO, 1, IAC, WILL, 3, IAC, DO, 24});
   TelnetFilter filter;
   std::vector<std::uint8_t> data, replies;
   filter.from_server(flood, data, replies);
@@ -199,7 +220,8 @@ TEST(TelnetFilter, RefusesEachOptionOncePerStateChange) {
   EXPECT_EQ(replies, (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3, IAC, WONT, 24}));
 
   replies.clear();
-  const std::vector<std::uint8_t> acknowledged = {IAC, DONT, 1, IAC, WONT, 3, IAC, DO, 1, IAC, WILL, 3, IAC, DO, 24};
+  const std::vector<std::uint8_t> acknowledged = {IAC, DONT, 1,    IAC, WONT, 3,  IAC, DO,
+                                                  1,   IAC,  WILL, 3,   IAC,  DO, 24};
   filter.from_server(acknowledged, data, replies);
   EXPECT_EQ(replies, (std::vector<std::uint8_t>{IAC, WONT, 1, IAC, DONT, 3}));
 }

@@ -1,8 +1,6 @@
 // The serial-device back-end, against a pty slave as the device: the line
 // format in termios, bytes both ways, and the soft reports for what a pty
 // does not do (modem-control lines, data bits and parity).
-#include "host/serial/tty_line.h"
-
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,16 +11,18 @@
 #include <string>
 
 #include "backend_test_support.h"
+#include "host/serial/tty_line.h"
 
 namespace host {
 namespace {
 
-using ::testing::Contains;
-using ::testing::HasSubstr;
 using backend_test::host_now;
 using backend_test::wait_for;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
-pc::LineFormat format(std::uint32_t baud, std::uint8_t data_bits, char parity, std::uint8_t stop_bits) {
+pc::LineFormat format(std::uint32_t baud, std::uint8_t data_bits, char parity,
+                      std::uint8_t stop_bits) {
   pc::LineFormat f;
   f.baud = baud;
   f.data_bits = data_bits;
@@ -44,14 +44,25 @@ TEST(TtyFormat, DataBitsParityAndStopBitsMapToCflag) {
       {format(110, 5, 'M', 1), CS5 | PARENB | PARODD | CMSPAR},
       {format(2400, 6, 'S', 2), CS6 | CSTOPB | PARENB | CMSPAR},
   };
-  for (const CflagCase& c : cases) EXPECT_EQ(format_cflag(c.format), c.bits) << c.format.data_bits << c.format.parity;
+  for (const CflagCase& c : cases)
+    EXPECT_EQ(format_cflag(c.format), c.bits) << c.format.data_bits << c.format.parity;
 }
 
 TEST(TtyFormat, EachPcSpeedHasItsHostSpeedAndOthersTheNearest) {
   const std::pair<std::uint32_t, speed_t> cases[] = {
-      {110, B110},   {150, B150},   {300, B300},     {600, B600},     {1200, B1200},
-      {2400, B2400}, {4800, B4800}, {9600, B9600},   {19200, B19200}, {115200, B115200},
-      {16457, B19200} /* divisor 7 */, {1, B110},     {200000, B115200},
+      {110, B110},
+      {150, B150},
+      {300, B300},
+      {600, B600},
+      {1200, B1200},
+      {2400, B2400},
+      {4800, B4800},
+      {9600, B9600},
+      {19200, B19200},
+      {115200, B115200},
+      {16457, B19200} /* divisor 7 */,
+      {1, B110},
+      {200000, B115200},
   };
   for (auto [baud, speed] : cases) EXPECT_EQ(speed_for_baud(baud), speed) << baud;
 }

@@ -27,8 +27,8 @@ TEST(VoiceCallBook, TheEntryForEveryNumber) {
     std::string_view dialed;
     int line;  // 0: not found
   };
-  for (const Lookup& l : {Lookup{"5550100", 1}, Lookup{"5559999", 2}, Lookup{"9,,1234", 2}, Lookup{"*701", 3},
-                          Lookup{"*", 2}, Lookup{"", 0}, Lookup{"-()", 0}}) {
+  for (const Lookup& l : {Lookup{"5550100", 1}, Lookup{"5559999", 2}, Lookup{"9,,1234", 2},
+                          Lookup{"*701", 3}, Lookup{"*", 2}, Lookup{"", 0}, Lookup{"-()", 0}}) {
     const PhoneBookEntry* entry = book.find(l.dialed);
     EXPECT_EQ(entry ? entry->line : 0, l.line) << l.dialed;
   }
@@ -61,7 +61,8 @@ struct VoiceLine {
     std::string answer;
     while (t < end) {
       modem.poll(t);
-      while (std::optional<std::uint8_t> byte = modem.receive(t)) answer += static_cast<char>(*byte);
+      while (std::optional<std::uint8_t> byte = modem.receive(t))
+        answer += static_cast<char>(*byte);
       if (modem.carrier()) carrier_seen = true;
       pc::Nanos next = modem.next_event(t);
       t = next == t ? t + format.char_time() : std::min(next, end);
@@ -84,9 +85,10 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(VoiceCallBook, TheCommandRunsWhenDialedAndTheModemRingsWithoutACarrier) {
   backend_test::TempFolder folder;
-  FilePhoneBook book(PhoneBookFile::parse("* call:printf '%s|%s|%s\\n' \"$NUMBER\" \"$DIAL_STRING\" \"$(pwd)\" >> "
-                                          "CALLS.LOG\n"),
-                     folder.path());
+  FilePhoneBook book(
+      PhoneBookFile::parse("* call:printf '%s|%s|%s\\n' \"$NUMBER\" \"$DIAL_STRING\" \"$(pwd)\" >> "
+                           "CALLS.LOG\n"),
+      folder.path());
   VoiceLine line(book);
   line.type("AT E0 S8=1 S7=255\r");
   EXPECT_EQ(line.run_for(pc::kSecond), "AT E0 S8=1 S7=255\r\r\nOK\r\n");
@@ -108,8 +110,9 @@ TEST(VoiceCallBook, TheCommandRunsWhenDialedAndTheModemRingsWithoutACarrier) {
 
 TEST(VoiceCallBook, TheCommandGoesOnAfterTheModemLetsGo) {
   backend_test::TempFolder folder;
-  FilePhoneBook book(PhoneBookFile::parse("5550100 call:read x < FIFO; echo \"$NUMBER done\" > AFTER\n"),
-                     folder.path());
+  FilePhoneBook book(
+      PhoneBookFile::parse("5550100 call:read x < FIFO; echo \"$NUMBER done\" > AFTER\n"),
+      folder.path());
   ASSERT_EQ(mkfifo((folder.path() / "FIFO").c_str(), 0600), 0);
   VoiceLine line(book);
   line.type("AT E0 S7=255\r");

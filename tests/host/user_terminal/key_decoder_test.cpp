@@ -301,7 +301,14 @@ TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
       {"a\x1d?b\x1dqc", {"a", "b", "c"}, {DeskCommand::help, DeskCommand::quit}},
       {"\x1d\x1dq", {"CTRL-]", "q"}, {}},  // the prefix twice is the prefix key
       {"\x1ds\x1dr\x1dS", {"ALT-S"}, {DeskCommand::send, DeskCommand::receive}},
-      {"\x1d" "b" "\x1d" "c" "\x1d" "C", {"ALT-C"}, {DeskCommand::send_break, DeskCommand::ctrl_break}},
+      {"\x1d"
+       "b"
+       "\x1d"
+       "c"
+       "\x1d"
+       "C",
+       {"ALT-C"},
+       {DeskCommand::send_break, DeskCommand::ctrl_break}},
       {"\x1d\x1b", {}, {DeskCommand::cancel}},  // ESC after the prefix: nothing for the PC
   };
   for (const CommandCase& c : cases) {
@@ -316,7 +323,8 @@ TEST(KeyDecoder, PrefixCommandsAreForDwpcAndGiveNoKey) {
 }
 
 TEST(KeyDecoder, EscapeNamesGiveThePrefixByte) {
-  for (std::string_view name : {"CTRL-A", "C-a", "^A", "ctrl-a"}) EXPECT_EQ(prefix_from_name(name), 0x01) << name;
+  for (std::string_view name : {"CTRL-A", "C-a", "^A", "ctrl-a"})
+    EXPECT_EQ(prefix_from_name(name), 0x01) << name;
   EXPECT_EQ(prefix_from_name("C-]"), 0x1D);
   EXPECT_EQ(prefix_from_name("^_"), 0x1F);
   for (std::string_view name : {"C-[", "a", "CTRL-", "C-ab", "M-a", "^1", ""})

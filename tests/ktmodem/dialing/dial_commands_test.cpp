@@ -63,7 +63,10 @@ struct CommandCase {
 TEST(DialCommands, LinesForEveryPbxAndLongDistanceChoice) {
   const std::vector<CommandCase> cases = {
       {"plain", [](settings::DialSettings&) {}, {{0, "AT DT5551234\r"}}, {"", "", ""}},
-      {"PBX", [](settings::DialSettings& d) { d.entry_pbx[1] = 1; }, {{0, "AT DT9,,5551234\r"}}, {"9", "", ""}},
+      {"PBX",
+       [](settings::DialSettings& d) { d.entry_pbx[1] = 1; },
+       {{0, "AT DT9,,5551234\r"}},
+       {"9", "", ""}},
       {"long distance",
        [](settings::DialSettings& d) { d.entry_ld[1] = 1; },
        {{0, "AT DT1010;\r"}, {3, "AT DT5551234;\r"}, {3, "AT DT4711\r"}},
@@ -110,7 +113,9 @@ TEST(DialCommands, LinesForEveryPbxAndLongDistanceChoice) {
        },
        {{0, "AT DT1010;\r"}, {3, "AT DT;\r"}, {3, "AT DT4711\r"}},
        {"", "1010", "4711"}},
-      {"pulse dialing", [](settings::DialSettings& d) { d.dial_command.assign("AT DP"); }, {{0, "AT DP5551234\r"}},
+      {"pulse dialing",
+       [](settings::DialSettings& d) { d.dial_command.assign("AT DP"); },
+       {{0, "AT DP5551234\r"}},
        {"", "", ""}},
   };
   for (const CommandCase& c : cases) {
@@ -127,7 +132,8 @@ TEST(DialCommands, LinesForEveryPbxAndLongDistanceChoice) {
     ASSERT_EQ(texts(sent), expected) << c.name;
     // A second for the modem to settle, a second on hook.
     expect_wait(sent[1], 2, c.name);
-    for (std::size_t i = 1; i < c.commands.size(); ++i) expect_wait(sent[i + 1], c.commands[i].wait_before, c.name);
+    for (std::size_t i = 1; i < c.commands.size(); ++i)
+      expect_wait(sent[i + 1], c.commands[i].wait_before, c.name);
     for (int r = 0; r < 3; ++r) {
       EXPECT_EQ(k.trimmed(4 + r, 21, 40), c.shown[r]) << c.name << ", window row " << r + 1;
     }
@@ -141,9 +147,10 @@ TEST(DialCommands, EachAttemptStartsWithASecondOnHook) {
   k.pop_up();
   k.key("F3", 20 * kSecond);
   const auto& changes = line.changes();
-  const auto off = std::find_if(changes.begin(), changes.end(), [](const pc::ScriptedLine::Change& c) {
-    return c.signal == pc::ScriptedLine::Signal::dtr && !c.on;
-  });
+  const auto off =
+      std::find_if(changes.begin(), changes.end(), [](const pc::ScriptedLine::Change& c) {
+        return c.signal == pc::ScriptedLine::Signal::dtr && !c.on;
+      });
   ASSERT_NE(off, changes.end());
   const auto on = std::find_if(off, changes.end(), [](const pc::ScriptedLine::Change& c) {
     return c.signal == pc::ScriptedLine::Signal::dtr && c.on;
@@ -212,7 +219,7 @@ TEST(ClockSeconds, TheWholeTickCountTimesTenOver182) {
       {0, 0},
       {181, 9},
       {182, 10},
-      {0x10000, 3600},                          // the high word counts
+      {0x10000, 3600},  // the high word counts
       {0x123456, 0x123456 * 10 / 182},
       {pc::bda::ticks_per_day - 1, modem::kClockSecondsPerDay - 1},
   };

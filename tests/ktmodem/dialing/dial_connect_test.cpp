@@ -16,9 +16,9 @@
 namespace {
 
 using dialtest::DialDesk;
+using dialtest::key_word;
 using dialtest::kMillisecond;
 using dialtest::kSecond;
-using dialtest::key_word;
 
 constexpr std::uint8_t kAuto = 0xFF;
 
@@ -191,13 +191,15 @@ TEST(ConnectResult, TheFarEndsFirstWordsReachTheScreenAtEverySpeed) {
     k.block().entry_terminal[1] = 0;
     k.pop_up();
     k.key("F3");
-    ASSERT_TRUE(k.advance_until([&] { return k.title() == "ON-LINE"; }, 40 * kSecond)) << int{speed};
+    ASSERT_TRUE(k.advance_until([&] { return k.title() == "ON-LINE"; }, 40 * kSecond))
+        << int{speed};
     k.advance(10 * kSecond);
     std::vector<std::string> rows;
     for (int r = 0; r < 6; ++r) rows.push_back(k.trimmed(3 + r, 1, 71));
     // Above 2400 baud the modem is not set to digit results: its CONNECT shows.
     std::vector<std::string> expected = {"Welcome to the far end", "one", "three", "six", "", ""};
-    if (speed >= 0xC0 && speed != 0xFF) expected = {"CONNECT", "Welcome to the far end", "one", "three", "six", ""};
+    if (speed >= 0xC0 && speed != 0xFF)
+      expected = {"CONNECT", "Welcome to the far end", "one", "three", "six", ""};
     EXPECT_EQ(rows, expected) << int{speed};
   }
 }

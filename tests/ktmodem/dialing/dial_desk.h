@@ -98,7 +98,8 @@ inline std::vector<Burst> bursts(const pc::ScriptedLine& line, Nanos gap = 300 *
   std::vector<Burst> out;
   Nanos last = 0;
   for (const pc::ScriptedLine::Sent& s : line.transmitted()) {
-    if (out.empty() || s.at - last >= gap) out.push_back({out.empty() ? 0.0 : seconds(s.at - last), ""});
+    if (out.empty() || s.at - last >= gap)
+      out.push_back({out.empty() ? 0.0 : seconds(s.at - last), ""});
     out.back().text.push_back(static_cast<char>(s.byte));
     last = s.at;
   }
@@ -113,6 +114,8 @@ inline std::vector<Nanos> hang_ups(const pc::ScriptedLine& line) {
   return out;
 }
 
-inline std::uint16_t key_word(std::string_view name) { return host::key_word_from_name(name).value_or(0); }
+inline std::uint16_t key_word(std::string_view name) {
+  return host::key_word_from_name(name).value_or(0);
+}
 
 }  // namespace dialtest

@@ -31,8 +31,8 @@ const std::string kWaiting = "Waiting for modem to connect.  ESC to exit.";
 const std::string kRetrying = "No carrier detected.  Retrying.  ESC to exit.";
 
 bool is_call_time(const std::string& t) {
-  return t.size() == 5 && std::isdigit(t[0]) && std::isdigit(t[1]) && t[2] == ':' && std::isdigit(t[3]) &&
-         std::isdigit(t[4]);
+  return t.size() == 5 && std::isdigit(t[0]) && std::isdigit(t[1]) && t[2] == ':' &&
+         std::isdigit(t[3]) && std::isdigit(t[4]);
 }
 
 // Preset 1 (AUTO, the image's setting) dialed, the loop waiting.
@@ -56,7 +56,8 @@ TEST(DialWindow, ShowsTheEntryBeingDialed) {
   d.ld_delay = 2;
   k.block().entry_baud[2] = 0xA0;
   k.block().entry_parity[2] = 0x1A;
-  k.block().entry_login[2].assign("Wname\\rWpassword:\\rSsecret\\r---beyond fifty characters is not shown");
+  k.block().entry_login[2].assign(
+      "Wname\\rWpassword:\\rSsecret\\r---beyond fifty characters is not shown");
   k.pop_up();
   // While the commands go out.
   k.key("F4", 2 * kSecond);
@@ -75,8 +76,9 @@ TEST(DialWindow, ParityLettersAndBaudTexts) {
     const char* baud_text;
     const char* parity_letter;
   };
-  for (const Case& c : {Case{0x40, 0x0A, "300", "O"}, Case{0x80, 0x03, "1200", "N"}, Case{0xFF, 0x1A, "AUTO", "E"},
-                        Case{0xE0, 0x0B, "9600", "N"}, Case{0x00, 0x03, "110", "N"}}) {
+  for (const Case& c :
+       {Case{0x40, 0x0A, "300", "O"}, Case{0x80, 0x03, "1200", "N"}, Case{0xFF, 0x1A, "AUTO", "E"},
+        Case{0xE0, 0x0B, "9600", "N"}, Case{0x00, 0x03, "110", "N"}}) {
     pc::ScriptedLine line;
     DialDesk k(line);
     k.block().entry_baud[1] = c.baud;
@@ -93,10 +95,11 @@ TEST(DialKeys, HelpStartsAtThePageForTheHighlightedItem) {
     const char* keys;
     const char* first_line;
   };
-  for (const Case& c : {Case{"F1", "                DIAL PRESET NUMBER - F3 F4 F5"},
-                        Case{"ENTER", "                DIAL PRESET NUMBER - F3 F4 F5"},
-                        Case{"KP+ F1", "                    DIAL NUMBER - F2"},
-                        Case{"KP+ KP+ KP+ CTRL-E", "                DIAL PRESET NUMBER - F3 F4 F5"}}) {
+  for (const Case& c :
+       {Case{"F1", "                DIAL PRESET NUMBER - F3 F4 F5"},
+        Case{"ENTER", "                DIAL PRESET NUMBER - F3 F4 F5"},
+        Case{"KP+ F1", "                    DIAL NUMBER - F2"},
+        Case{"KP+ KP+ KP+ CTRL-E", "                DIAL PRESET NUMBER - F3 F4 F5"}}) {
     pc::ScriptedLine line;
     DialDesk k(line);
     dialing(k);
@@ -139,7 +142,8 @@ TEST(DialKeys, TheMenuHighlightCyclesOverThreeItems) {
     return row;
   };
   EXPECT_EQ(highlighted(), 0);
-  const std::vector<std::pair<const char*, int>> steps = {{"KP+", 1}, {"KP+", 2}, {"KP+", 0}, {"KP-", 2}, {"KP-", 1}};
+  const std::vector<std::pair<const char*, int>> steps = {
+      {"KP+", 1}, {"KP+", 2}, {"KP+", 0}, {"KP-", 2}, {"KP-", 1}};
   for (const auto& [key, item] : steps) {
     k.key(key);
     EXPECT_EQ(highlighted(), item) << key;
@@ -171,7 +175,8 @@ TEST(DialKeys, NewNumberDialsItsOwnCallThenThisScreenGoesOn) {
   dialing(k);
   k.key("F2");
   EXPECT_EQ(k.title(), "  NEW");
-  for (const char* key : {"7", "7", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"}) k.key(key);
+  for (const char* key : {"7", "7", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER", "ENTER"})
+    k.key(key);
   k.advance(8 * kSecond);
   EXPECT_NE(line.transmitted_text().find("AT DT77\r"), std::string::npos);
   line.set_dcd(true);
@@ -268,18 +273,20 @@ TEST(DialKeys, EscDuringTheWaitsForTheModemLeavesAtOnce) {
   k.key("F3", 5 * kSecond);
   k.key("F1", 500 * kMillisecond);
   EXPECT_EQ(k.title(), "DIALING") << "still in the wait";
-  ASSERT_TRUE(k.advance_until([&] { return k.trimmed(3, 2, 70) == "                DIAL PRESET NUMBER - F3 F4 F5"; },
-                              5 * kSecond));
+  ASSERT_TRUE(k.advance_until(
+      [&] { return k.trimmed(3, 2, 70) == "                DIAL PRESET NUMBER - F3 F4 F5"; },
+      5 * kSecond));
 }
 
 // Every clock read goes through the returned counter on its way to the BIOS.
 int* count_clock_reads(pc::Machine& m) {
   auto reads = std::make_shared<int>(0);
   const pc::FarPtr bios_clock = m.vector(0x1A);
-  m.set_vector(0x1A, m.add_handler(pc::layout::bios_segment, [&m, reads, bios_clock](pc::Registers& r) {
-    ++*reads;
-    m.call_handler(bios_clock, r);
-  }));
+  m.set_vector(0x1A,
+               m.add_handler(pc::layout::bios_segment, [&m, reads, bios_clock](pc::Registers& r) {
+                 ++*reads;
+                 m.call_handler(bios_clock, r);
+               }));
   return reads.get();
 }
 
@@ -370,7 +377,8 @@ TEST(Redial, TheTimerRunsOnAcrossMidnight) {
   DialDesk k(line);
   k.block().redial_interval = 30;
   // The first attempt's timer starts a few seconds before midnight.
-  k.machine().memory().write32(pc::bda::base + pc::bda::timer_count, pc::bda::ticks_per_day - 18 * 15);
+  k.machine().memory().write32(pc::bda::base + pc::bda::timer_count,
+                               pc::bda::ticks_per_day - 18 * 15);
   dialing(k);
   k.advance(70 * kSecond);
   const std::vector<pc::Nanos> hang_ups = dialtest::hang_ups(line);
@@ -389,7 +397,8 @@ TEST(Redial, CountsDownOnceTheModemHasGivenUp) {
   dialing(k);
   const std::string front = "No carrier detected.  Retrying in ";
   ASSERT_TRUE(k.advance_until(
-      [&] { return k.status().starts_with(front) && k.status().ends_with("ESC to exit."); }, 50 * kSecond));
+      [&] { return k.status().starts_with(front) && k.status().ends_with("ESC to exit."); },
+      50 * kSecond));
   EXPECT_FALSE(modem.off_hook());
   const auto left = [&] { return std::stoi(k.status().substr(front.size())); };
   const int first = left();

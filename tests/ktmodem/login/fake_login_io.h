@@ -4,9 +4,9 @@
 // and, from a given time on, holds Esc down. Every call costs a millisecond.
 // The fake throws when its clock passes a deadline, so that a runaway script
 // ends the run instead of hanging it.
-#include <cstdint>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,7 +65,8 @@ class FakeLoginIo final : public modem::LoginIo {
   }
   std::int32_t clock_seconds() override {
     tick();
-    return static_cast<std::int32_t>((start_of_day_ms + now_ms) / 1000 % modem::kClockSecondsPerDay);
+    return static_cast<std::int32_t>((start_of_day_ms + now_ms) / 1000 %
+                                     modem::kClockSecondsPerDay);
   }
   void beep() override { tick(); }
   bool message_line_shown() override {

@@ -48,7 +48,8 @@ class LoginDesk {
   std::string sent() const {
     std::string out;
     for (std::size_t i = on_line_from; i < line.transmitted().size(); ++i)
-      if (line.transmitted()[i].byte != 0x11) out.push_back(static_cast<char>(line.transmitted()[i].byte));
+      if (line.transmitted()[i].byte != 0x11)
+        out.push_back(static_cast<char>(line.transmitted()[i].byte));
     return out;
   }
   // Seconds from the start of on-line mode to the first byte transmitted.

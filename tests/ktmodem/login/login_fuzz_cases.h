@@ -27,8 +27,9 @@ inline std::string without_marker(std::string s) {
 
 inline std::string near_valid_script(std::mt19937& rng) {
   static constexpr std::string_view kCommands = "SPWKspwkSWKx ";
-  static const std::vector<std::string> kTextParts = {"a", "ogin:", "\\r", "\\n", "\\\"", "\\\\", "^C", "^@",
-                                                      "^?", "^1", "\\", "^", " ", ",", ")", "(", "0123456789"};
+  static const std::vector<std::string> kTextParts = {
+      "a",  "ogin:", "\\r", "\\n", "\\\"", "\\\\", "^C", "^@",        "^?",
+      "^1", "\\",    "^",   " ",   ",",    ")",    "(",  "0123456789"};
   std::uniform_int_distribution<int> percent(0, 99);
   const auto pick = [&](auto n) { return static_cast<std::size_t>(rng() % n); };
   const auto text = [&] {
@@ -67,16 +68,20 @@ inline FuzzCase random_case(std::mt19937& rng, bool near_valid) {
   if (near_valid) {
     c.script = near_valid_script(rng);
   } else {
-    for (int i = static_cast<int>(rng() % 140); i > 0; --i) c.script += static_cast<char>(byte(rng));
+    for (int i = static_cast<int>(rng() % 140); i > 0; --i)
+      c.script += static_cast<char>(byte(rng));
   }
   c.script = without_marker(c.script);
-  static const std::vector<std::string> kRemoteParts = {"login:", "ogin", "a", "aab", "\r\n", "\x03", "\"", "x"};
+  static const std::vector<std::string> kRemoteParts = {"login:", "ogin", "a",  "aab",
+                                                        "\r\n",   "\x03", "\"", "x"};
   for (int i = static_cast<int>(rng() % 12); i > 0; --i)
-    c.remote += percent(rng) < 70 ? kRemoteParts[rng() % kRemoteParts.size()] : std::string(1, static_cast<char>(byte(rng)));
+    c.remote += percent(rng) < 70 ? kRemoteParts[rng() % kRemoteParts.size()]
+                                  : std::string(1, static_cast<char>(byte(rng)));
   c.remote = without_marker(c.remote);
   c.esc_from_ms = static_cast<std::int64_t>(rng() % 200000);
   std::int64_t at = 0;
-  static constexpr std::uint16_t kKeys[] = {0x1C0D, 0x0E08, 0x4800, 0x011B, 0x1E61, 0x0231, 0x3920, 0x1265};
+  static constexpr std::uint16_t kKeys[] = {0x1C0D, 0x0E08, 0x4800, 0x011B,
+                                            0x1E61, 0x0231, 0x3920, 0x1265};
   for (int i = static_cast<int>(rng() % 60); i > 0; --i) {
     at += static_cast<std::int64_t>(rng() % 3000);
     if (at >= c.esc_from_ms) break;
@@ -94,11 +99,13 @@ inline std::string broken_property(const FuzzCase& c) {
   FakeLoginIo io(c.remote, c.keys, c.esc_from_ms);
   io.deadline_ms = c.esc_from_ms + kEndsWithinMs;
   try {
-    modem::run_login_script(io, std::span(reinterpret_cast<const std::uint8_t*>(memory.data()), c.script.size()));
+    modem::run_login_script(
+        io, std::span(reinterpret_cast<const std::uint8_t*>(memory.data()), c.script.size()));
   } catch (const FakeLoginIo::Runaway&) {
     return "the script went on long after Esc was held";
   }
-  if (io.sent.find(static_cast<char>(kGuardMarker)) != std::string::npos) return "read past the end of the script";
+  if (io.sent.find(static_cast<char>(kGuardMarker)) != std::string::npos)
+    return "read past the end of the script";
   if (io.sent.size() > c.script.size() + static_cast<std::size_t>(io.keys_read))
     return "transmitted " + std::to_string(io.sent.size()) + " bytes from a script of " +
            std::to_string(c.script.size()) + " and " + std::to_string(io.keys_read) + " typed keys";

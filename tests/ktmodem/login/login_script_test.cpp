@@ -175,15 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
         Conversation{"EveryEscape", R"(S("\R\r\N\n\T\t\B\b\\\x^a^z^A^[^_^?^1x"))", "", "",
                      "\r\r\n\n\t\t\b\b\\x\x01\x1a\x01\x1b\x1f\x7fx"},
         Conversation{"CaretAtEndsTheTextForSending", R"(S("ab^@cd")S("e"))", "", "", "abe"},
-        Conversation{"CommandsInLowerCase", R"(k("?")s("a")p(1)w("b",3)s("c"))", "b", "x\r", "x\rac"},
+        Conversation{"CommandsInLowerCase", R"(k("?")s("a")p(1)w("b",3)s("c"))", "b", "x\r",
+                     "x\rac"},
         Conversation{"ALetterWithoutArgumentsStepsOverOneCharacter", R"(SxS("y"))", "", "", "y"},
         Conversation{"AWaitDoesNotFindAabInAaab", R"(W("aab",3)S("found"))", "aaab", "", ""},
-        Conversation{"AWaitFindsAabOnceItComesWhole", R"(W("aab",3)S("found"))", "aaabaab", "", "found"},
+        Conversation{"AWaitFindsAabOnceItComesWhole", R"(W("aab",3)S("found"))", "aaabaab", "",
+                     "found"},
         Conversation{"APromptWithCrLfAsSecondText", R"(K("Name?","\r\n"))", "", "joe\r", "joe\r\n"},
         Conversation{"APromptLineHoldsAtMost39Characters", R"(K(""))", "",
-                     "0123456789012345678901234567890123456789AB\r", "012345678901234567890123456789012345678\r"},
-        Conversation{"ATextLongerThanFortyBytesIsCut", R"(S("0123456789012345678901234567890123456789AB")S("!"))", "",
-                     "", "0123456789012345678901234567890123456789!"},
+                     "0123456789012345678901234567890123456789AB\r",
+                     "012345678901234567890123456789012345678\r"},
+        Conversation{"ATextLongerThanFortyBytesIsCut",
+                     R"(S("0123456789012345678901234567890123456789AB")S("!"))", "", "",
+                     "0123456789012345678901234567890123456789!"},
         Conversation{"AScriptEndingInsideATextSendsWhatItHas", R"(S("abc)", "", "", "abc"},
         Conversation{"AScriptEndingAfterABackslash", R"(S("ab\)", "", "", "ab"},
         Conversation{"AScriptEndingAfterACaret", R"(S("ab^)", "", "", "ab"},
@@ -206,7 +210,8 @@ TEST(LoginScript, AFullSettingsFieldWithoutItsZeroEndsAtTheFieldsEnd) {
   for (int i = 0; i < 200 && t.k.title() != "ON-LINE"; ++i) t.k.advance(100 * kMillisecond);
   t.k.advance(2 * kSecond);
   const std::string sent = t.sent();
-  EXPECT_EQ(sent.substr(sent.size() - 40), std::string(40, 'z')) << "at most one text's forty bytes";
+  EXPECT_EQ(sent.substr(sent.size() - 40), std::string(40, 'z'))
+      << "at most one text's forty bytes";
   EXPECT_EQ(sent.find("LEAK"), std::string::npos) << "nothing of the next field is read";
   EXPECT_TRUE(t.script_over());
 }

@@ -57,7 +57,8 @@ class MarkingDesk {
 
   // Keys the application read since the last call.
   std::vector<std::uint16_t> fed() {
-    std::vector<std::uint16_t> out(app.keys_read.begin() + static_cast<std::ptrdiff_t>(read_before), app.keys_read.end());
+    std::vector<std::uint16_t> out(app.keys_read.begin() + static_cast<std::ptrdiff_t>(read_before),
+                                   app.keys_read.end());
     read_before = app.keys_read.size();
     return out;
   }

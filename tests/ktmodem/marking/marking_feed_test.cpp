@@ -36,34 +36,49 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MarkingFeed,
     ::testing::Values(
         Selection{"MarkThreeRightsMark", "hello world", "HOME M RIGHT RIGHT RIGHT M", "hell"},
-        Selection{"WordPrefixStopsBeforeTheNextWord", "hello world next", "HOME W RIGHT W M", "world"},
+        Selection{"WordPrefixStopsBeforeTheNextWord", "hello world next", "HOME W RIGHT W M",
+                  "world"},
         Selection{"WordPrefixOnTheLastWordOfARow", "hello world", "HOME W RIGHT W M", "world"},
-        Selection{"TwoRowsDropTrailingBlanks", "first   \r\nsecond", "CTRL-HOME M DOWN END M", "first\rsecond"},
+        Selection{"TwoRowsDropTrailingBlanks", "first   \r\nsecond", "CTRL-HOME M DOWN END M",
+                  "first\rsecond"},
         Selection{"ABackslashIsFedAsItself", "a\\b", "HOME M RIGHT RIGHT M", "a\\b"},
         Selection{"ABackslashAloneIsFedAsItself", "x\\y", "HOME RIGHT M", "\\"},
-        Selection{"SentencePrefixIncludesTheFullStop", "First one. Second", "HOME S M", "First one."},
+        Selection{"SentencePrefixIncludesTheFullStop", "First one. Second", "HOME S M",
+                  "First one."},
         Selection{"OneMarkSelectsOneCharacter", "hello", "HOME RIGHT M", "e"},
         Selection{"ABlankAloneIsKept", "a b", "HOME RIGHT M", " "},
-        Selection{"MarksInEitherOrder", "hello world", "END LEFT LEFT LEFT LEFT m HOME RIGHT RIGHT m", "llo world"},
-        Selection{"LinePrefixToTheEndOfTheRow", "one two   ", "HOME RIGHT RIGHT RIGHT RIGHT L M", "two"},
-        Selection{"TabPrefixToTheColumnBeforeTheNextTabStop", "abcdefghijkl", "HOME RIGHT T M", "bcdefgh"},
-        Selection{"TabAndShiftTabMoveByTabFields", "0123456789abcdef", "HOME TAB TAB SHIFT-TAB M RIGHT M", "89"},
+        Selection{"MarksInEitherOrder", "hello world",
+                  "END LEFT LEFT LEFT LEFT m HOME RIGHT RIGHT m", "llo world"},
+        Selection{"LinePrefixToTheEndOfTheRow", "one two   ", "HOME RIGHT RIGHT RIGHT RIGHT L M",
+                  "two"},
+        Selection{"TabPrefixToTheColumnBeforeTheNextTabStop", "abcdefghijkl", "HOME RIGHT T M",
+                  "bcdefgh"},
+        Selection{"TabAndShiftTabMoveByTabFields", "0123456789abcdef",
+                  "HOME TAB TAB SHIFT-TAB M RIGHT M", "89"},
         Selection{"BackwardWordEndsOnThePreviousWordsLastCharacter", "one two three",
                   "END W LEFT W LEFT W LEFT M END M", "e two three"},
-        Selection{"BackwardSentenceFindsTheStop", "Yes. No? Maybe", "END S LEFT M HOME M", "Yes. No?"},
-        Selection{"EnterGoesToTheEndOfTheLineThenTheNextRow", "ab\r\ncd", "CTRL-HOME M ENTER ENTER RIGHT M", "ab\rcd"},
-        Selection{"BackspaceStepsBackOneCharacter", "abcd", "HOME RIGHT RIGHT RIGHT M BACKSPACE BACKSPACE M", "bcd"},
-        Selection{"CornersOfTheWindow", "top\r\n\r\n\r\n\r\n\r\nbottom", "CTRL-PGDN M CTRL-HOME M", "top\r\r\r\r\rbottom"},
-        Selection{"PgDnAndPgUpKeepTheColumn", "top\r\n\r\n\r\n\r\n\r\nbottom", "CTRL-HOME RIGHT PGDN M PGUP M",
-                  "op\r\r\r\r\rbo"},
-        Selection{"CtrlEndAndCtrlPgUp", "top\r\n\r\n\r\n\r\n\r\nbottom", "CTRL-END M CTRL-PGUP M", "\r\r\r\r\rb"},
+        Selection{"BackwardSentenceFindsTheStop", "Yes. No? Maybe", "END S LEFT M HOME M",
+                  "Yes. No?"},
+        Selection{"EnterGoesToTheEndOfTheLineThenTheNextRow", "ab\r\ncd",
+                  "CTRL-HOME M ENTER ENTER RIGHT M", "ab\rcd"},
+        Selection{"BackspaceStepsBackOneCharacter", "abcd",
+                  "HOME RIGHT RIGHT RIGHT M BACKSPACE BACKSPACE M", "bcd"},
+        Selection{"CornersOfTheWindow", "top\r\n\r\n\r\n\r\n\r\nbottom", "CTRL-PGDN M CTRL-HOME M",
+                  "top\r\r\r\r\rbottom"},
+        Selection{"PgDnAndPgUpKeepTheColumn", "top\r\n\r\n\r\n\r\n\r\nbottom",
+                  "CTRL-HOME RIGHT PGDN M PGUP M", "op\r\r\r\r\rbo"},
+        Selection{"CtrlEndAndCtrlPgUp", "top\r\n\r\n\r\n\r\n\r\nbottom", "CTRL-END M CTRL-PGUP M",
+                  "\r\r\r\r\rb"},
         Selection{"DownAfterAPrefixMovesByTheUnit", "hello world", "HOME W DOWN M END M", "world"},
         Selection{"UpAndDownKeepTheColumn", "abc\r\nxyz", "CTRL-HOME RIGHT M DOWN M", "bc\rxy"},
-        Selection{"ASelectionRunsOnInTheNextUse", "hello world", "HOME M F7 F7 END M", "hello world"},
-        Selection{"FullScreenRowsAreEightyColumnsWide",
-                  "0123456789012345678901234567890123456789012345678901234567890123456789012345678X",
-                  "CTRL-HOME M END M", "0123456789012345678901234567890123456789012345678901234567890123456789012345678X",
-                  true}),
+        Selection{"ASelectionRunsOnInTheNextUse", "hello world", "HOME M F7 F7 END M",
+                  "hello world"},
+        Selection{
+            "FullScreenRowsAreEightyColumnsWide",
+            "0123456789012345678901234567890123456789012345678901234567890123456789012345678X",
+            "CTRL-HOME M END M",
+            "0123456789012345678901234567890123456789012345678901234567890123456789012345678X",
+            true}),
     [](const ::testing::TestParamInfo<Selection>& p) { return std::string(p.param.name); });
 
 TEST(MarkingFeed, FeedingPausesTheCallAndTheNextPopUpTakesItUp) {
@@ -76,7 +91,8 @@ TEST(MarkingFeed, FeedingPausesTheCallAndTheNextPopUpTakesItUp) {
   k.key("ALT-M", kSecond);
   EXPECT_EQ(k.title(), "ON-LINE");
   EXPECT_EQ(modemtest::chars(k.app.desk, 3, 1, 5), "hello") << "the terminal's text is back";
-  EXPECT_EQ(k.work_cell(0, 0).attribute, k.work_cell(0, 1).attribute) << "without the selection's highlight";
+  EXPECT_EQ(k.work_cell(0, 0).attribute, k.work_cell(0, 1).attribute)
+      << "without the selection's highlight";
 }
 
 // The ANSI terminal's text is marked as it is drawn, and comes back in its
@@ -102,7 +118,8 @@ TEST(MarkingFeed, MarkingStopsACaptureWhoseBufferTheMarkedTextThenTakes) {
   k.receive("hello world");
   k.key("F7");
   EXPECT_EQ(k.data().online.transfer_state, 0);
-  EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world") << "what was captured is written out first";
+  EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world")
+      << "what was captured is written out first";
   k.keys("HOME M END M ALT-F");
   EXPECT_EQ(k.fed(), fed_as("hello world"));
   EXPECT_EQ(k.app.desk.read_file("CAP.TXT"), "hello world");

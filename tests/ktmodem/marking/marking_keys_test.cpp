@@ -27,8 +27,10 @@ TEST(MarkingKeys, MarkingHasItsOwnMenuTitleAndMessageAndGivesOnLineModeItsOwnBac
   k.key("F7");
   EXPECT_EQ(k.title(), "MARKING");
   EXPECT_EQ(k.status(), kStatus);
-  const std::array<const char*, 8> marking_menu = {"F1HELP", "F7ENDM", "F8PAUS", "F9EXIT", "", "", "", ""};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(menu_item(k, i), marking_menu[static_cast<std::size_t>(i)]) << i;
+  const std::array<const char*, 8> marking_menu = {"F1HELP", "F7ENDM", "F8PAUS", "F9EXIT",
+                                                   "",       "",       "",       ""};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(menu_item(k, i), marking_menu[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(k.app.desk.cursor(), std::make_pair(3, 12)) << "marking starts at the terminal cursor";
 
   k.keys("HOME RIGHT");
@@ -133,7 +135,8 @@ TEST(MarkingKeys, TheFullScreenShowsTheMenuLineAndMessageLine) {
   EXPECT_EQ(k.trimmed(23, 0, 80), "F1HELP    F7ENDM    F8PAUS    F9EXIT");
   EXPECT_EQ(k.trimmed(24, 0, 80), kStatus);
   k.key("F7");
-  EXPECT_EQ(k.trimmed(23, 0, 80), "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
+  EXPECT_EQ(k.trimmed(23, 0, 80),
+            "F1HELP    F2SEND    F3RECV    F4SETC    F5H/UP    F6SETD    F7MARK    F8PAUS");
 }
 
 TEST(MarkingKeys, WithMenusOffTheBottomLinesStayTheTerminals) {

@@ -99,7 +99,8 @@ TEST(OnlineLineRate, AKeysEchoIsDrawnWithinItsTwoCharacterTimesNotAtTheNextTick)
   const std::uint32_t ticks = m.memory().read32(pc::bda::base + pc::bda::timer_count);
   k.key("x", 2 * kChar1200 + 2 * kMillisecond);
   EXPECT_EQ(k.work_row(0), "x");
-  EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), ticks) << "the tick came first";
+  EXPECT_EQ(m.memory().read32(pc::bda::base + pc::bda::timer_count), ticks)
+      << "the tick came first";
 }
 
 TEST(OnlineLineRate, OnLineWithNothingArrivingTheLoopRunsAtTheSecondsOfTheCallTimeNotAtEveryTick) {

@@ -1,17 +1,18 @@
 // The serial port driver against scripted far ends on COM1 and COM2, in
 // virtual time: opening and closing, the receive ring, the XON/XOFF handshake,
 // test mode, the modem-control lines, the break and the waits.
+#include "ktmodem/serial/serial_port.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ktmodem/serial/serial_port.h"
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"
-#include "pc/machine.h"
 #include "pc/devices/pit8253.h"
 #include "pc/line/serial_test_lines.h"
+#include "pc/machine.h"
 #include "resident/reslib_state.h"
 
 namespace {
@@ -38,8 +39,10 @@ struct SerialPort : ::testing::Test {
   pc::ScriptedLine com1, com2;
   std::string echoed;
   pc::Machine m{pc::MachineConfig{}};
-  modem::SerialPortContext ctx{m, kDataSegment, kStateOffset, kCommPortOffset, kCodeSegment,
-                               [this](std::uint8_t b) { echoed.push_back(static_cast<char>(b)); }};
+  modem::SerialPortContext ctx{
+      m, kDataSegment, kStateOffset, kCommPortOffset, kCodeSegment, [this](std::uint8_t b) {
+        echoed.push_back(static_cast<char>(b));
+      }};
 
   SerialPort() {
     pc::boot(m);
@@ -52,7 +55,9 @@ struct SerialPort : ::testing::Test {
   }
 
   SerialPortState& state() { return modem::serial_state(ctx); }
-  void set_comm_port(std::uint16_t v) { m.memory().write16(FarPtr{kDataSegment, kCommPortOffset}, v); }
+  void set_comm_port(std::uint16_t v) {
+    m.memory().write16(FarPtr{kDataSegment, kCommPortOffset}, v);
+  }
   pc::ScriptedLine& line(int port) { return port == 1 ? com1 : com2; }
 
   // Lets the far end's queued bytes arrive and the handler take them.
@@ -309,7 +314,8 @@ TEST_F(SerialPort, TheHandshakeSendsOneXoffAtHalfFullAndOneXonToResume) {
       EXPECT_EQ(sent(), c.transmitted);
     }
     std::string rest;
-    for (std::int16_t b; (b = modem::comm_read_byte(ctx)) != -1;) rest.push_back(static_cast<char>(b));
+    for (std::int16_t b; (b = modem::comm_read_byte(ctx)) != -1;)
+      rest.push_back(static_cast<char>(b));
     EXPECT_EQ(rest.size(), 411u);
     EXPECT_EQ(modem::comm_read_byte(ctx), -1);
     EXPECT_EQ(modem::comm_read_byte(ctx), -1);

@@ -16,8 +16,9 @@ using setuptest::kSecond;
 using setuptest::OnlineDesk;
 
 std::string message(std::string_view speed, std::string_view parity, bool test, bool xon) {
-  return "BAUD: " + std::string(speed) + "  PARITY: " + std::string(parity) + (test ? "TEST ON  " : "         ") +
-         (xon ? "XON/XOFF: ON   " : "XON/XOFF: OFF  ") + "ESC to exit";
+  return "BAUD: " + std::string(speed) + "  PARITY: " + std::string(parity) +
+         (test ? "TEST ON  " : "         ") + (xon ? "XON/XOFF: ON   " : "XON/XOFF: OFF  ") +
+         "ESC to exit";
 }
 
 // The pop-up's main screen, then F7 SETC.
@@ -42,7 +43,8 @@ TEST(CommSetup, ShowsItsMenuAndTheCurrentCodes) {
 TEST(CommSetup, BaudCyclesThroughTheSpeedTableAndNinePressesComeBack) {
   OnlineDesk k;
   open_from_main_screen(k);
-  const std::vector<std::string> names = {" 110", " 150", " 300", " 600", "1200", "2400", "4800", "9600", "AUTO"};
+  const std::vector<std::string> names = {" 110", " 150", " 300", " 600", "1200",
+                                          "2400", "4800", "9600", "AUTO"};
   for (const std::string& name : names) {
     k.key("F2");
     EXPECT_EQ(k.status(), message(name, "N  ", false, true)) << name;
@@ -59,10 +61,14 @@ TEST(CommSetup, CodesOutsideTheTablesStepToTheirFirstValues) {
   const std::vector<Case> cases = {
       // An unknown speed shows no name and counts as AUTO; an unknown parity
       // shows as none and steps to even.
-      {0x50, 0x07, message("", "N  ", false, true), message(" 110", "E  ", false, true), 0x00, 0x1A},
-      {0xE0, 0x03, message("9600", "N  ", false, true), message("AUTO", "E  ", false, true), 0xFF, 0x1A},
-      {0x00, 0x1A, message(" 110", "E  ", false, true), message(" 150", "O  ", false, true), 0x20, 0x0A},
-      {0x40, 0x0A, message(" 300", "O  ", false, true), message(" 600", "N  ", false, true), 0x60, 0x03},
+      {0x50, 0x07, message("", "N  ", false, true), message(" 110", "E  ", false, true), 0x00,
+       0x1A},
+      {0xE0, 0x03, message("9600", "N  ", false, true), message("AUTO", "E  ", false, true), 0xFF,
+       0x1A},
+      {0x00, 0x1A, message(" 110", "E  ", false, true), message(" 150", "O  ", false, true), 0x20,
+       0x0A},
+      {0x40, 0x0A, message(" 300", "O  ", false, true), message(" 600", "N  ", false, true), 0x60,
+       0x03},
   };
   for (const Case& c : cases) {
     OnlineDesk k;

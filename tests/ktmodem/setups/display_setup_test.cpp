@@ -22,9 +22,11 @@ struct Shown {
 };
 
 std::string message(const Shown& s) {
-  const char* terminals[] = {"DUMB TERMINAL   ", "VT52 TERMINAL   ", "VT100 TERMINAL  ", "ANSI TERMINAL   "};
+  const char* terminals[] = {"DUMB TERMINAL   ", "VT52 TERMINAL   ", "VT100 TERMINAL  ",
+                             "ANSI TERMINAL   "};
   return std::string(s.full ? "FULL  " : "MINI  ") + (s.menus_off ? "MENUS OFF  " : "MENUS ON   ") +
-         (s.terminal >= 0 && s.terminal < 4 ? terminals[s.terminal] : "") + (s.echo ? "ECHO ON   " : "ECHO OFF  ") +
+         (s.terminal >= 0 && s.terminal < 4 ? terminals[s.terminal] : "") +
+         (s.echo ? "ECHO ON   " : "ECHO OFF  ") +
          (s.line_feed ? "AUTO LF ON   " : "AUTO LF OFF  ") + "ESC to exit";
 }
 
@@ -72,7 +74,8 @@ TEST(DisplaySetup, ItemsToggleAndEntryZeroKeepsMenuAndTerminalWhileItIsCurrent) 
     EXPECT_EQ(setuptest::message_line(k), message({.menus_off = true, .terminal = 1}));
     k.key("F5");
     k.key("F6");
-    EXPECT_EQ(setuptest::message_line(k), message({.menus_off = true, .terminal = 1, .echo = true, .line_feed = true}));
+    EXPECT_EQ(setuptest::message_line(k),
+              message({.menus_off = true, .terminal = 1, .echo = true, .line_feed = true}));
     EXPECT_EQ(k.online().current_menus_off, 1);
     EXPECT_EQ(k.online().echo_on, 1);
     EXPECT_EQ(k.online().terminal.auto_linefeed, 1);
@@ -139,7 +142,9 @@ bool on_line(OnlineDesk& k) { return k.title() == "ON-LINE"; }
 
 void dial(OnlineDesk& k, const char* key) {
   k.key(key);
-  ASSERT_TRUE(setuptest::advance_until(k, [&] { return on_line(k); }, 20 * kSecond)) << key;
+  ASSERT_TRUE(setuptest::advance_until(
+      k, [&] { return on_line(k); }, 20 * kSecond))
+      << key;
 }
 
 TEST(DisplaySetup, APresetsChangedTerminalStaysForItsNextCallAndAnotherPresetBringsItsOwn) {
@@ -176,7 +181,9 @@ TEST(DisplaySetup, APresetsChangedTerminalStaysForItsNextCallAndAnotherPresetBri
   EXPECT_EQ(b.entry_terminal[2], 2);
 }
 
-std::uint8_t pattern(int row, int column) { return static_cast<std::uint8_t>(0x21 + (row * 13 + column) % 90); }
+std::uint8_t pattern(int row, int column) {
+  return static_cast<std::uint8_t>(0x21 + (row * 13 + column) % 90);
+}
 
 void put(OnlineDesk& k, int row, int column, std::uint8_t c) {
   k.machine().memory().write8(0xB8000 + static_cast<std::uint32_t>((row * 80 + column) * 2), c);
@@ -227,7 +234,8 @@ TEST(DisplaySetup, SwitchingToTheWindowCarriesTheRowsUpToTheCursor) {
   EXPECT_EQ(k.data().full_screen, 0);
   // Rows 5 to 10 and columns 9 to 79 of the full screen.
   for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 71; ++c) ASSERT_EQ(k.d.cell(3 + r, 1 + c).character, pattern(5 + r, 9 + c)) << r << "," << c;
+    for (int c = 0; c < 71; ++c)
+      ASSERT_EQ(k.d.cell(3 + r, 1 + c).character, pattern(5 + r, 9 + c)) << r << "," << c;
   EXPECT_EQ(k.online().terminal.term_row, 5);
   EXPECT_EQ(k.online().terminal.term_col, 66);
   EXPECT_EQ(k.title(), "ON-LINE");

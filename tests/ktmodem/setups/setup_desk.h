@@ -31,8 +31,9 @@ inline void go_online(OnlineDesk& k, bool full_screen = false) {
   k.block().entry_screen[0] = full_screen ? 1 : 0;
   k.key("ALT-M");
   k.key("F6");
-  ASSERT_TRUE(advance_until(k, [&] { return k.online().carrier_check_off == 1 && k.data().full_screen == full_screen; },
-                            10 * kSecond));
+  ASSERT_TRUE(advance_until(
+      k, [&] { return k.online().carrier_check_off == 1 && k.data().full_screen == full_screen; },
+      10 * kSecond));
   // The modem set-up is sent before the terminal starts; let it pass.
   k.advance(3 * kSecond);
 }

@@ -48,7 +48,8 @@ class GridScreen final : public modem::TerminalScreen {
       return;
     }
     for (int row = r.top; row <= r.bottom; ++row) {
-      for (int c = r.left; c <= r.right; ++c) at(row, c) = row + lines <= r.bottom ? at(row + lines, c) : blank();
+      for (int c = r.left; c <= r.right; ++c)
+        at(row, c) = row + lines <= r.bottom ? at(row + lines, c) : blank();
     }
     ++scrolls;
   }
@@ -58,7 +59,8 @@ class GridScreen final : public modem::TerminalScreen {
       return;
     }
     for (int row = r.bottom; row >= r.top; --row) {
-      for (int c = r.left; c <= r.right; ++c) at(row, c) = row - lines >= r.top ? at(row - lines, c) : blank();
+      for (int c = r.left; c <= r.right; ++c)
+        at(row, c) = row - lines >= r.top ? at(row - lines, c) : blank();
     }
     ++scrolls;
   }
@@ -85,7 +87,9 @@ class GridScreen final : public modem::TerminalScreen {
 
   // Helpers for the tests.
   void set_view(TerminalView v) { view_ = v; }
-  void fill(char c, std::uint8_t attribute) { cells_.fill({static_cast<std::uint8_t>(c), attribute}); }
+  void fill(char c, std::uint8_t attribute) {
+    cells_.fill({static_cast<std::uint8_t>(c), attribute});
+  }
   char ch(int row, int column) const { return static_cast<char>(cell(row, column).character); }
   std::uint8_t attr(int row, int column) const { return cell(row, column).attribute; }
   // Characters of a row, columns from..to inclusive.
@@ -124,8 +128,8 @@ class GridScreen final : public modem::TerminalScreen {
 
  private:
   static bool inside(TerminalRect area, TerminalRect r) {
-    return r.top >= area.top && r.bottom <= area.bottom && r.left >= area.left && r.right <= area.right &&
-           r.top <= r.bottom && r.left <= r.right;
+    return r.top >= area.top && r.bottom <= area.bottom && r.left >= area.left &&
+           r.right <= area.right && r.top <= r.bottom && r.left <= r.right;
   }
   bool touch(TerminalRect r) {
     if (!inside(writable, r) || !inside(kWhole, r)) {
@@ -135,7 +139,9 @@ class GridScreen final : public modem::TerminalScreen {
     return true;
   }
   TerminalCell blank() const { return {' ', text}; }
-  TerminalCell& at(int row, int column) { return cells_[static_cast<std::size_t>(row * kColumns + column)]; }
+  TerminalCell& at(int row, int column) {
+    return cells_[static_cast<std::size_t>(row * kColumns + column)];
+  }
 
   TerminalView view_ = {true, false};
   std::array<TerminalCell, kRows * kColumns> cells_{};
@@ -143,7 +149,8 @@ class GridScreen final : public modem::TerminalScreen {
 
 // A terminal with its state, its grid and its `current_terminal`.
 struct GridTerminal {
-  explicit GridTerminal(std::uint16_t kind = modem::kTerminalVt100, TerminalView view = {true, false}) {
+  explicit GridTerminal(std::uint16_t kind = modem::kTerminalVt100,
+                        TerminalView view = {true, false}) {
     current_terminal = kind;
     screen.set_view(view);
   }

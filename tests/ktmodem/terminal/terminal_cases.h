@@ -39,7 +39,8 @@ inline void check_case(std::uint16_t terminal, const SequenceCase& c) {
   EXPECT_EQ(t.screen.cursor_row, c.row) << "hardware cursor";
   EXPECT_EQ(t.screen.cursor_column, c.column) << "hardware cursor";
   for (const CellText& x : c.texts) {
-    EXPECT_EQ(t.screen.text_at(x.row, x.column, x.column + static_cast<int>(x.text.size()) - 1), x.text)
+    EXPECT_EQ(t.screen.text_at(x.row, x.column, x.column + static_cast<int>(x.text.size()) - 1),
+              x.text)
         << "row " << x.row << " column " << x.column << "\n"
         << t.screen.dump();
   }
@@ -49,6 +50,8 @@ inline void check_case(std::uint16_t terminal, const SequenceCase& c) {
   EXPECT_EQ(t.screen.misuse, 0);
 }
 
-inline std::string case_name(const ::testing::TestParamInfo<SequenceCase>& p) { return p.param.name; }
+inline std::string case_name(const ::testing::TestParamInfo<SequenceCase>& p) {
+  return p.param.name;
+}
 
 }  // namespace modem_test

@@ -48,7 +48,8 @@ TEST_P(DisplayCases, CursorAndCells) {
   EXPECT_EQ(t.screen.cursor_row, c.row) << "hardware cursor";
   EXPECT_EQ(t.screen.cursor_column, c.column) << "hardware cursor";
   for (const Text& x : c.texts) {
-    EXPECT_EQ(t.screen.text_at(x.row, x.column, x.column + static_cast<int>(x.text.size()) - 1), x.text)
+    EXPECT_EQ(t.screen.text_at(x.row, x.column, x.column + static_cast<int>(x.text.size()) - 1),
+              x.text)
         << "row " << x.row << " column " << x.column << "\n"
         << t.screen.dump();
   }
@@ -59,9 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
     Dumb, DisplayCases,
     ::testing::Values(
         // The interpreters run only in the full-screen view.
-        DisplayCase{"Vt100InWindowShowsEscapeText", kTerminalVt100, kWindow, "\x1b[2J", 0, 3, {{0, 0, "[2J"}}},
-        DisplayCase{"Vt52InWindowShowsEscapeText", kTerminalVt52, kWindow, "\x1bYab", 0, 3, {{0, 0, "Yab"}}},
-        DisplayCase{"Vt100InFullScreenInterprets", kTerminalVt100, kFull, "ab\x1b[2J", 0, 0, {{0, 0, "  "}}},
+        DisplayCase{"Vt100InWindowShowsEscapeText",
+                    kTerminalVt100,
+                    kWindow,
+                    "\x1b[2J",
+                    0,
+                    3,
+                    {{0, 0, "[2J"}}},
+        DisplayCase{"Vt52InWindowShowsEscapeText",
+                    kTerminalVt52,
+                    kWindow,
+                    "\x1bYab",
+                    0,
+                    3,
+                    {{0, 0, "Yab"}}},
+        DisplayCase{"Vt100InFullScreenInterprets",
+                    kTerminalVt100,
+                    kFull,
+                    "ab\x1b[2J",
+                    0,
+                    0,
+                    {{0, 0, "  "}}},
         DisplayCase{"BackspaceAtHomeFullScreen", kTerminalDumb, kFull, "\b", 22, 79, {}},
         DisplayCase{"BackspaceAtHomeWindow", kTerminalDumb, kWindow, "\b", 5, 70, {}},
         DisplayCase{"BackspaceFromColumnZeroGoesUp", kTerminalDumb, kFull, "\n\n\b", 1, 79, {}},
@@ -69,49 +88,153 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"TabFromEight", kTerminalDumb, kFull, "12345678\t", 0, 16, {}},
         DisplayCase{"TabFromSeven", kTerminalDumb, kFull, "1234567\t", 0, 8, {}},
         DisplayCase{"WindowTabFrom63", kTerminalDumb, kWindow, repeat('x', 63) + "\t", 0, 64, {}},
-        DisplayCase{"WindowTabFrom64WrapsToNextRow", kTerminalDumb, kWindow, repeat('x', 64) + "\t", 1, 0, {}},
-        DisplayCase{"FullScreenTabFrom72WrapsToNextRow", kTerminalDumb, kFull, repeat('x', 72) + "\t", 1, 0, {}},
+        DisplayCase{"WindowTabFrom64WrapsToNextRow",
+                    kTerminalDumb,
+                    kWindow,
+                    repeat('x', 64) + "\t",
+                    1,
+                    0,
+                    {}},
+        DisplayCase{"FullScreenTabFrom72WrapsToNextRow",
+                    kTerminalDumb,
+                    kFull,
+                    repeat('x', 72) + "\t",
+                    1,
+                    0,
+                    {}},
         DisplayCase{"LineFeedKeepsColumn", kTerminalDumb, kFull, "abc\n", 1, 3, {{0, 0, "abc"}}},
         DisplayCase{"CarriageReturn", kTerminalDumb, kFull, "abc\rX", 0, 1, {{0, 0, "Xbc"}}},
-        DisplayCase{"ControlsAndHighBytesIgnored", kTerminalDumb, kFull, "a\x01\x1b\x7f\x80\xff\x0b\x0c" "b", 0, 2,
+        DisplayCase{"ControlsAndHighBytesIgnored",
+                    kTerminalDumb,
+                    kFull,
+                    "a\x01\x1b\x7f\x80\xff\x0b\x0c"
+                    "b",
+                    0,
+                    2,
                     {{0, 0, "ab "}}},
-        DisplayCase{"LastColumnContinuesOnNextRow", kTerminalDumb, kFull, repeat('x', 80) + "y", 1, 1,
+        DisplayCase{"LastColumnContinuesOnNextRow",
+                    kTerminalDumb,
+                    kFull,
+                    repeat('x', 80) + "y",
+                    1,
+                    1,
                     {{1, 0, "y"}}},
-        DisplayCase{"WindowLastColumnIs70", kTerminalDumb, kWindow, repeat('x', 71) + "y", 1, 1,
+        DisplayCase{"WindowLastColumnIs70",
+                    kTerminalDumb,
+                    kWindow,
+                    repeat('x', 71) + "y",
+                    1,
+                    1,
                     {{0, 70, "x"}, {0, 71, " "}, {1, 0, "y"}}},
-        DisplayCase{"BottomRowLineFeedScrolls", kTerminalDumb, kFull, "top\r\n" + repeat('\n', 21) + "end\n", 22, 3,
+        DisplayCase{"BottomRowLineFeedScrolls",
+                    kTerminalDumb,
+                    kFull,
+                    "top\r\n" + repeat('\n', 21) + "end\n",
+                    22,
+                    3,
                     {{0, 0, "   "}, {21, 0, "end"}}},
-        DisplayCase{"MenusOffStillStopsAt22", kTerminalDumb, kFullMenusOff, repeat('\n', 30) + "z", 22, 1,
+        DisplayCase{"MenusOffStillStopsAt22",
+                    kTerminalDumb,
+                    kFullMenusOff,
+                    repeat('\n', 30) + "z",
+                    22,
+                    1,
                     {{22, 0, "z"}, {23, 0, " "}}},
-        DisplayCase{"WindowBottomRowIs5", kTerminalDumb, kWindow, "top\r\nnext" + repeat('\n', 5) + "z", 5, 5,
+        DisplayCase{"WindowBottomRowIs5",
+                    kTerminalDumb,
+                    kWindow,
+                    "top\r\nnext" + repeat('\n', 5) + "z",
+                    5,
+                    5,
                     {{0, 0, "next"}, {5, 4, "z"}}},
-        DisplayCase{"BottomRowLastColumnScrolls", kTerminalDumb, kFull, repeat('\n', 22) + repeat('x', 80) + "y",
-                    22, 1, {{21, 0, repeat('x', 80)}, {22, 0, "y "}}}),
+        DisplayCase{"BottomRowLastColumnScrolls",
+                    kTerminalDumb,
+                    kFull,
+                    repeat('\n', 22) + repeat('x', 80) + "y",
+                    22,
+                    1,
+                    {{21, 0, repeat('x', 80)}, {22, 0, "y "}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Vt, DisplayCases,
     ::testing::Values(
-        DisplayCase{"TabFromZeroAndEight", kTerminalVt100, kFull, "\tA\b\tB", 0, 17, {{0, 8, "A"}, {0, 16, "B"}}},
-        DisplayCase{"TabAtEndStopsAtLastColumn", kTerminalVt100, kFull, repeat('x', 75) + "\t\t", 0, 79, {}},
+        DisplayCase{"TabFromZeroAndEight",
+                    kTerminalVt100,
+                    kFull,
+                    "\tA\b\tB",
+                    0,
+                    17,
+                    {{0, 8, "A"}, {0, 16, "B"}}},
+        DisplayCase{"TabAtEndStopsAtLastColumn",
+                    kTerminalVt100,
+                    kFull,
+                    repeat('x', 75) + "\t\t",
+                    0,
+                    79,
+                    {}},
         DisplayCase{"BackspaceDoesNotWrapUp", kTerminalVt100, kFull, "\n\b\b", 1, 0, {}},
         DisplayCase{"LineFeedKeepsColumn", kTerminalVt52, kFull, "ab\n", 1, 2, {}},
-        DisplayCase{"LastColumnWithoutWrapOverwrites", kTerminalVt100, kFull, repeat('x', 79) + "ab", 0, 79,
+        DisplayCase{"LastColumnWithoutWrapOverwrites",
+                    kTerminalVt100,
+                    kFull,
+                    repeat('x', 79) + "ab",
+                    0,
+                    79,
                     {{0, 78, "xb"}, {1, 0, " "}}},
-        DisplayCase{"LastColumnWithWrap", kTerminalVt100, kFull, "\x1b[?7h" + repeat('x', 80) + "y", 1, 1,
+        DisplayCase{"LastColumnWithWrap",
+                    kTerminalVt100,
+                    kFull,
+                    "\x1b[?7h" + repeat('x', 80) + "y",
+                    1,
+                    1,
                     {{1, 0, "y"}}},
         // Wrapping on the bottom row continues there without scrolling.
-        DisplayCase{"BottomRowWrapDoesNotScroll", kTerminalVt100, kFull, "top\x1b[?7h\x1b[23;80HAB", 22, 1,
+        DisplayCase{"BottomRowWrapDoesNotScroll",
+                    kTerminalVt100,
+                    kFull,
+                    "top\x1b[?7h\x1b[23;80HAB",
+                    22,
+                    1,
                     {{0, 0, "top"}, {22, 79, "A"}, {22, 0, "B"}}},
-        DisplayCase{"BottomRowLineFeedScrolls", kTerminalVt100, kFull, "top\x1b[23;1Hend\n", 22, 3,
+        DisplayCase{"BottomRowLineFeedScrolls",
+                    kTerminalVt100,
+                    kFull,
+                    "top\x1b[23;1Hend\n",
+                    22,
+                    3,
                     {{0, 0, "   "}, {21, 0, "end"}}},
-        DisplayCase{"MenusOffBottomRowIs23", kTerminalVt100, kFullMenusOff, repeat('\n', 30) + "z", 23, 1,
+        DisplayCase{"MenusOffBottomRowIs23",
+                    kTerminalVt100,
+                    kFullMenusOff,
+                    repeat('\n', 30) + "z",
+                    23,
+                    1,
                     {{23, 0, "z"}}},
-        DisplayCase{"AutoCrOnLineFeed", kTerminalVt100, kFull, "\x1b[20hab\ncd", 1, 2, {{1, 0, "cd"}}},
-        DisplayCase{"InsertModePushesRight", kTerminalVt100, kFull, "abc\x1b[1;1H\x1b[4hXY", 0, 2, {{0, 0, "XYabc "}}},
-        DisplayCase{"InsertModeLosesLastColumn", kTerminalVt100, kFull,
-                    repeat('a', 79) + "z\x1b[1;1H\x1b[4hX", 0, 1, {{0, 0, "Xa"}, {0, 79, "a"}}},
-        DisplayCase{"ControlsIgnored", kTerminalVt100, kFull, "a\x0b\x0c\x01\x7f\x9b" "b", 0, 2, {{0, 0, "ab "}}}),
+        DisplayCase{
+            "AutoCrOnLineFeed", kTerminalVt100, kFull, "\x1b[20hab\ncd", 1, 2, {{1, 0, "cd"}}},
+        DisplayCase{"InsertModePushesRight",
+                    kTerminalVt100,
+                    kFull,
+                    "abc\x1b[1;1H\x1b[4hXY",
+                    0,
+                    2,
+                    {{0, 0, "XYabc "}}},
+        DisplayCase{"InsertModeLosesLastColumn",
+                    kTerminalVt100,
+                    kFull,
+                    repeat('a', 79) + "z\x1b[1;1H\x1b[4hX",
+                    0,
+                    1,
+                    {{0, 0, "Xa"}, {0, 79, "a"}}},
+        DisplayCase{"ControlsIgnored",
+                    kTerminalVt100,
+                    kFull,
+                    "a\x0b\x0c\x01\x7f\x9b"
+                    "b",
+                    0,
+                    2,
+                    {{0, 0, "ab "}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Dumb, WritesInTextAttributeAndBeeps) {
@@ -194,10 +317,11 @@ TEST(Line25, NotReachedWithoutEachCondition) {
     TerminalView view;
     std::string bytes;
   };
-  for (const Case& c : {Case{"not enabled", kFullMenusOff, "\x1b[25;1Hx"},
-                        Case{"menus shown", kFull, "\x1b[>1h\x1b[25;1Hx"},
-                        Case{"moved down, not addressed", kFullMenusOff, "\x1b[>1h\x1b[24;1H\x1b[Bx"},
-                        Case{"reset", kFullMenusOff, "\x1b[>1h\x1b[z\x1b[25;1Hx"}}) {
+  for (const Case& c :
+       {Case{"not enabled", kFullMenusOff, "\x1b[25;1Hx"},
+        Case{"menus shown", kFull, "\x1b[>1h\x1b[25;1Hx"},
+        Case{"moved down, not addressed", kFullMenusOff, "\x1b[>1h\x1b[24;1H\x1b[Bx"},
+        Case{"reset", kFullMenusOff, "\x1b[>1h\x1b[z\x1b[25;1Hx"}}) {
     GridTerminal t(kTerminalVt100, c.view);
     t.feed(c.bytes);
     EXPECT_NE(t.screen.ch(24, 0), 'x') << c.name;
@@ -215,11 +339,15 @@ TEST(Line25, CharactersIgnoredThereOnceAddressingIsLost) {
 
 TEST(Index, BottomRowScrollsAndStays) {
   GridTerminal t(kTerminalVt100, kFull);
-  t.feed("top\x1b[23;5H\x1b" "D");
+  t.feed(
+      "top\x1b[23;5H\x1b"
+      "D");
   EXPECT_EQ(t.row(), 22);
   EXPECT_EQ(t.col(), 4);
   EXPECT_EQ(t.screen.text_at(0, 0, 2), "   ");
-  t.feed("\x1b[1;1Hmid\x1b[12;1H\x1b" "D");
+  t.feed(
+      "\x1b[1;1Hmid\x1b[12;1H\x1b"
+      "D");
   EXPECT_EQ(t.row(), 12);
   EXPECT_EQ(t.screen.text_at(0, 0, 2), "mid") << "no scroll inside";
 }
@@ -262,7 +390,9 @@ TEST(Erase, WholeDisplayRowsByMenus) {
     for (bool menus_off : {false, true}) {
       GridTerminal t(terminal, {true, menus_off});
       t.screen.fill('x', 0x07);
-      t.feed(terminal == kTerminalVt100 ? "\x1b[5;5H\x1b[2J" : "\x1bY$$\x1b" "E");
+      t.feed(terminal == kTerminalVt100 ? "\x1b[5;5H\x1b[2J"
+                                        : "\x1bY$$\x1b"
+                                          "E");
       EXPECT_EQ(t.screen.ch(0, 0), ' ') << terminal;
       EXPECT_EQ(t.screen.ch(22, 79), ' ') << terminal;
       EXPECT_EQ(t.screen.ch(23, 0), menus_off ? ' ' : 'x') << terminal << menus_off;
@@ -383,9 +513,11 @@ TEST(Speed, Selectors) {
     std::optional<std::uint8_t> code;
   };
   const Case cases[] = {
-      {"A", "1", 0x00}, {"B", "2", 0x20}, {"C", "3", 0x40}, {"D", "4", 0x60},  {"E", "5", 0x80},
-      {"H", "8", 0xA0}, {"J", "10", 0xC0}, {"L", "12", 0xE0}, {"F", "6", std::nullopt},
-      {"G", "7", std::nullopt}, {"I", "9", std::nullopt}, {"K", "11", std::nullopt}, {"a", "0", std::nullopt},
+      {"A", "1", 0x00},         {"B", "2", 0x20},         {"C", "3", 0x40},
+      {"D", "4", 0x60},         {"E", "5", 0x80},         {"H", "8", 0xA0},
+      {"J", "10", 0xC0},        {"L", "12", 0xE0},        {"F", "6", std::nullopt},
+      {"G", "7", std::nullopt}, {"I", "9", std::nullopt}, {"K", "11", std::nullopt},
+      {"a", "0", std::nullopt},
   };
   for (const Case& c : cases) {
     GridTerminal v52(kTerminalVt52, kFull);
@@ -401,15 +533,17 @@ TEST(Speed, Selectors) {
 }
 
 TEST(Modes, ResetClearsTheRemoteModes) {
-  for (const char* reset : {"\x1b" "c", "\x1b[z"}) {
+  for (const char* reset : {"\x1b"
+                            "c",
+                            "\x1b[z"}) {
     GridTerminal t(kTerminalVt100, kFullMenusOff);
     t.feed("\x1b[>1;6;7;8;9h\x1b[?7h\x1b[4h\x1b[7m\x1b[2h\x1b[1;4H\x1bH");
     const modem::TerminalState& s = t.state;
-    EXPECT_TRUE(s.line25_enabled && s.keypad_shifted && s.alternate_keypad && s.auto_linefeed && s.auto_cr &&
-                s.wrap_at_eol && s.insert_mode && s.reverse_video && s.keys_locked);
+    EXPECT_TRUE(s.line25_enabled && s.keypad_shifted && s.alternate_keypad && s.auto_linefeed &&
+                s.auto_cr && s.wrap_at_eol && s.insert_mode && s.reverse_video && s.keys_locked);
     t.feed(reset);
-    EXPECT_FALSE(s.line25_enabled || s.keypad_shifted || s.alternate_keypad || s.auto_linefeed || s.auto_cr ||
-                 s.wrap_at_eol || s.insert_mode || s.reverse_video || s.keys_locked);
+    EXPECT_FALSE(s.line25_enabled || s.keypad_shifted || s.alternate_keypad || s.auto_linefeed ||
+                 s.auto_cr || s.wrap_at_eol || s.insert_mode || s.reverse_video || s.keys_locked);
     EXPECT_EQ(s.tab_stops[3], 1) << "tab marks stay";
     EXPECT_EQ(s.direct_addressed, 1);
   }
@@ -418,8 +552,8 @@ TEST(Modes, ResetClearsTheRemoteModes) {
 TEST(Modes, SetAndResetModeNumbers) {
   GridTerminal t(kTerminalVt52, kFull);
   t.feed("\x1bx1\x1bx2\x1bx6\x1bx7\x1bx8\x1bx9\x1bx:");
-  EXPECT_EQ(t.state.line25_enabled + t.state.keypad_shifted + t.state.alternate_keypad + t.state.auto_linefeed +
-                t.state.auto_cr,
+  EXPECT_EQ(t.state.line25_enabled + t.state.keypad_shifted + t.state.alternate_keypad +
+                t.state.auto_linefeed + t.state.auto_cr,
             5);
   EXPECT_EQ(t.state.keys_locked + t.state.insert_mode + t.state.wrap_at_eol, 0);
   t.feed("\x1by6\x1by9");
@@ -439,11 +573,13 @@ TEST(Modes, PersistFromOneCallToTheNext) {
 
 TEST(State, InitialValues) {
   const modem::TerminalState s = modem::initial_terminal_state();
-  for (int c = 0; c < 80; ++c) EXPECT_EQ(s.tab_stops[static_cast<std::size_t>(c)], c % 8 == 7 ? 1 : 0) << c;
+  for (int c = 0; c < 80; ++c)
+    EXPECT_EQ(s.tab_stops[static_cast<std::size_t>(c)], c % 8 == 7 ? 1 : 0) << c;
   EXPECT_EQ(s.term_row, 0);
   EXPECT_EQ(s.parser_state, 0);
   EXPECT_EQ(s.key_sequence, 0);
-  EXPECT_EQ(s.wrap_at_eol + s.insert_mode + s.line25_enabled + s.auto_linefeed + s.direct_addressed, 0);
+  EXPECT_EQ(s.wrap_at_eol + s.insert_mode + s.line25_enabled + s.auto_linefeed + s.direct_addressed,
+            0);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ using modem_test::TerminalView;
 
 // Bytes that reach the interesting states more often than uniform bytes do.
 std::string random_stream(std::mt19937& rng, std::size_t length) {
-  static constexpr std::string_view kSyntax = "\x1b\x1b\x1b[[;;?>?>0123456789Y#.rxyi<()\x18\b\t\r\n\a";
+  static constexpr std::string_view kSyntax =
+      "\x1b\x1b\x1b[[;;?>?>0123456789Y#.rxyi<()\x18\b\t\r\n\a";
   static constexpr std::string_view kCommands = "ABCDHIJKLMNOPZ@bEolpqvwtu=>}{jknzc^_]'7gfhsmRw";
   std::string s;
   s.reserve(length);
@@ -43,7 +44,8 @@ TEST(TerminalFuzz, RandomStreamsKeepTheInvariants) {
     for (std::uint16_t kind : {modem::kTerminalDumb, modem::kTerminalVt52, modem::kTerminalVt100}) {
       for (const TerminalView view : views) {
         for (bool echo : {false, true}) {
-          std::mt19937 rng(seed * 7919u + kind * 31u + (view.full_screen ? 2u : 0u) + (view.menus_off ? 1u : 0u));
+          std::mt19937 rng(seed * 7919u + kind * 31u + (view.full_screen ? 2u : 0u) +
+                           (view.menus_off ? 1u : 0u));
           GridTerminal t(kind, view);
           modem_test::arm(t, view);
           if (echo) t.loop_back();
@@ -51,8 +53,9 @@ TEST(TerminalFuzz, RandomStreamsKeepTheInvariants) {
           for (std::size_t i = 0; i < stream.size(); ++i) {
             t.feed(stream.substr(i, 1));
             const std::string broken = modem_test::broken_invariant(t);
-            ASSERT_EQ(broken, "") << "seed " << seed << " terminal " << kind << " view " << view.full_screen
-                                  << view.menus_off << " echo " << echo << " at byte " << i;
+            ASSERT_EQ(broken, "") << "seed " << seed << " terminal " << kind << " view "
+                                  << view.full_screen << view.menus_off << " echo " << echo
+                                  << " at byte " << i;
           }
         }
       }

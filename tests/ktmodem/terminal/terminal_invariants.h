@@ -43,7 +43,8 @@ inline std::string broken_invariant(const GridTerminal& t) {
   if (col < 0 || col > g.last_column) return "column " + std::to_string(col);
   const bool line25 = interpreter && g.line25 && row == modem::kLine25Row;
   if (!line25 && (row < 0 || row > bottom)) return "row " + std::to_string(row);
-  if (t.screen.cursor_row != row || t.screen.cursor_column != col) return "hardware cursor not at the terminal cursor";
+  if (t.screen.cursor_row != row || t.screen.cursor_column != col)
+    return "hardware cursor not at the terminal cursor";
   if (t.state.parser_state > 8) return "parser state " + std::to_string(t.state.parser_state);
   if (t.state.csi_index > 9) return "parameter index " + std::to_string(t.state.csi_index);
   if (view.full_screen && !view.menus_off) {

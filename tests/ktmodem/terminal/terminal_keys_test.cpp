@@ -1,12 +1,13 @@
 // Key translation: every translated PC key in every keypad mode of both
 // terminals, the delivery of a sequence one key word at a time, and the keys
 // that pass unchanged.
+#include "ktmodem/terminal/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 
-#include "ktmodem/terminal/terminal_keys.h"
 #include "tests/ktmodem/terminal/grid_screen.h"
 
 namespace {
@@ -57,10 +58,26 @@ struct ModalKeyCase {
 };
 
 const ModalKeyCase kModalKeys[] = {
-    {0x5000, {"\x1b[B", "\x1bOr", "2"}, {"\x1b" "B", "\x1b?r", "2"}},
-    {0x4800, {"\x1b[A", "\x1bOx", "8"}, {"\x1b" "A", "\x1b?x", "8"}},
-    {0x4B00, {"\x1b[D", "\x1bOt", "4"}, {"\x1b" "D", "\x1b?t", "4"}},
-    {0x4D00, {"\x1b[C", "\x1bOv", "6"}, {"\x1b" "C", "\x1b?v", "6"}},
+    {0x5000,
+     {"\x1b[B", "\x1bOr", "2"},
+     {"\x1b"
+      "B",
+      "\x1b?r", "2"}},
+    {0x4800,
+     {"\x1b[A", "\x1bOx", "8"},
+     {"\x1b"
+      "A",
+      "\x1b?x", "8"}},
+    {0x4B00,
+     {"\x1b[D", "\x1bOt", "4"},
+     {"\x1b"
+      "D",
+      "\x1b?t", "4"}},
+    {0x4D00,
+     {"\x1b[C", "\x1bOv", "6"},
+     {"\x1b"
+      "C",
+      "\x1b?v", "6"}},
     {0x4700, {"\x1b[4h", "\x1bOw", "7"}, {"\x1b@", "\x1b?w", "7"}},
     {0x4900, {"\x1b[P", "\x1bOy", "9"}, {"\x1bN", "\x1b?y", "9"}},
     {0x4F00, {"\x1b[L", "\x1bOq", "1"}, {"\x1bL", "\x1b?q", "1"}},
@@ -80,12 +97,32 @@ struct FixedKeyCase {
 };
 
 const FixedKeyCase kFixedKeys[] = {
-    {0x5032, "\x1b[B", "\x1b" "B"}, {0x4838, "\x1b[A", "\x1b" "A"}, {0x4B34, "\x1b[D", "\x1b" "D"},
-    {0x4D36, "\x1b[C", "\x1b" "C"}, {0x7800, "\x1bOP", "\x1bP"},    {0x7900, "\x1bOQ", "\x1bQ"},
-    {0x7A00, "\x1bOR", "\x1bR"},    {0x7B00, "\x1bOS", "\x1bS"},    {0x7C00, "\x1bOT", "\x1bT"},
-    {0x7D00, "\x1bOU", "\x1bU"},    {0x7E00, "\x1bOV", "\x1bV"},    {0x7F00, "\x1bOW", "\x1bW"},
-    {0x8000, "\x1bOX", "\x1bX"},    {0x8100, "\x1b[~", "\x1b~"},    {0x8200, "\x1b[H", "\x1bH"},
-    {0x8300, "\x1b[2J", "\x1b" "E"},
+    {0x5032, "\x1b[B",
+     "\x1b"
+     "B"},
+    {0x4838, "\x1b[A",
+     "\x1b"
+     "A"},
+    {0x4B34, "\x1b[D",
+     "\x1b"
+     "D"},
+    {0x4D36, "\x1b[C",
+     "\x1b"
+     "C"},
+    {0x7800, "\x1bOP", "\x1bP"},
+    {0x7900, "\x1bOQ", "\x1bQ"},
+    {0x7A00, "\x1bOR", "\x1bR"},
+    {0x7B00, "\x1bOS", "\x1bS"},
+    {0x7C00, "\x1bOT", "\x1bT"},
+    {0x7D00, "\x1bOU", "\x1bU"},
+    {0x7E00, "\x1bOV", "\x1bV"},
+    {0x7F00, "\x1bOW", "\x1bW"},
+    {0x8000, "\x1bOX", "\x1bX"},
+    {0x8100, "\x1b[~", "\x1b~"},
+    {0x8200, "\x1b[H", "\x1bH"},
+    {0x8300, "\x1b[2J",
+     "\x1b"
+     "E"},
 };
 
 struct Modes {
@@ -104,7 +141,8 @@ TEST(TerminalKeys, ModalKeysInEveryMode) {
         s.alternate_keypad = m.alternate;
         const char* expected = m.shifted && texts[0] ? texts[0] : m.alternate ? texts[1] : texts[2];
         EXPECT_EQ(type_key(s, terminal, k.key), expected)
-            << std::hex << k.key << " terminal " << terminal << " shifted " << m.shifted << " alternate " << m.alternate;
+            << std::hex << k.key << " terminal " << terminal << " shifted " << m.shifted
+            << " alternate " << m.alternate;
         EXPECT_EQ(s.key_sequence, 0);
       }
     }
@@ -157,7 +195,8 @@ TEST(TerminalKeys, SequenceComesBeforeTheNextKey) {
   EXPECT_EQ(keys.keys.size(), 1u);
   EXPECT_NE(s.key_sequence, 0);
   keys.keys.clear();
-  EXPECT_TRUE(modem::term_key_ready(s, kTerminalVt100, keys)) << "the rest of the sequence is ready";
+  EXPECT_TRUE(modem::term_key_ready(s, kTerminalVt100, keys))
+      << "the rest of the sequence is ready";
   EXPECT_FALSE(modem::term_key_ready(s, kTerminalDumb, keys)) << "DUMB looks at the keyboard only";
   EXPECT_EQ(modem::term_read_key(s, kTerminalVt100, keys), '[');
   // The terminal switches to VT52 mid-sequence: the rest still comes out.
@@ -171,9 +210,12 @@ TEST(TerminalKeys, ArrowsSendDigitsAfterReset) {
     modem_test::GridTerminal t(terminal);
     t.state.keypad_shifted = 1;
     t.state.alternate_keypad = 1;
-    t.feed(terminal == kTerminalVt100 ? "\x1b" "c" : "\x1bz");
+    t.feed(terminal == kTerminalVt100 ? "\x1b"
+                                        "c"
+                                      : "\x1bz");
     std::string digits;
-    for (std::uint16_t key : {0x5000, 0x4800, 0x4B00, 0x4D00}) digits += type_key(t.state, terminal, key);
+    for (std::uint16_t key : {0x5000, 0x4800, 0x4B00, 0x4D00})
+      digits += type_key(t.state, terminal, key);
     EXPECT_EQ(digits, "2846") << terminal;
   }
 }
@@ -181,7 +223,9 @@ TEST(TerminalKeys, ArrowsSendDigitsAfterReset) {
 TEST(TerminalKeys, RemoteSetsTheKeypadModes) {
   modem_test::GridTerminal t(kTerminalVt52);
   t.feed("\x1bt");
-  EXPECT_EQ(type_key(t.state, kTerminalVt52, 0x4800), "\x1b" "A");
+  EXPECT_EQ(type_key(t.state, kTerminalVt52, 0x4800),
+            "\x1b"
+            "A");
   t.feed("\x1bu\x1b=");
   EXPECT_EQ(type_key(t.state, kTerminalVt52, 0x4800), "\x1b?x");
   t.feed("\x1b<\x1b[>7l\x1b[>6h");

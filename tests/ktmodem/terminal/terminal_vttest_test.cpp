@@ -53,7 +53,8 @@ Session load(const std::string& name) {
 // Replays a session screen by screen.
 class Replay {
  public:
-  explicit Replay(const std::string& name) : session_(load(name)), t_(kTerminalVt100, {true, true}) {}
+  explicit Replay(const std::string& name)
+      : session_(load(name)), t_(kTerminalVt100, {true, true}) {}
 
   GridTerminal& to_screen(std::size_t screen) {
     const std::size_t end = std::min(session_.marks.at(screen), session_.bytes.size());
@@ -100,7 +101,8 @@ TEST(Vttest, WrapAround) {
   // The last '*' wraps at once, so the CR LF after it leaves one empty row
   // before the text (a VT100 holds the wrap until the next character).
   EXPECT_EQ(t.screen.row_trimmed(3), "");
-  EXPECT_EQ(t.screen.row_trimmed(4), "This should be three identical lines of *'s completely filling");
+  EXPECT_EQ(t.screen.row_trimmed(4),
+            "This should be three identical lines of *'s completely filling");
   EXPECT_EQ(t.screen.row_trimmed(7), "Push <RETURN>");
 }
 
@@ -124,15 +126,18 @@ TEST(Vttest, Vt52Rectangle) {
     EXPECT_EQ(t.screen.text_at(row, 0, 10), letters(' ', 9) + "*!") << row;
     EXPECT_EQ(t.screen.text_at(row, 68, 79), "!*" + letters(' ', 10)) << row;
   }
-  EXPECT_EQ(t.screen.text_at(9, 11, 67), "    The screen should be cleared, and have a centered    ");
+  EXPECT_EQ(t.screen.text_at(9, 11, 67),
+            "    The screen should be cleared, and have a centered    ");
   EXPECT_EQ(t.screen.text_at(13, 11, 67), letters(' ', 57)) << "the back-scrolled lines went away";
 }
 
 TEST(Vttest, Vt52NormalCharacterSetAndIdentify) {
   Replay r("vt52");
   GridTerminal& t = r.to_screen(3);
-  EXPECT_EQ(t.screen.row_trimmed(2), "                !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO");
-  EXPECT_EQ(t.screen.row_trimmed(3), "               PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+  EXPECT_EQ(t.screen.row_trimmed(2),
+            "                !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO");
+  EXPECT_EQ(t.screen.row_trimmed(3),
+            "               PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
   t.screen.sent.clear();
   r.to_screen(4);
   EXPECT_EQ(t.screen.sent, "\x1bK");
@@ -148,7 +153,8 @@ TEST(Vttest, Vt102InsertAndDelete) {
   GridTerminal& t = r.to_screen(2);
   for (int row = 0; row < 24; ++row) {
     if (row == 3) continue;  // the prompt
-    EXPECT_EQ(t.screen.text_at(row), letters(static_cast<char>('A' + row), 80)) << "accordion row " << row;
+    EXPECT_EQ(t.screen.text_at(row), letters(static_cast<char>('A' + row), 80))
+        << "accordion row " << row;
   }
   r.to_screen(4);
   EXPECT_EQ(t.screen.text_at(0, 1), letters('*', 78) + "B") << "insert mode";

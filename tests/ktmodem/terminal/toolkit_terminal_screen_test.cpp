@@ -2,6 +2,8 @@
 // a program of its own on the Desk: the window's work area and the full
 // screen, cells with NUL characters moved whole, the beep, print screen, the
 // speed change, and test mode's echo coming back through the terminal.
+#include "ktmodem/terminal/toolkit_terminal_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include "ktmodem/serial/serial_port.h"
 #include "ktmodem/terminal/terminal_display.h"
 #include "ktmodem/terminal/terminal_keys.h"
-#include "ktmodem/terminal/toolkit_terminal_screen.h"
 #include "pc/bios/bios_data.h"
 #include "pc/devices/speaker.h"
 #include "pc/line/serial_test_lines.h"
@@ -75,9 +76,12 @@ struct Setup {
 // screen showed when it had taken the bytes.
 class Binding {
  public:
-  Binding() : desk_(desk::DeskOptions{.video = pc::VideoAdapter::ega}) { desk_.machine().attach_serial(2, &line_); }
+  Binding() : desk_(desk::DeskOptions{.video = pc::VideoAdapter::ega}) {
+    desk_.machine().attach_serial(2, &line_);
+  }
 
-  void run(const Setup& setup, std::string bytes, std::function<void(pc::Machine&, BindingData&)> before = {}) {
+  void run(const Setup& setup, std::string bytes,
+           std::function<void(pc::Machine&, BindingData&)> before = {}) {
     BindingData initial{};
     initial.text_attribute = 0x07;
     initial.highlight_attribute = 0x70;
@@ -102,15 +106,20 @@ class Binding {
           if (before) before(m, d);
           screen::Window w{m, s.data_segment, screen::modem_geometry, kFields};
           modem::Terminal* terminal = nullptr;
-          modem::SerialPortContext port{m, s.data_segment, offsetof(BindingData, serial),
-                                        offsetof(BindingData, comm_port), s.code_segment,
-                                        [&terminal](std::uint8_t b) { modem::term_display(*terminal, b); }};
+          modem::SerialPortContext port{
+              m,
+              s.data_segment,
+              offsetof(BindingData, serial),
+              offsetof(BindingData, comm_port),
+              s.code_segment,
+              [&terminal](std::uint8_t b) { modem::term_display(*terminal, b); }};
           modem::ToolkitTerminalScreen surface(w, port, d.current_menus_off);
           modem::Terminal t{d.terminal, d.current_terminal, surface};
           terminal = &t;
           for (char c : bytes) modem::term_display(t, static_cast<std::uint8_t>(c));
           video_.resize(4000);
-          m.memory().read_block(static_cast<std::uint32_t>(m.video_segment()) << 4, video_.data(), 4000);
+          m.memory().read_block(static_cast<std::uint32_t>(m.video_segment()) << 4, video_.data(),
+                                4000);
           cursor_ = m.memory().read16(pc::bda::base + pc::bda::cursor_positions);
           data_ = d;
           tones_ = m.speaker().tones_started();
@@ -123,8 +132,12 @@ class Binding {
     desk_.type("termtest\r");
   }
 
-  char ch(int row, int column) const { return static_cast<char>(video_.at(static_cast<std::size_t>(row * 160 + column * 2))); }
-  u8 attr(int row, int column) const { return video_.at(static_cast<std::size_t>(row * 160 + column * 2 + 1)); }
+  char ch(int row, int column) const {
+    return static_cast<char>(video_.at(static_cast<std::size_t>(row * 160 + column * 2)));
+  }
+  u8 attr(int row, int column) const {
+    return video_.at(static_cast<std::size_t>(row * 160 + column * 2 + 1));
+  }
   std::string text(int row, int from, int to) const {
     std::string s;
     for (int c = from; c <= to; ++c) s += ch(row, c);
@@ -219,7 +232,8 @@ TEST(ToolkitTerminalScreen, SetSpeedReopensThePort) {
 // the BIOS would take for 9600 baud, 8 bits, even parity, 2 stop bits): the
 // port reopens at 300 baud in the line code, as on-line mode opens it.
 TEST(ToolkitTerminalScreen, NoSpeedNamedUnderAutoReopensAt300) {
-  for (const auto& [terminal, bytes] : {std::pair{modem::kTerminalVt52, "\x1brF"}, std::pair{modem::kTerminalVt100, "\x1b[6w"}}) {
+  for (const auto& [terminal, bytes] :
+       {std::pair{modem::kTerminalVt52, "\x1brF"}, std::pair{modem::kTerminalVt100, "\x1b[6w"}}) {
     Binding c;
     c.run({.terminal = terminal}, bytes);
     EXPECT_EQ(c.data_.serial.port_speed_code, 0xFF) << bytes;
@@ -234,7 +248,9 @@ TEST(ToolkitTerminalScreen, TestModeAnswerComesBack) {
   // VT52 identify answers ESC K; in test mode it is shown as received and
   // erases the rest of the line.
   Binding b;
-  b.run({.terminal = modem::kTerminalVt52, .test_mode = true}, "\x1b" "Eabc\x1bY !\x1bZ");
+  b.run({.terminal = modem::kTerminalVt52, .test_mode = true},
+        "\x1b"
+        "Eabc\x1bY !\x1bZ");
   EXPECT_EQ(b.text(0, 0, 3), "a   ");
 }
 

@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"PositionRowOnly", "\x1b[5;10H\x1b[7H", 6, 0},
         SequenceCase{"PositionLeadingZeros", "\x1b[00000000004;000000012H", 3, 11},
         SequenceCase{"PositionClampsFar", "\x1b[99;200H", 22, 79},
-        SequenceCase{"PositionClampsFarMenusOff", "\x1b[99;200H", 23, 79, {}, {}, {}, kMenusOffView},
+        SequenceCase{
+            "PositionClampsFarMenusOff", "\x1b[99;200H", 23, 79, {}, {}, {}, kMenusOffView},
         SequenceCase{"ParameterWrapsAt16Bits", "\x1b[65538;65537H", 1, 0},
         SequenceCase{"Up", "\x1b[5;10H\x1b[2A", 2, 9},
         SequenceCase{"UpZeroIsOne", "\x1b[5;10H\x1b[0A", 3, 9},
@@ -41,13 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Left", "\x1b[5;10H\x1b[4D", 4, 5},
         SequenceCase{"LeftPastStart", "\x1b[5;10H\x1b[40D", 4, 0},
         SequenceCase{"SaveRestore", "\x1b[5;10H\x1b[s\x1b[H\x1b[u", 4, 9},
-        SequenceCase{"SavedIsSharedWithVt52", "\x1b[5;10H\x1b[s\x1b[?2l\x1bH\x1bk", 4, 9, {}, {}, kTerminalVt52},
-        SequenceCase{"Index", "\x1b[5;10H\x1b" "D", 5, 9},
-        SequenceCase{"IndexOnBottomRowScrolls", "top\x1b[23;1H\x1b" "D", 22, 0, {{0, 0, "   "}}},
+        SequenceCase{"SavedIsSharedWithVt52",
+                     "\x1b[5;10H\x1b[s\x1b[?2l\x1bH\x1bk",
+                     4,
+                     9,
+                     {},
+                     {},
+                     kTerminalVt52},
+        SequenceCase{"Index",
+                     "\x1b[5;10H\x1b"
+                     "D",
+                     5, 9},
+        SequenceCase{"IndexOnBottomRowScrolls",
+                     "top\x1b[23;1H\x1b"
+                     "D",
+                     22,
+                     0,
+                     {{0, 0, "   "}}},
         SequenceCase{"ReverseIndex", "\x1b[5;10H\x1bM", 3, 9},
         SequenceCase{"BackTab", "\x1b[1;17H\x1b[Z", 0, 15},
-        SequenceCase{"BackTabTwo", "\x1b[1;17H\x1b[2Z", 0, 7},
-        SequenceCase{"Tab", "\t\t", 0, 16}),
+        SequenceCase{"BackTabTwo", "\x1b[1;17H\x1b[2Z", 0, 7}, SequenceCase{"Tab", "\t\t", 0, 16}),
     modem_test::case_name);
 
 // The answers to the remote: transcripts/vt100_answers.txt.
@@ -60,20 +74,30 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"EscapeEndsSequence", "\x1b[5\x1b[2Jab", 0, 5, {{0, 0, "[2Jab"}}},
         SequenceCase{"CharacterSetsIgnored", "\x1b(Ba\x1b)0b", 0, 2, {{0, 0, "ab"}}},
         SequenceCase{"EscEscStaysInEscape", "\x1b\x1b[2;2H", 1, 1},
-        SequenceCase{"UnknownEscapeDoesNothing", "\x1b" "E\x1bQx", 0, 1, {{0, 0, "x"}}},
+        SequenceCase{"UnknownEscapeDoesNothing",
+                     "\x1b"
+                     "E\x1bQx",
+                     0,
+                     1,
+                     {{0, 0, "x"}}},
         SequenceCase{"QuestionMarkTwoKeepsVt100", "\x1b[?2h\x1b[2;2H", 1, 1},
         SequenceCase{"SwitchToVt52", "\x1b[?2l\x1bY%*", 5, 10, {}, {}, kTerminalVt52},
         SequenceCase{"SwitchToVt52AndBack", "\x1b[?2l\x1b<\x1b[3;3H", 2, 2},
         SequenceCase{"KeysLockedNoMarker", "\x1b[2h", 0, 0},
         SequenceCase{"CharacterEditing", "abcdef\x1b[1;2H\x1b[2P\x1b[@", 0, 1, {{0, 0, "a def "}}},
-        SequenceCase{"LineEditing", "r0\r\nr1\r\nr2\x1b[2;2H\x1b[M\x1b[L", 1, 0, {{1, 0, "  "}, {2, 0, "r2"}}}),
+        SequenceCase{"LineEditing",
+                     "r0\r\nr1\r\nr2\x1b[2;2H\x1b[M\x1b[L",
+                     1,
+                     0,
+                     {{1, 0, "  "}, {2, 0, "r2"}}}),
     modem_test::case_name);
 
 TEST(Vt100, ModesByParameters) {
   GridTerminal t(kTerminalVt100, kFullView);
   const modem::TerminalState& s = t.state;
   t.feed("\x1b[>1;6;7;8;9h");
-  EXPECT_TRUE(s.line25_enabled && s.keypad_shifted && s.alternate_keypad && s.auto_linefeed && s.auto_cr);
+  EXPECT_TRUE(s.line25_enabled && s.keypad_shifted && s.alternate_keypad && s.auto_linefeed &&
+              s.auto_cr);
   t.feed("\x1b[>6;9l");
   EXPECT_FALSE(s.keypad_shifted || s.auto_cr);
   EXPECT_TRUE(s.line25_enabled && s.alternate_keypad && s.auto_linefeed);
@@ -103,19 +127,26 @@ TEST(Vt100, TenthParameterCollectsTheRest) {
 
 TEST(Vt100, HashSevenPrints) {
   GridTerminal t(kTerminalVt100, kFullView);
-  t.feed("\x1b" "7");
+  t.feed(
+      "\x1b"
+      "7");
   EXPECT_EQ(t.screen.prints, 0);
   t.feed("\x1b#7");
   EXPECT_EQ(t.screen.prints, 1);
   EXPECT_EQ(t.state.hash_seen, 0);
-  t.feed("\x1b" "7");
+  t.feed(
+      "\x1b"
+      "7");
   EXPECT_EQ(t.screen.prints, 1);
 }
 
 TEST(Vt100, HashMarkLastsOneByte) {
   // ESC # 8 (screen alignment elsewhere) must not make a later ESC 7 print.
   GridTerminal t(kTerminalVt100, kFullView);
-  t.feed("\x1b#8\x1b" "7\x1b#\x1b\x1b" "7");
+  t.feed(
+      "\x1b#8\x1b"
+      "7\x1b#\x1b\x1b"
+      "7");
   EXPECT_EQ(t.screen.prints, 1) << "only ESC # ESC 7, still straight after the mark";
 }
 
@@ -126,7 +157,9 @@ TEST(Vt100, SwitchesCarryTheParserState) {
   t.feed("\x1b[?2l");
   EXPECT_EQ(t.current_terminal, kTerminalVt52);
   EXPECT_EQ(t.state.parser_state, 0);
-  t.feed("\x1b" "A\x1b<");
+  t.feed(
+      "\x1b"
+      "A\x1b<");
   EXPECT_EQ(t.current_terminal, kTerminalVt100);
   EXPECT_EQ(t.state.parser_state, 0);
   t.feed("\x1b[?2l\x1b[?2h");

@@ -30,38 +30,98 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"DirectAddressReport", kAt5_10 + "\x1bn", 5, 10, {}, "\x1bY%*"},
         SequenceCase{"DirectAddressClamps", "\x1bY\x7f\x7f", 22, 79},
         SequenceCase{"DirectAddressBelowBias", "\x1bY\x10\x10", 0, 0},
-        SequenceCase{"CanAbortsAddressRow", kAt5_10 + "\x1bY\x18" "ab", 5, 12, {{5, 10, "ab"}}},
-        SequenceCase{"CanAbortsAddressColumn", kAt5_10 + "\x1bY!\x18" "ab", 5, 12, {{5, 10, "ab"}}},
-        SequenceCase{"Up", kAt5_10 + "\x1b" "A", 4, 10},
-        SequenceCase{"Down", kAt5_10 + "\x1b" "B", 6, 10},
-        SequenceCase{"Right", kAt5_10 + "\x1b" "C", 5, 11},
-        SequenceCase{"Left", kAt5_10 + "\x1b" "D", 5, 9},
-        SequenceCase{"UpAtTop", "\x1b" "A", 0, 0},
-        SequenceCase{"RightAtEndWithoutWrap", "\x1bY o\x1b" "C", 0, 79},
-        SequenceCase{"RightAtEndWithWrap", "\x1bv\x1bY o\x1b" "C", 1, 0},
+        SequenceCase{"CanAbortsAddressRow",
+                     kAt5_10 + "\x1bY\x18"
+                               "ab",
+                     5,
+                     12,
+                     {{5, 10, "ab"}}},
+        SequenceCase{"CanAbortsAddressColumn",
+                     kAt5_10 + "\x1bY!\x18"
+                               "ab",
+                     5,
+                     12,
+                     {{5, 10, "ab"}}},
+        SequenceCase{"Up",
+                     kAt5_10 + "\x1b"
+                               "A",
+                     4, 10},
+        SequenceCase{"Down",
+                     kAt5_10 + "\x1b"
+                               "B",
+                     6, 10},
+        SequenceCase{"Right",
+                     kAt5_10 + "\x1b"
+                               "C",
+                     5, 11},
+        SequenceCase{"Left",
+                     kAt5_10 + "\x1b"
+                               "D",
+                     5, 9},
+        SequenceCase{"UpAtTop",
+                     "\x1b"
+                     "A",
+                     0, 0},
+        SequenceCase{"RightAtEndWithoutWrap",
+                     "\x1bY o\x1b"
+                     "C",
+                     0, 79},
+        SequenceCase{"RightAtEndWithWrap",
+                     "\x1bv\x1bY o\x1b"
+                     "C",
+                     1, 0},
         SequenceCase{"Home", kAt5_10 + "\x1bH", 0, 0},
         SequenceCase{"ReverseIndexAtTop", "top\x1bI", 0, 3, {{1, 0, "top"}}},
-        SequenceCase{"EraseToEndOfScreen", "aaaa\r\nbbbb\x1bY !\x1bJ", 0, 1, {{0, 0, "a   "}, {1, 0, "    "}}},
-        SequenceCase{"EraseToStartOfScreen", "aaaa\r\nbbbb\x1bY!!\x1b" "b", 1, 1, {{0, 0, "    "}, {1, 0, "  bb"}}},
-        SequenceCase{"EraseScreen", "aaaa\r\nbbbb\x1b" "E", 0, 0, {{0, 0, "    "}, {1, 0, "    "}}},
+        SequenceCase{"EraseToEndOfScreen",
+                     "aaaa\r\nbbbb\x1bY !\x1bJ",
+                     0,
+                     1,
+                     {{0, 0, "a   "}, {1, 0, "    "}}},
+        SequenceCase{"EraseToStartOfScreen",
+                     "aaaa\r\nbbbb\x1bY!!\x1b"
+                     "b",
+                     1,
+                     1,
+                     {{0, 0, "    "}, {1, 0, "  bb"}}},
+        SequenceCase{"EraseScreen",
+                     "aaaa\r\nbbbb\x1b"
+                     "E",
+                     0,
+                     0,
+                     {{0, 0, "    "}, {1, 0, "    "}}},
         SequenceCase{"EraseLineToEnd", "abcd\x1bY !\x1bK", 0, 1, {{0, 0, "a   "}}},
         SequenceCase{"EraseLineToStart", "abcd\x1bY !\x1bo", 0, 1, {{0, 0, "  cd"}}},
         SequenceCase{"EraseLine", "abcd\x1bY !\x1bl", 0, 1, {{0, 0, "    "}}},
         SequenceCase{"InsertLine", "r0\r\nr1\x1bY!#\x1bL", 1, 0, {{1, 0, "  "}, {2, 0, "r1"}}},
-        SequenceCase{"DeleteLine", "r0\r\nr1\r\nr2\x1bY!#\x1bM", 1, 0, {{1, 0, "r2"}, {2, 0, "  "}}},
+        SequenceCase{
+            "DeleteLine", "r0\r\nr1\r\nr2\x1bY!#\x1bM", 1, 0, {{1, 0, "r2"}, {2, 0, "  "}}},
         SequenceCase{"DeleteCharacter", "abcd\x1bY !\x1bN", 0, 1, {{0, 0, "acd "}}},
         SequenceCase{"InsertMode", "abcd\x1bY !\x1b@XY\x1bOZ", 0, 4, {{0, 0, "aXYZc"}}},
         SequenceCase{"ReverseVideo", "\x1bpa\x1bqb", 0, 2},
         SequenceCase{"SaveAndRestore", kAt5_10 + "\x1bj\x1bH\x1bk", 5, 10},
         SequenceCase{"Identify", "\x1bZ", 0, 0, {}, "\x1bK"},
-        SequenceCase{"ReportStatus", "\x1bi0\x1bi1", 0, 0, {}, "\x1bi" "B0"},
+        SequenceCase{"ReportStatus",
+                     "\x1bi0\x1bi1",
+                     0,
+                     0,
+                     {},
+                     "\x1bi"
+                     "B0"},
         SequenceCase{"TransmitLine", "ab\x1b^", 0, 2, {}, "ab" + std::string(78, ' ')},
         SequenceCase{"TransmitCharacter", "ab\x1bY !\x1b_", 0, 1, {}, "b"},
         SequenceCase{"TransmitPageNeedsMenusOff", "ab\x1b#", 0, 2},
         SequenceCase{"Transmit25thLineNeedsIt", "ab\x1b]", 0, 2, {}, {}, {}, kMenusOffView},
         SequenceCase{"SwitchToVt100", "\x1b<\x1b[2;3H", 1, 2, {}, {}, kTerminalVt100},
-        SequenceCase{"EscEscStaysInEscape", "\x1b\x1b\x1b" "B", 1, 0},
-        SequenceCase{"UnknownCommandsDoNothing", "\x1b" "F\x1bG\x1b[\x1b\\\x1bs\x1b-\x1b\x18x", 0, 1, {{0, 0, "x"}}},
+        SequenceCase{"EscEscStaysInEscape",
+                     "\x1b\x1b\x1b"
+                     "B",
+                     1, 0},
+        SequenceCase{"UnknownCommandsDoNothing",
+                     "\x1b"
+                     "F\x1bG\x1b[\x1b\\\x1bs\x1b-\x1b\x18x",
+                     0,
+                     1,
+                     {{0, 0, "x"}}},
         SequenceCase{"TabMarkAt5_10", kAt5_10 + "\x1b.8\x1bY%(\t", 5, 11},
         SequenceCase{"ClearTabMark", "\x1bY '\x1b.0\x1bY  \t", 0, 16},
         SequenceCase{"ClearAllTabs", "\x1b.3\t", 0, 79},
@@ -83,11 +143,11 @@ TEST(Vt52, ModeCommands) {
   GridTerminal t(kTerminalVt52, kFullView);
   const modem::TerminalState& s = t.state;
   t.feed("\x1bv\x1bt\x1b=\x1b}\x1b@\x1bp");
-  EXPECT_TRUE(s.wrap_at_eol && s.keypad_shifted && s.alternate_keypad && s.keys_locked && s.insert_mode &&
-              s.reverse_video);
+  EXPECT_TRUE(s.wrap_at_eol && s.keypad_shifted && s.alternate_keypad && s.keys_locked &&
+              s.insert_mode && s.reverse_video);
   t.feed("\x1bw\x1bu\x1b>\x1b{\x1bO\x1bq");
-  EXPECT_FALSE(s.wrap_at_eol || s.keypad_shifted || s.alternate_keypad || s.keys_locked || s.insert_mode ||
-               s.reverse_video);
+  EXPECT_FALSE(s.wrap_at_eol || s.keypad_shifted || s.alternate_keypad || s.keys_locked ||
+               s.insert_mode || s.reverse_video);
   t.feed("\x1bx1\x1bx8\x1bv\x1bz");
   EXPECT_FALSE(s.line25_enabled || s.auto_linefeed || s.wrap_at_eol);
 }

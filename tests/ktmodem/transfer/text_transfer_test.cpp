@@ -17,7 +17,8 @@ class QuietPeer : public PeerLine {
 
 std::string sent_since(const PeerLine& line, std::size_t from) {
   std::string s;
-  for (std::size_t i = from; i < line.from_pc.size(); ++i) s.push_back(static_cast<char>(line.from_pc[i].byte));
+  for (std::size_t i = from; i < line.from_pc.size(); ++i)
+    s.push_back(static_cast<char>(line.from_pc[i].byte));
   return s;
 }
 
@@ -169,7 +170,8 @@ TEST(TextTransfer, ACaptureKeepsEveryByteReceivedUpToALostCarrier) {
   ASSERT_TRUE(t.run_until([&] { return peer.pending() == 0; }, 10 * kSecond));
   t.run(100 * kMillisecond);
   peer.dcd = false;
-  ASSERT_TRUE(t.run_until([&] { return t.status() == "Carrier lost.  Press RETURN to continue."; }, 5 * kSecond));
+  ASSERT_TRUE(t.run_until([&] { return t.status() == "Carrier lost.  Press RETURN to continue."; },
+                          5 * kSecond));
   t.k.key("ENTER");
   EXPECT_TRUE(t.idle());
   EXPECT_TRUE(same_bytes(t.k.d.read_file("CAP.TXT"), data));
@@ -194,7 +196,8 @@ TEST(FileNameField, WithTheMenusOffTheTerminalsBottomLineComesBack) {
   ASSERT_EQ(k.data().full_screen, 1);
   // What the terminal left on the bottom line.
   const std::string words = "bottom words";
-  for (std::size_t i = 0; i < words.size(); ++i) k.machine().memory().write8(0xB8000 + (24 * 80 + i) * 2, words[i]);
+  for (std::size_t i = 0; i < words.size(); ++i)
+    k.machine().memory().write8(0xB8000 + (24 * 80 + i) * 2, words[i]);
   const std::string bottom = k.full_row(24);
   ASSERT_EQ(bottom, words);
   k.key("F2");

@@ -21,7 +21,8 @@ namespace transfertest {
 // Bytes of every value, in an order no simple rule repeats.
 inline std::string test_bytes(std::size_t size, unsigned seed = 7) {
   std::string s;
-  for (std::size_t i = 0; i < size; ++i) s.push_back(static_cast<char>((i * 37 + i / 256 + seed * 11) & 0xFF));
+  for (std::size_t i = 0; i < size; ++i)
+    s.push_back(static_cast<char>((i * 37 + i / 256 + seed * 11) & 0xFF));
   return s;
 }
 
@@ -39,15 +40,16 @@ inline ::testing::AssertionResult same_bytes(const std::string& got, const std::
   std::size_t i = 0;
   while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
   if (i == got.size() && i == want.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size() << ", first difference at "
-                                       << i;
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at " << i;
 }
 
 class TransferDesk {
  public:
   // Speed code E0h: 9600 baud; line code 03h: 8 data bits, no parity.
-  explicit TransferDesk(PeerLine& line, std::uint8_t speed_code = 0xE0, std::uint8_t line_code = 0x03,
-                        Reach reach = Reach::online_command, desk::DeskOptions options = {})
+  explicit TransferDesk(PeerLine& line, std::uint8_t speed_code = 0xE0,
+                        std::uint8_t line_code = 0x03, Reach reach = Reach::online_command,
+                        desk::DeskOptions options = {})
       : k(&line, options), line_(line) {
     k.block().entry_screen[0] = 0;
     k.data().serial.port_speed_code = speed_code;

@@ -46,7 +46,8 @@ class PeerLine : public pc::SerialLine {
   std::vector<Nanos> frame_starts() const {
     std::vector<Nanos> out;
     for (std::size_t i = 0; i + 2 < from_pc.size(); ++i)
-      if (from_pc[i].byte == SOH && from_pc[i + 1].byte == static_cast<std::uint8_t>(~from_pc[i + 2].byte))
+      if (from_pc[i].byte == SOH &&
+          from_pc[i + 1].byte == static_cast<std::uint8_t>(~from_pc[i + 2].byte))
         out.push_back(from_pc[i].at);
     return out;
   }
@@ -74,7 +75,9 @@ class PeerLine : public pc::SerialLine {
     timer(now);
   }
   void set_format(const pc::LineFormat& f, Nanos) override { format = f; }
-  pc::ModemStatusLines status(Nanos) const override { return {.cts = true, .dsr = true, .ri = false, .dcd = dcd}; }
+  pc::ModemStatusLines status(Nanos) const override {
+    return {.cts = true, .dsr = true, .ri = false, .dcd = dcd};
+  }
 
   // Until armed the peer only listens (the modem set-up, typed keys).
   bool armed = false;
@@ -160,7 +163,8 @@ class ReceiverPeer : public PeerLine {
   std::vector<std::uint8_t> frames;  // block number of every whole frame
   // What the line does to a byte of a frame (index of the frame, of the byte
   // in it): nullopt drops it.
-  std::function<std::optional<std::uint8_t>(std::size_t frame, std::size_t at, std::uint8_t byte)> noise;
+  std::function<std::optional<std::uint8_t>(std::size_t frame, std::size_t at, std::uint8_t byte)>
+      noise;
   // The answer to a good frame, given how often this number came; nullopt
   // for none.
   std::function<std::optional<std::uint8_t>(std::uint8_t number, int seen)> answer;

@@ -66,10 +66,14 @@ TEST_P(ReceivingABadBlock, IsAnsweredWithNakOnceTheLineIsQuietAndTheFileComesOut
 INSTANTIATE_TEST_SUITE_P(
     Receive, ReceivingABadBlock,
     ::testing::Values(
-        BadBlock{"WrongComplement", [](std::string f) { return flip_byte(f, 2, 0x01); }, "Sector number error"},
-        BadBlock{"WrongChecksum", [](std::string f) { return flip_byte(f, 3 + 128); }, "Checksum error"},
-        BadBlock{"DataByteFlipped", [](std::string f) { return flip_byte(f, 3 + 77); }, "Checksum error"},
-        BadBlock{"NumberOutOfSequence", [](std::string) { return frame_of(7, std::string(128, 'q')); },
+        BadBlock{"WrongComplement", [](std::string f) { return flip_byte(f, 2, 0x01); },
+                 "Sector number error"},
+        BadBlock{"WrongChecksum", [](std::string f) { return flip_byte(f, 3 + 128); },
+                 "Checksum error"},
+        BadBlock{"DataByteFlipped", [](std::string f) { return flip_byte(f, 3 + 77); },
+                 "Checksum error"},
+        BadBlock{"NumberOutOfSequence",
+                 [](std::string) { return frame_of(7, std::string(128, 'q')); },
                  "Synchronization error"},
         BadBlock{"ShortBlock", [](std::string f) { return f.substr(0, 100); }, "Checksum error"}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -85,7 +89,7 @@ TEST(XmodemReceive, ABlockRepeatedAfterALostAckIsAcknowledgedAndWrittenOnce) {
   EXPECT_EQ(t.status(), "Transfer complete.  Press any key.");
   EXPECT_TRUE(t.saw("Received duplicate sector"));
   EXPECT_TRUE(same_bytes(t.k.d.read_file("GOT.BIN"), data));
-  EXPECT_EQ(peer.times_of(NAK).size(), 2u);  // the start, the first EOT
+  EXPECT_EQ(peer.times_of(NAK).size(), 2u);            // the start, the first EOT
   EXPECT_EQ(peer.times_of(ACK).size(), 3u + 1u + 1u);  // three blocks, the repeat, EOT
 }
 
@@ -185,7 +189,8 @@ TEST(XmodemReceive, ASingleFlippedByteAnywhereInAFrameNeverGetsIntoTheFile) {
   const std::string data = test_bytes(132 * 128, 5);
   SenderPeer peer(data);
   peer.tamper = [&](std::size_t block, int attempt, std::string frame) {
-    return attempt == 0 ? flip_byte(frame, block, static_cast<std::uint8_t>(1u << (block % 8))) : frame;
+    return attempt == 0 ? flip_byte(frame, block, static_cast<std::uint8_t>(1u << (block % 8)))
+                        : frame;
   };
   TransferDesk t(peer);
   t.command("F3", "flips.bin=x");
@@ -301,7 +306,8 @@ TEST(XmodemReceive, ABlockMadeReadyWhileTheReceiverWaitsIsAcknowledgedAsItsLastB
   ASSERT_EQ(acks.size(), 1u);
   ASSERT_EQ(line.to_pc.size(), 132u);
   for (std::size_t i = 1; i < line.to_pc.size(); ++i)
-    EXPECT_EQ(line.to_pc[i].at - line.to_pc[i - 1].at, kChar) << "byte " << i << " at the line rate";
+    EXPECT_EQ(line.to_pc[i].at - line.to_pc[i - 1].at, kChar)
+        << "byte " << i << " at the line rate";
   // 132 characters in, then the ACK's own character time on the wire.
   EXPECT_GE(acks[0] - ready, 133 * kChar);
   EXPECT_LE(acks[0] - ready, 133 * kChar + kMillisecond);

@@ -83,10 +83,11 @@ TEST_P(SendingAgainstNaks, EachBlockGoesUpToTenTimes) {
   EXPECT_EQ(peer.eots, c.eots);
 }
 
-INSTANTIATE_TEST_SUITE_P(Send, SendingAgainstNaks,
-                         ::testing::Values(Attempts{9, "Transfer complete.  Press any key.", 10, 1},
-                                           Attempts{10, "No acknowledgement of sector, aborting.  Press any key.", 10,
-                                                    0}));
+INSTANTIATE_TEST_SUITE_P(
+    Send, SendingAgainstNaks,
+    ::testing::Values(Attempts{9, "Transfer complete.  Press any key.", 10, 1},
+                      Attempts{10, "No acknowledgement of sector, aborting.  Press any key.", 10,
+                               0}));
 
 TEST(XmodemSend, SilenceAfterABlockCountsAsAnAttemptAfterTenSeconds) {
   ReceiverPeer peer;
@@ -115,7 +116,9 @@ class EndOfFile : public ::testing::TestWithParam<EotCase> {};
 
 TEST_P(EndOfFile, EotGoesAgainUntilItsAckTenTimesAtMost) {
   ReceiverPeer peer;
-  peer.eot_answer = [&](int nth) -> std::optional<std::uint8_t> { return nth <= GetParam().naks ? NAK : ACK; };
+  peer.eot_answer = [&](int nth) -> std::optional<std::uint8_t> {
+    return nth <= GetParam().naks ? NAK : ACK;
+  };
   TransferDesk t(peer);
   t.k.d.write_file("E.TXT", std::string(200, 'e'));
   t.command("F2", "e.txt=x");
@@ -125,11 +128,12 @@ TEST_P(EndOfFile, EotGoesAgainUntilItsAckTenTimesAtMost) {
   EXPECT_EQ(peer.blocks.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Send, EndOfFile,
-                         ::testing::Values(EotCase{0, "Transfer complete.  Press any key.", 1},
-                                           EotCase{3, "Transfer complete.  Press any key.", 4},
-                                           EotCase{9, "Transfer complete.  Press any key.", 10},
-                                           EotCase{10, "No ACK at end of file, aborting.  Press any key.", 10}));
+INSTANTIATE_TEST_SUITE_P(
+    Send, EndOfFile,
+    ::testing::Values(EotCase{0, "Transfer complete.  Press any key.", 1},
+                      EotCase{3, "Transfer complete.  Press any key.", 4},
+                      EotCase{9, "Transfer complete.  Press any key.", 10},
+                      EotCase{10, "No ACK at end of file, aborting.  Press any key.", 10}));
 
 TEST(XmodemSend, AnEmptyFileSendsOnlyEot) {
   ReceiverPeer peer;
@@ -270,7 +274,8 @@ TEST(XmodemSend, AMissingFileBeepsAndNothingIsSent) {
   EXPECT_EQ(t.beeps(), before + 1);
   EXPECT_TRUE(t.idle());
   std::size_t protocol = 0;
-  for (std::size_t i = sent; i < peer.from_pc.size(); ++i) protocol += peer.from_pc[i].byte == SOH || peer.from_pc[i].byte == EOT;
+  for (std::size_t i = sent; i < peer.from_pc.size(); ++i)
+    protocol += peer.from_pc[i].byte == SOH || peer.from_pc[i].byte == EOT;
   EXPECT_EQ(protocol, 0u);
 }
 

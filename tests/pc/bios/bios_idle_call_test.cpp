@@ -26,7 +26,9 @@ std::uint32_t ticks(Machine& m) {
   return m.memory().read32(pc::bda::base + pc::bda::timer_count);
 }
 
-std::uint32_t clock_second(std::uint32_t count) { return count * 10 / pc::bda::ticks_per_ten_seconds; }
+std::uint32_t clock_second(std::uint32_t count) {
+  return count * 10 / pc::bda::ticks_per_ten_seconds;
+}
 
 TEST(BiosIdleCall, WithNothingToComeItEndsAtTheFirstTickOfTheClocksNextSecond) {
   Machine m(MachineConfig{});

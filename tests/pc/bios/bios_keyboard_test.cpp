@@ -4,9 +4,8 @@
 #include "pc/bios/bios_data.h"
 #include "pc/boot.h"
 #include "pc/devices/keyboard_port.h"
-#include "pc/devices/keyboard_port.h"
-#include "pc/machine.h"
 #include "pc/devices/speaker.h"
+#include "pc/machine.h"
 
 namespace {
 

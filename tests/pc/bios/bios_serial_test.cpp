@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "pc/boot.h"
-#include "pc/machine.h"
 #include "pc/devices/pic8259.h"
-#include "pc/line/serial_test_lines.h"
 #include "pc/devices/uart8250.h"
+#include "pc/line/serial_test_lines.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -29,15 +29,16 @@ std::uint16_t divisor_latch(Machine& m, std::uint16_t base) {
 }
 
 TEST(BiosSerial, InitialisationSetsDivisorAndLineControlFromTheParameterByte) {
-  const InitCase cases[] = {
-      {0x03, 1047, 0x03}, {0x23, 768, 0x03}, {0x43, 384, 0x03}, {0x63, 192, 0x03},
-      {0x83, 96, 0x03},   {0xA3, 48, 0x03},  {0xC3, 24, 0x03},  {0xE3, 12, 0x03},
-      {0x4A, 384, 0x0A},  // 7 data bits, odd parity
-      {0x9A, 96, 0x1A},   // 7 data bits, even parity
-      {0xE7, 12, 0x07},   // 8 data bits, 2 stop bits
-      {0x40, 384, 0x00},  // 5 data bits
-      {0x5E, 384, 0x1E},  // even parity, 2 stop bits, 7 data bits
-  };
+  const InitCase cases[] =
+      {
+          {0x03, 1047, 0x03}, {0x23, 768, 0x03}, {0x43, 384, 0x03},
+          {0x63, 192, 0x03},  {0x83, 96, 0x03},  {0xA3, 48, 0x03},
+          {0xC3, 24, 0x03},   {0xE3, 12, 0x03},  {0x4A, 384, 0x0A},  // 7 data bits, odd parity
+          {0x9A, 96, 0x1A},                                          // 7 data bits, even parity
+          {0xE7, 12, 0x07},                                          // 8 data bits, 2 stop bits
+          {0x40, 384, 0x00},                                         // 5 data bits
+          {0x5E, 384, 0x1E},  // even parity, 2 stop bits, 7 data bits
+      };
   for (int port : {0, 1}) {
     for (const auto& c : cases) {
       Machine m(MachineConfig{});
@@ -104,8 +105,10 @@ TEST(BiosSerial, NoDeliveryWhenMaskedOrWithInterruptsDisabled) {
     for (int i = 0; i < 3000; ++i) m.boundary();
     EXPECT_TRUE(hook.received.empty()) << (masked ? "masked" : "IF clear");
     // Unmasking or STI lets the held request through at the next boundary.
-    if (masked) m.out(0x21, m.in(0x21) & ~0x10);
-    else m.sti();
+    if (masked)
+      m.out(0x21, m.in(0x21) & ~0x10);
+    else
+      m.sti();
     m.boundary();
     EXPECT_EQ(hook.received, std::vector<std::uint8_t>{'Q'}) << (masked ? "masked" : "IF clear");
   }

@@ -8,8 +8,8 @@
 #include "pc/boot.h"
 #include "pc/devices/crtc6845.h"
 #include "pc/devices/keyboard_port.h"
-#include "pc/machine.h"
 #include "pc/devices/speaker.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -17,12 +17,15 @@ using pc::Machine;
 using pc::MachineConfig;
 using pc::Registers;
 
-std::uint16_t cell(Machine& m, int row, int col) { return m.memory().read16(0xB8000 + (row * 80 + col) * 2); }
+std::uint16_t cell(Machine& m, int row, int col) {
+  return m.memory().read16(0xB8000 + (row * 80 + col) * 2);
+}
 
 void fill_screen(Machine& m) {
   for (int row = 0; row < 25; ++row)
     for (int col = 0; col < 80; ++col)
-      m.memory().write16(0xB8000 + (row * 80 + col) * 2, static_cast<std::uint16_t>(0x1E00 | ('A' + row)));
+      m.memory().write16(0xB8000 + (row * 80 + col) * 2,
+                         static_cast<std::uint16_t>(0x1E00 | ('A' + row)));
 }
 
 void video(Machine& m, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
@@ -110,7 +113,8 @@ TEST(BiosVideo, TeletypeWritesScrollsAndBeeps) {
   Machine m(MachineConfig{});
   pc::boot(m);
   video(m, 0x0200, 0, 0, 0x1800);  // bottom row
-  for (char c : std::string("Hi\r\nX")) video(m, static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(c)), 0x0007, 0, 0);
+  for (char c : std::string("Hi\r\nX"))
+    video(m, static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(c)), 0x0007, 0, 0);
   EXPECT_EQ(cell(m, 23, 0) & 0xFF, 'H');
   EXPECT_EQ(cell(m, 24, 0) & 0xFF, 'X');
   EXPECT_EQ(m.speaker().tones_started(), 0u);

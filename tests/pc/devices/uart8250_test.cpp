@@ -196,7 +196,8 @@ TEST_F(UartTest, ALateHostLosesNoLineTime) {
   EXPECT_EQ(uart.read(U::rbr, kChar2400), 'A');
   const Nanos late = 4 * kChar2400 + kChar2400 / 2;
   std::string got;
-  while (uart.read(U::lsr, late) & U::lsr_dr) got.push_back(static_cast<char>(uart.read(U::rbr, late)));
+  while (uart.read(U::lsr, late) & U::lsr_dr)
+    got.push_back(static_cast<char>(uart.read(U::rbr, late)));
   EXPECT_EQ(got, "BCD");
   EXPECT_EQ(uart.next_event(late), 5 * kChar2400);
   EXPECT_EQ(uart.read(U::rbr, 5 * kChar2400), 'E');
@@ -236,8 +237,10 @@ TEST(UartBatches, ARunIsTakenInBatchesNoLongerThanWhatTheLineHasReady) {
     const Nanos late = 4 * kChar2400 + kChar2400 / 2;
     while (uart.read(U::lsr, late) & U::lsr_dr) uart.read(U::rbr, late);
     // E is due at five character times; E and F are all the line holds.
-    const Nanos expected = line == &counted ? 5 * kChar2400 + 2 * kChar2400 : 5 * kChar2400 + kSlack;
-    EXPECT_EQ(uart.next_event(late, kSlack), expected) << (line == &counted ? "counted" : "unknown");
+    const Nanos expected =
+        line == &counted ? 5 * kChar2400 + 2 * kChar2400 : 5 * kChar2400 + kSlack;
+    EXPECT_EQ(uart.next_event(late, kSlack), expected)
+        << (line == &counted ? "counted" : "unknown");
   }
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/boot.h"
-#include "pc/dos/dos.h"
 #include "pc/devices/keyboard_port.h"
+#include "pc/dos/dos.h"
 #include "pc/program_image.h"
 #include "tests/support/desk.h"
 
@@ -65,7 +65,8 @@ std::optional<std::uint16_t> find_dos1_stack_words(pc::Machine& m) {
   pc::FarPtr v = m.vector(0x21);
   for (std::uint16_t i = 0; i + 10 <= 64; ++i) {
     auto b = [&](int k) { return m.memory().read8(v + static_cast<std::uint16_t>(i + k)); };
-    if (b(0) == 0x2E && b(1) == 0x89 && b(2) == 0x26 && b(5) == 0x2E && b(6) == 0x8C && b(7) == 0x16) {
+    if (b(0) == 0x2E && b(1) == 0x89 && b(2) == 0x26 && b(5) == 0x2E && b(6) == 0x8C &&
+        b(7) == 0x16) {
       std::uint16_t x = static_cast<std::uint16_t>(b(3) | (b(4) << 8));
       std::uint16_t y = static_cast<std::uint16_t>(b(8) | (b(9) << 8));
       if (y == x + 2) return x;
@@ -196,13 +197,15 @@ TEST(DosKernel, ProgramsGetTheirTailAndDataAndFreeTheirMemory) {
   std::string tail;
   std::uint8_t first_data = 0;
   std::uint16_t largest_before = d.dos().arena().largest_free();
-  d.add_program("ECHOER", [&](pc::Machine& m, const pc::ProgramStart& s) {
-    tail = s.tail;
-    first_data = m.memory().read8(pc::FarPtr{s.data_segment, 0});
-    EXPECT_EQ(m.memory().read8(pc::FarPtr{s.psp_segment, 0x80}), s.tail.size());
-    EXPECT_EQ(m.memory().read_until(pc::FarPtr{s.psp_segment, 0x5D}, ' ', 8), "FILE");
-    return 7;
-  }, {0xAB, 0xCD});
+  d.add_program("ECHOER",
+                [&](pc::Machine& m, const pc::ProgramStart& s) {
+                  tail = s.tail;
+                  first_data = m.memory().read8(pc::FarPtr{s.data_segment, 0});
+                  EXPECT_EQ(m.memory().read8(pc::FarPtr{s.psp_segment, 0x80}), s.tail.size());
+                  EXPECT_EQ(m.memory().read_until(pc::FarPtr{s.psp_segment, 0x5D}, ' ', 8), "FILE");
+                  return 7;
+                },
+                {0xAB, 0xCD});
   d.type("echoer file.txt i=50\r");
   EXPECT_EQ(tail, " file.txt i=50");
   EXPECT_EQ(first_data, 0xAB);

@@ -112,25 +112,28 @@ TEST_P(HayesDialTest, DialsTheDigitsInTheirTimeAndTheCommaPauses) {
 
 INSTANTIATE_TEST_SUITE_P(
     DialStrings, HayesDialTest,
-    ::testing::Values(DialCase{"", "AT DT9,,5551234\r", "95551234", 8 * kTone + 2 * kSecond},
-                      DialCase{"AT S8=3\r", "AT DT9,,5551234\r", "95551234", 8 * kTone + 6 * kSecond},
-                      DialCase{"AT S8=0\r", "AT DT9,,5551234\r", "95551234", 8 * kTone},
-                      DialCase{"", "AT DT(555) 123-4567\r", "5551234567", 10 * kTone},
-                      DialCase{"", "ATD T *70, 555 1234\r", "*705551234", 10 * kTone + kSecond},
-                      DialCase{"", "AT DT12#3*4\r", "12#3*4", 6 * kTone},
-                      DialCase{"AT S11=50\r", "AT DT12#3*4\r", "12#3*4", 6 * 100 * kMillisecond},
-                      // A pulse dial has no way to send # and *; each digit is its
-                      // pulses at ten a second and the pause after them.
-                      DialCase{"", "AT DP12#3*4\r", "1234", 10 * HayesModem::pulse_time + 4 * HayesModem::interdigit_time},
-                      DialCase{"", "AT DP0\r", "0", 10 * HayesModem::pulse_time + HayesModem::interdigit_time},
-                      DialCase{"", "atdt5551234\r", "5551234", 7 * kTone}));
+    ::testing::Values(
+        DialCase{"", "AT DT9,,5551234\r", "95551234", 8 * kTone + 2 * kSecond},
+        DialCase{"AT S8=3\r", "AT DT9,,5551234\r", "95551234", 8 * kTone + 6 * kSecond},
+        DialCase{"AT S8=0\r", "AT DT9,,5551234\r", "95551234", 8 * kTone},
+        DialCase{"", "AT DT(555) 123-4567\r", "5551234567", 10 * kTone},
+        DialCase{"", "ATD T *70, 555 1234\r", "*705551234", 10 * kTone + kSecond},
+        DialCase{"", "AT DT12#3*4\r", "12#3*4", 6 * kTone},
+        DialCase{"AT S11=50\r", "AT DT12#3*4\r", "12#3*4", 6 * 100 * kMillisecond},
+        // A pulse dial has no way to send # and *; each digit is its
+        // pulses at ten a second and the pause after them.
+        DialCase{"", "AT DP12#3*4\r", "1234",
+                 10 * HayesModem::pulse_time + 4 * HayesModem::interdigit_time},
+        DialCase{"", "AT DP0\r", "0", 10 * HayesModem::pulse_time + HayesModem::interdigit_time},
+        DialCase{"", "atdt5551234\r", "5551234", 7 * kTone}));
 
 TEST_F(HayesModemTest, NextEventFollowsTheDialingAndTheRinging) {
   set_up_as_dialer();
   uart.type("AT DT9,,5551234\r");
   const Nanos sent = uart.now();
   const Nanos dialed = sent + 8 * kTone + 2 * kSecond;
-  for (Nanos at : {sent + kTone, sent + kTone + kSecond, sent + kTone + 2 * kSecond, sent + 2 * kTone + 2 * kSecond}) {
+  for (Nanos at : {sent + kTone, sent + kTone + kSecond, sent + kTone + 2 * kSecond,
+                   sent + 2 * kTone + 2 * kSecond}) {
     EXPECT_EQ(modem.next_event(uart.now()), at);
     uart.run_until(at);
   }
@@ -152,7 +155,9 @@ struct ConnectCase {
   std::uint32_t far_end_speed;  // the speed the far end answers at
 };
 
-void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.baud << ' ' << shown(c.setup) << ' ' << c.far_end_speed; }
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+  *os << c.baud << ' ' << shown(c.setup) << ' ' << c.far_end_speed;
+}
 
 class HayesConnectTest : public HayesModemTest,
                          public ::testing::WithParamInterface<ConnectCase> {};
@@ -174,18 +179,19 @@ TEST_P(HayesConnectTest, ConnectsAfterRingingAndTrainingWithTheCodeOfTheSpeed) {
   EXPECT_TRUE(dcd());
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, HayesConnectTest,
-                         // The answering speed decides, not the speed the PC dials at: the
-                         // dialer dials AUTO at 300 and switches on CONNECT 1200.
-                         ::testing::Values(ConnectCase{300, "AT E0 V0 X0\r", "1\r", 1200},
-                                           ConnectCase{300, "AT E0 V0 X1\r", "5\r", 1200},
-                                           ConnectCase{300, "AT E0 V0 X1\r", "1\r", 300},
-                                           ConnectCase{1200, "AT E0 V0 X0\r", "1\r", 1200},
-                                           ConnectCase{1200, "AT E0 V0 X1\r", "5\r", 1200},
-                                           ConnectCase{2400, "AT E0 V0 X1\r", "1\r", 300},
-                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT\r\n", 300},
-                                           ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT 1200\r\n", 1200},
-                                           ConnectCase{1200, "AT E0 X0\r", "\r\nCONNECT\r\n", 1200}));
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, HayesConnectTest,
+    // The answering speed decides, not the speed the PC dials at: the
+    // dialer dials AUTO at 300 and switches on CONNECT 1200.
+    ::testing::Values(ConnectCase{300, "AT E0 V0 X0\r", "1\r", 1200},
+                      ConnectCase{300, "AT E0 V0 X1\r", "5\r", 1200},
+                      ConnectCase{300, "AT E0 V0 X1\r", "1\r", 300},
+                      ConnectCase{1200, "AT E0 V0 X0\r", "1\r", 1200},
+                      ConnectCase{1200, "AT E0 V0 X1\r", "5\r", 1200},
+                      ConnectCase{2400, "AT E0 V0 X1\r", "1\r", 300},
+                      ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT\r\n", 300},
+                      ConnectCase{300, "AT E0 X1\r", "\r\nCONNECT 1200\r\n", 1200},
+                      ConnectCase{1200, "AT E0 X0\r", "\r\nCONNECT\r\n", 1200}));
 
 struct NoAnswerCase {
   std::string_view setup;
@@ -219,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoAnswerCase{"", "AT DT5551234\r", 7 * kTone + 45 * kSecond},
                       NoAnswerCase{"", "AT DT9,,5551234\r", 8 * kTone + 47 * kSecond},
                       NoAnswerCase{"AT S7=255\r", "AT DT5551234\r", 7 * kTone + 255 * kSecond},
-                      NoAnswerCase{"AT S7=10 S8=2\r", "AT DT9,5551234\r", 8 * kTone + 12 * kSecond}));
+                      NoAnswerCase{"AT S7=10 S8=2\r", "AT DT9,5551234\r",
+                                   8 * kTone + 12 * kSecond}));
 
 TEST_F(HayesModemTest, AFarEndGoneBeforeTheHandshakeIsNoAnswer) {
   book.add("5551234", [] {
@@ -270,7 +277,8 @@ struct ShortWaitCase {
 
 void PrintTo(const ShortWaitCase& c, std::ostream* os) { *os << shown(c.setup); }
 
-class HayesShortWaitTest : public HayesModemTest, public ::testing::WithParamInterface<ShortWaitCase> {};
+class HayesShortWaitTest : public HayesModemTest,
+                           public ::testing::WithParamInterface<ShortWaitCase> {};
 
 TEST_P(HayesShortWaitTest, AWaitShorterThanTheCallNeverConnects) {
   const ShortWaitCase& c = GetParam();
@@ -287,7 +295,8 @@ TEST_P(HayesShortWaitTest, AWaitShorterThanTheCallNeverConnects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, HayesShortWaitTest,
-                         ::testing::Values(ShortWaitCase{"AT S7=1\r", false}, ShortWaitCase{"AT S7=5\r", true}));
+                         ::testing::Values(ShortWaitCase{"AT S7=1\r", false},
+                                           ShortWaitCase{"AT S7=5\r", true}));
 
 // ---- abandoning a call -------------------------------------------------------------
 
@@ -375,7 +384,8 @@ TEST_F(HayesModemTest, SemicolonDialsKeepTheLineAndGatherTheDigits) {
   uart.run_for(until_connect(2) + kSecond / 2);
   EXPECT_EQ(uart.take(), "1\r");
   EXPECT_EQ(book.dialed(), std::vector<std::string>{"91010555123442"});
-  EXPECT_EQ(book.dial_strings(), std::vector<std::string>{"T9,,1010;T5551234;T42"}) << "the commands' dial strings";
+  EXPECT_EQ(book.dial_strings(), std::vector<std::string>{"T9,,1010;T5551234;T42"})
+      << "the commands' dial strings";
   EXPECT_TRUE(dcd());
 }
 
