@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test sanitize bench run demo demo-reset clean
+.PHONY: all deps configure build test sanitize bench format format-check run demo demo-reset clean
 
 all: build
 
@@ -34,6 +34,14 @@ sanitize: deps
 
 bench: build
 	@sh scripts/run-benchmarks.sh $(BUILD)
+
+# The C++ lines changed since the tree was formatted, in .clang-format's
+# layout: format puts them right, format-check (run by .ci/run) fails on any.
+format: deps
+	@sh scripts/format.sh
+
+format-check: deps
+	@sh scripts/format.sh --check
 
 # The demo folder's own files (AUTOEXEC.BAT, NUMBERS.TXT, phonebook.txt,
 # config.dwv) are written where missing and kept once edited; demo-reset

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -e
 packages="cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev \
-libncurses-dev libcli11-dev libboost-context-dev libvterm-dev tmux lrzsz gkermit vttest vim procps clang"
+libncurses-dev libcli11-dev libboost-context-dev libvterm-dev tmux lrzsz gkermit vttest vim procps clang clang-format"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
