@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <span>
 #include <system_error>
 
@@ -18,6 +19,8 @@ constexpr std::uint8_t kKermitMark = 0x01;
 // milliseconds at the fastest speeds, so that a cancel ends it soon.
 constexpr std::size_t kLineRoom = 8192;
 constexpr std::size_t kProgramBatch = 1024;
+// How often a machine whose grace ran out looks again while the program's has not.
+constexpr pc::Nanos kLineEndRecheck = 20 * pc::kMillisecond;
 
 std::string exit_text(int status) {
   if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
@@ -151,7 +154,7 @@ void TransferProgram::poll(pc::Nanos now) {
     const auto size = fs::file_size(drive_ / progress_.file, ec);
     if (!ec) progress_.done = size;
   }
-  if (far_->alive() && line_ended_at_ != pc::kNever && now - line_ended_at_ >= kLineEndGrace) {
+  if (far_->alive() && grace_over(now)) {
     far_->hang_up();
     return finish(false, "failed: the far end hung up before the end");
   }
@@ -175,9 +178,19 @@ pc::Nanos TransferProgram::next_event(pc::Nanos now) {
   if (!to_program_.empty()) return now;
   if (for_line_.size() >= kLineRoom) return pc::kNever;
   if (!far_->alive() && for_line_.empty()) return now;
-  const pc::Nanos give_up =
-      line_ended_at_ == pc::kNever ? pc::kNever : std::max(now, line_ended_at_ + kLineEndGrace);
+  pc::Nanos give_up = pc::kNever;
+  if (line_ended_at_ != pc::kNever) {
+    give_up = std::max(now, line_ended_at_ + kLineEndGrace);
+    // The machine's grace is over but not the program's: look again soon.
+    if (give_up == now && !grace_over(now)) give_up = now + kLineEndRecheck;
+  }
   return std::min(far_->next_event(now), give_up);
+}
+
+bool TransferProgram::grace_over(pc::Nanos now) const {
+  if (line_ended_at_ == pc::kNever || now - line_ended_at_ < kLineEndGrace) return false;
+  return std::chrono::steady_clock::now() - line_ended_on_host_ >=
+         std::chrono::nanoseconds(kLineEndGrace);
 }
 
 // The program reads end of file: a far end that is gone cannot answer, and
@@ -185,6 +198,7 @@ pc::Nanos TransferProgram::next_event(pc::Nanos now) {
 void TransferProgram::line_ended(pc::Nanos now) {
   if (finished_) return;
   line_ended_at_ = now;
+  line_ended_on_host_ = std::chrono::steady_clock::now();
   to_program_.insert(to_program_.end(), held_packet_.begin(), held_packet_.end());
   held_packet_.clear();
   flush_to_program();

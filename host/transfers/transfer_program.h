@@ -10,6 +10,7 @@
 // refused).
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -51,8 +52,10 @@ class TransferProgram : public LineUser {
   // with what became of an unfinished file.
   const std::string& result() const { return result_; }
   // A program still running this long after the line ended (it takes end of
-  // file for a pause, as gkermit does) is ended: nobody can answer it.
-  static constexpr pc::Nanos kLineEndGrace = 2 * pc::kSecond;
+  // file for a pause, as gkermit does) is ended: nobody can answer it. The
+  // time is the program's own as well as the machine's: a machine in virtual
+  // time must not end a real program that is still finishing.
+  static constexpr pc::Nanos kLineEndGrace = 5 * pc::kSecond;
   // Ends the program now (the line's CANs are the caller's).
   void cancel(pc::Nanos now);
 
@@ -91,6 +94,8 @@ class TransferProgram : public LineUser {
   std::string held_packet_;  // a Kermit packet from the far end, until whole
   std::map<std::string, Seen> folder_before_;
   pc::Nanos line_ended_at_ = pc::kNever;
+  std::chrono::steady_clock::time_point line_ended_on_host_;
+  bool grace_over(pc::Nanos now) const;
   bool finished_ = false;
   bool succeeded_ = false;
   std::string result_;
