@@ -27,6 +27,21 @@ std::string numbered(int lines) {
   return text;
 }
 
+// On line from the main screen at 9600 baud in the window, capturing to
+// CAP.TXT.
+void go_online_capturing(OnlineDesk& k, bool xon_xoff) {
+  k.block().entry_screen[0] = 0;
+  k.data().serial.port_speed_code = 0xE0;
+  k.data().serial.xon_xoff_enabled = xon_xoff ? 1 : 0;
+  k.key("ALT-M");
+  k.key("F6", 4 * kSecond);
+  ASSERT_EQ(k.title(), "ON-LINE");
+  k.key("F3");
+  k.type("cap.txt");
+  k.key("ENTER");
+  ASSERT_EQ(k.online().transfer_state, 1);
+}
+
 struct Case {
   bool xon_xoff;
   // How long SETUP C stays open each time: with the handshake on, long
@@ -43,16 +58,7 @@ TEST(OnlineReopen, ACaptureAcrossSetupCAndViewSwitchesIsExact) {
     const std::string text = numbered(1700);
     FlowControlledSender far(text);
     OnlineDesk k(&far);
-    k.block().entry_screen[0] = 0;
-    k.data().serial.port_speed_code = 0xE0;
-    k.data().serial.xon_xoff_enabled = c.xon_xoff ? 1 : 0;
-    k.key("ALT-M");
-    k.key("F6", 4 * kSecond);
-    ASSERT_EQ(k.title(), "ON-LINE");
-    k.key("F3");
-    k.type("cap.txt");
-    k.key("ENTER");
-    ASSERT_EQ(k.online().transfer_state, 1);
+    ASSERT_NO_FATAL_FAILURE(go_online_capturing(k, c.xon_xoff));
 
     far.start();
     for (int i = 0; i < 5; ++i) {
@@ -91,16 +97,7 @@ TEST(OnlineReopen, TheByteOnTheWireWhileThePortIsProgrammedComesInWhole) {
   const std::string text = numbered(1000);
   FlowControlledSender far(text);
   OnlineDesk k(&far);
-  k.block().entry_screen[0] = 0;
-  k.data().serial.port_speed_code = 0xE0;
-  k.data().serial.xon_xoff_enabled = 0;
-  k.key("ALT-M");
-  k.key("F6", 4 * kSecond);
-  ASSERT_EQ(k.title(), "ON-LINE");
-  k.key("F3");
-  k.type("cap.txt");
-  k.key("ENTER");
-  ASSERT_EQ(k.online().transfer_state, 1);
+  ASSERT_NO_FATAL_FAILURE(go_online_capturing(k, false));
 
   far.start();
   // A character time at 9600 baud is 1042 us: ESC lands at ten points of it.
